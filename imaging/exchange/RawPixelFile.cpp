@@ -1,0 +1,108 @@
+#include "imaging/exchange/RawPixelFile.h"
+
+#include <cstdio>
+#include <memory>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
+int32_t LoadLE32(const uint8_t* p)
+{
+    return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
+}
+
+void StoreLE32(uint8_t* p, int32_t v)
+{
+    const auto u = uint32_t(v);
+    p[0] = uint8_t(u);
+    p[1] = uint8_t(u >> 8);
+    p[2] = uint8_t(u >> 16);
+    p[3] = uint8_t(u >> 24);
+}
+
+CStatus CheckSize(int32_t w, int32_t h, int32_t c)
+{
+    if (w <= 0 || h <= 0)
+        return CStatus::Error("picture size " + std::to_string(w) + "x" + std::to_string(h) + " is empty");
+    if (c < 1 || c > 4)
+        return CStatus::Error("channel count " + std::to_string(c) + " is not 1 to 4");
+    if (uint64_t(w) * uint64_t(h) * uint64_t(c) > kRawMaxPixelBytes)
+        return CStatus::Error("picture size " + std::to_string(w) + "x" + std::to_string(h) + " is too large");
+    return CStatus::Ok();
+}
+
+} // namespace
+
+CStatus ReadRawPixelFile(const fs::path& file, CRawPixels& out)
+{
+    FilePtr f(std::fopen(file.c_str(), "rb"));
+    if (!f)
+        return CStatus::Error(file.string() + ": cannot open");
+    uint8_t header[12];
+    if (std::fread(header, 1, sizeof header, f.get()) != sizeof header)
+        return CStatus::Error(file.string() + ": shorter than its header");
+    CRawPixels px;
+    px.width = LoadLE32(header);
+    px.height = LoadLE32(header + 4);
+    px.channels = LoadLE32(header + 8);
+    if (CStatus s = CheckSize(px.width, px.height, px.channels); !s)
+        return s.Context(file.string());
+
+    // The file must hold every announced byte; check before allocating.
+    std::error_code ec;
+    const auto fileSize = fs::file_size(file, ec);
+    const uint64_t need = uint64_t(px.width) * uint64_t(px.height) * uint64_t(px.channels);
+    if (ec || fileSize < sizeof header + need)
+        return CStatus::Error(file.string() + ": holds fewer pixels than its header announces");
+    px.data.resize(size_t(need));
+    if (std::fread(px.data.data(), 1, px.data.size(), f.get()) != px.data.size())
+        return CStatus::Error(file.string() + ": read failed");
+    out = std::move(px);
+    return CStatus::Ok();
+}
+
+CStatus WriteRawPixelFile(const fs::path& file, int32_t width, int32_t height, int32_t channels,
+                          const uint8_t* pixels, size_t stride, bool atomic)
+{
+    if (CStatus s = CheckSize(width, height, channels); !s)
+        return s.Context(file.string());
+    const size_t rowBytes = size_t(width) * size_t(channels);
+    if (stride == 0)
+        stride = rowBytes;
+    const fs::path target = atomic ? fs::path(file.string() + ".part") : file;
+    {
+        FilePtr f(std::fopen(target.c_str(), "wb"));
+        if (!f)
+            return CStatus::Error(target.string() + ": cannot create");
+        uint8_t header[12];
+        StoreLE32(header, width);
+        StoreLE32(header + 4, height);
+        StoreLE32(header + 8, channels);
+        bool good = std::fwrite(header, 1, sizeof header, f.get()) == sizeof header;
+        for (int32_t y = 0; good && y < height; ++y)
+            good = std::fwrite(pixels + size_t(y) * stride, 1, rowBytes, f.get()) == rowBytes;
+        good = good && std::fflush(f.get()) == 0;
+        if (!good || std::ferror(f.get())) {
+            f.reset();
+            std::error_code ec;
+            fs::remove(target, ec);
+            return CStatus::Error(target.string() + ": write failed (disk full?)");
+        }
+    }
+    if (atomic) {
+        std::error_code ec;
+        fs::rename(target, file, ec);
+        if (ec) {
+            fs::remove(target, ec);
+            return CStatus::Error(file.string() + ": cannot rename the finished file into place");
+        }
+    }
+    return CStatus::Ok();
+}

@@ -1,0 +1,38 @@
+#pragma once
+// The raw pixel file, the only exchange format between the program and the neural process:
+// little-endian int32 width, int32 height, int32 channel count, then the rows top to bottom,
+// width × channels bytes each, no padding. The byte order inside a pixel is whatever the writer chose;
+// these functions never reorder it.
+#include "imaging/Status.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+struct CRawPixels {
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t channels = 0;
+    std::vector<uint8_t> data; // height rows of width × channels bytes
+
+    size_t RowBytes() const { return size_t(width) * size_t(channels); }
+};
+
+// Upper bound on what a raw file may announce before anything is allocated: 1 to 4 channels and at most
+// this many bytes of pixels (a 4× result of the largest picture the program sends stays well below it).
+constexpr uint64_t kRawMaxPixelBytes = uint64_t(3) << 30;
+
+// Reads a raw file. Fails, leaving `out` untouched, when the file cannot be opened, is shorter than its
+// header, announces a size that is zero, negative or over the limit, or holds fewer pixel bytes than
+// announced.
+CStatus ReadRawPixelFile(const std::filesystem::path& file, CRawPixels& out);
+
+// Writes a raw file from rows of `width × channels` bytes spaced `stride` bytes apart (0: packed).
+// With `atomic`, writes "<file>.part" first and renames it, so the file appears only when complete.
+CStatus WriteRawPixelFile(const std::filesystem::path& file, int32_t width, int32_t height, int32_t channels,
+                          const uint8_t* pixels, size_t stride = 0, bool atomic = false);
+
+inline CStatus WriteRawPixelFile(const std::filesystem::path& file, const CRawPixels& px, bool atomic = false)
+{
+    return WriteRawPixelFile(file, px.width, px.height, px.channels, px.data.data(), 0, atomic);
+}
