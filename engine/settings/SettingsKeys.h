@@ -1,0 +1,64 @@
+#pragma once
+// Every persistent key of the program, declared once: section, key name, type, default and the range a
+// stored value must lie in to be used. Values outside the range (or not numbers at all) read as the
+// default: the settings file is edited by hand at times and must never drive a size or a path astray.
+// The keys keep their historical names exactly, odd spellings included ("AutpRotate", "Firsttest").
+#include <climits>
+#include <initializer_list>
+
+struct CIntSetting {
+    const char* section;
+    const char* key;
+    int defaultValue;
+    int minValue;
+    int maxValue;
+};
+
+// What a stored string may hold. Text: anything without control characters. FileNamePart: also no path
+// separator, so it cannot move an output file to another folder. FolderPath: empty or an absolute path.
+enum class CStringRule { Text, FileNamePart, FolderPath };
+
+struct CStringSetting {
+    const char* section;
+    const char* key;
+    const char* defaultValue;
+    CStringRule rule;
+};
+
+namespace AmpliorKeys {
+
+// Section "Settings": limits and devices, held by the view.
+inline constexpr CIntSetting LargestSize{"Settings", "LargestSize", 12000, 4, 1000000};
+inline constexpr CIntSetting LargestSizeSim{"Settings", "LargestSizeSim", 4800, 4, 1000000};
+inline constexpr CIntSetting Iterations{"Settings", "Iterations", 3, 1, 100};
+inline constexpr CIntSetting CPU{"Settings", "CPU", 0, 0, 1};
+inline constexpr CIntSetting ForceGPU{"Settings", "ForceGPU", 0, 0, 1};
+inline constexpr CIntSetting GPUID{"Settings", "GPUID", 0, -1, 1023};
+// Held by the document.
+inline constexpr CIntSetting AutpRotate{"Settings", "AutpRotate", 1, 0, 1};
+// Whether the first-run GPU test was offered.
+inline constexpr CIntSetting Firsttest{"Settings", "Firsttest", 0, 0, 1};
+// Folder of the program, written at every start, never read.
+inline constexpr CStringSetting ProgramPath{"Settings", "path", "", CStringRule::FolderPath};
+// Resolution written into pictures saved through the Save dialog.
+inline constexpr CIntSetting CustomDPI{"Settings", "CustomDPI", 92, 1, 100000};
+// Output settings, held by the main frame and written back at the start of every full run.
+inline constexpr CIntSetting SaveType{"Settings", "SaveType", 0, 0, 1};
+inline constexpr CStringSetting Suffix{"Settings", "Suffix", "_CLV", CStringRule::FileNamePart};
+inline constexpr CStringSetting Folder{"Settings", "Folder", "", CStringRule::FolderPath};
+inline constexpr CIntSetting SaveFormat{"Settings", "SaveFormat", 0, 0, 1};
+// Section "Document": the start folders of the Load Image and Save dialogs.
+inline constexpr CStringSetting DocumentPath{"Document", "Path", "", CStringRule::FolderPath};
+inline constexpr CStringSetting DocumentOutPath{"Document", "outPath", "", CStringRule::FolderPath};
+// Section "browser": where the image browser opens.
+inline constexpr CStringSetting BrowserInit{"browser", "init", "", CStringRule::FolderPath};
+inline constexpr CIntSetting BrowserOffset{"browser", "offset", 0, 0, INT_MAX};
+
+// The whole table, for listing and for tests.
+inline constexpr std::initializer_list<CIntSetting> kIntSettings{
+    LargestSize, LargestSizeSim, Iterations, CPU,      ForceGPU,   GPUID,
+    AutpRotate,  Firsttest,      CustomDPI,  SaveType, SaveFormat, BrowserOffset};
+inline constexpr std::initializer_list<CStringSetting> kStringSettings{
+    ProgramPath, Suffix, Folder, DocumentPath, DocumentOutPath, BrowserInit};
+
+} // namespace AmpliorKeys

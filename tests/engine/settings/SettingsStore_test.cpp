@@ -1,0 +1,163 @@
+// The settings store: defaults of a first start, values written and read back, and damaged values in the
+// untrusted settings file falling back to the defaults.
+#include "engine/settings/SettingsGroups.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Points the program's own profile at a fresh folder, so no test sees the user's real settings.
+class EngineSettings : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_dir.path());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_dir.path());
+    }
+    // The file the program's profile lives in, written by hand as a user or another tool might.
+    void WriteRawProfile(const QByteArray& text)
+    {
+        const QString file = QSettings("Orrindale", "Vantorel").fileName();
+        QDir().mkpath(QFileInfo(file).path());
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(text);
+    }
+    QTemporaryDir m_dir;
+};
+
+TEST_F(EngineSettings, FirstStartYieldsEveryDefault)
+{
+    CSettingsStore store;
+    struct IntCase { CIntSetting key; int expected; };
+    const IntCase ints[] = {
+        {AmpliorKeys::LargestSize, 12000}, {AmpliorKeys::LargestSizeSim, 4800}, {AmpliorKeys::Iterations, 3},
+        {AmpliorKeys::CPU, 0},             {AmpliorKeys::ForceGPU, 0},          {AmpliorKeys::GPUID, 0},
+        {AmpliorKeys::AutpRotate, 1},      {AmpliorKeys::Firsttest, 0},         {AmpliorKeys::CustomDPI, 92},
+        {AmpliorKeys::SaveType, 0},        {AmpliorKeys::SaveFormat, 0},        {AmpliorKeys::BrowserOffset, 0},
+    };
+    for (const IntCase& c : ints)
+        EXPECT_EQ(store.Read(c.key), c.expected) << c.key.section << "/" << c.key.key;
+    EXPECT_EQ(store.Read(AmpliorKeys::Suffix), "_CLV");
+    for (const CStringSetting& s : {AmpliorKeys::ProgramPath, AmpliorKeys::Folder, AmpliorKeys::DocumentPath,
+                                    AmpliorKeys::DocumentOutPath, AmpliorKeys::BrowserInit})
+        EXPECT_EQ(store.Read(s), "") << s.section << "/" << s.key;
+    EXPECT_EQ(AmpliorKeys::kIntSettings.size() + AmpliorKeys::kStringSettings.size(), 18u);
+
+    const CViewSettings view = CViewSettings::Load(store);
+    EXPECT_EQ(view.largestSize, 12000);
+    EXPECT_EQ(view.largestSizeSim, 4800);
+    EXPECT_EQ(view.iterations, 3);
+    EXPECT_FALSE(view.cpuOnly);
+    EXPECT_FALSE(view.forceGpu);
+    EXPECT_EQ(view.gpuId, 0);
+    const COutputSettings out = COutputSettings::Load(store);
+    EXPECT_EQ(out.saveType, 0);
+    EXPECT_EQ(out.suffix, "_CLV");
+    EXPECT_EQ(out.folder, "");
+    EXPECT_EQ(out.saveFormat, 0);
+}
+
+TEST_F(EngineSettings, WrittenValuesReadBackInANewStore)
+{
+    {
+        CSettingsStore store;
+        CViewSettings view;
+        view.largestSize = 8000;
+        view.largestSizeSim = 2000;
+        view.iterations = 6;
+        view.cpuOnly = true;
+        view.forceGpu = true;
+        view.gpuId = 2;
+        view.Save(store);
+        COutputSettings out{1, "_big", m_dir.path() + "/out", 1};
+        out.Save(store);
+        store.Write(AmpliorKeys::DocumentPath, "/home/someone/Pictures");
+        store.Write(AmpliorKeys::BrowserOffset, 340);
+        store.Write(AmpliorKeys::Firsttest, 1);
+        ASSERT_TRUE(store.Sync().ok());
+    }
+    CSettingsStore store;
+    const CViewSettings view = CViewSettings::Load(store);
+    EXPECT_EQ(view.largestSize, 8000);
+    EXPECT_EQ(view.largestSizeSim, 2000);
+    EXPECT_EQ(view.iterations, 6);
+    EXPECT_TRUE(view.cpuOnly);
+    EXPECT_TRUE(view.forceGpu);
+    EXPECT_EQ(view.gpuId, 2);
+    const COutputSettings out = COutputSettings::Load(store);
+    EXPECT_EQ(out.saveType, 1);
+    EXPECT_EQ(out.suffix, "_big");
+    EXPECT_EQ(out.folder, m_dir.path() + "/out");
+    EXPECT_EQ(out.saveFormat, 1);
+    EXPECT_EQ(store.Read(AmpliorKeys::DocumentPath), "/home/someone/Pictures");
+    EXPECT_EQ(store.Read(AmpliorKeys::BrowserOffset), 340);
+    EXPECT_EQ(store.Read(AmpliorKeys::Firsttest), 1);
+    // Sections and key names are those of the profile: the file holds [Settings] LargestSize=8000.
+    QSettings raw("Orrindale", "Vantorel");
+    EXPECT_EQ(raw.value("Settings/LargestSize").toInt(), 8000);
+    EXPECT_EQ(raw.value("Document/Path").toString(), "/home/someone/Pictures");
+    EXPECT_EQ(raw.value("browser/offset").toInt(), 340);
+}
+
+TEST_F(EngineSettings, DamagedOrOutOfRangeValuesFallBackToDefaults)
+{
+    WriteRawProfile("[Settings]\n"
+                    "LargestSize=lots\n"          // not a number
+                    "LargestSizeSim=-5\n"         // below the range
+                    "Iterations=99999999999\n"    // beyond int
+                    "CPU=7\n"                     // a flag that is neither 0 nor 1
+                    "ForceGPU=1\n"                // a good value stays
+                    "GPUID= 3 \n"                 // spaces around a number are harmless
+                    "CustomDPI=0\n"
+                    "Suffix=../../escape\n"       // a suffix that would move the output file
+                    "Folder=relative/folder\n"    // output folder that is not absolute
+                    "SaveFormat=2\n"
+                    "[Document]\n"
+                    "Path=/ok/folder\n"
+                    "[browser]\n"
+                    "offset=-1\n");
+    CSettingsStore store;
+    EXPECT_EQ(store.Read(AmpliorKeys::LargestSize), 12000);
+    EXPECT_EQ(store.Read(AmpliorKeys::LargestSizeSim), 4800);
+    EXPECT_EQ(store.Read(AmpliorKeys::Iterations), 3);
+    EXPECT_EQ(store.Read(AmpliorKeys::CPU), 0);
+    EXPECT_EQ(store.Read(AmpliorKeys::ForceGPU), 1);
+    EXPECT_EQ(store.Read(AmpliorKeys::GPUID), 3);
+    EXPECT_EQ(store.Read(AmpliorKeys::CustomDPI), 92);
+    EXPECT_EQ(store.Read(AmpliorKeys::Suffix), "_CLV");
+    EXPECT_EQ(store.Read(AmpliorKeys::Folder), "");
+    EXPECT_EQ(store.Read(AmpliorKeys::SaveFormat), 0);
+    EXPECT_EQ(store.Read(AmpliorKeys::DocumentPath), "/ok/folder");
+    EXPECT_EQ(store.Read(AmpliorKeys::BrowserOffset), 0);
+}
+
+TEST_F(EngineSettings, GarbageFileReadsAsDefaults)
+{
+    WriteRawProfile(QByteArray("\x00\xff\xfe[[[=\n\x01\x02LargestSize\n=====\n", 30));
+    CSettingsStore store;
+    for (const CIntSetting& s : AmpliorKeys::kIntSettings)
+        EXPECT_EQ(store.Read(s), s.defaultValue) << s.key;
+    for (const CStringSetting& s : AmpliorKeys::kStringSettings)
+        EXPECT_EQ(store.Read(s), QString::fromUtf8(s.defaultValue)) << s.key;
+}
+
+TEST_F(EngineSettings, ValidityRulesOfStrings)
+{
+    struct Case { CStringSetting key; const char* value; bool valid; };
+    const Case cases[] = {
+        {AmpliorKeys::Suffix, "_CLV", true},       {AmpliorKeys::Suffix, "", true},
+        {AmpliorKeys::Suffix, "a/b", false},       {AmpliorKeys::Suffix, "a\\b", false},
+        {AmpliorKeys::Suffix, "x\ny", false},      {AmpliorKeys::Folder, "", true},
+        {AmpliorKeys::Folder, "/tmp/out", true},   {AmpliorKeys::Folder, "out", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CSettingsStore::IsValid(c.key, QString::fromUtf8(c.value)), c.valid) << c.value;
+}
+
+} // namespace
