@@ -1,0 +1,58 @@
+#pragma once
+// The job state: every field the engine reads and writes while it runs the neural process, the full
+// pipeline, previews and batches. The main view owns one (the command-line front end owns its own) and
+// draws its texts. All fields are touched only on the user-interface thread; a run dispatches events
+// inside its wait loop, so each entry point checks the busy flags before it starts anything.
+#include <QString>
+
+#include <memory>
+
+class QProcess;
+
+struct CJobState {
+    // --- the bridge runner ---------------------------------------------------------------------------
+    // The process record: set while a neural process exists (from its start until it has been reaped).
+    // Throughout the engine a neural process is running exactly when this is set. The runner owns it.
+    QProcess* process = nullptr;
+    bool ProcessRunning() const { return process != nullptr; }
+
+    int abortRequested = 0;    // Abort command, window close during a run; cleared at the start of every run
+    int processAlive = 0;      // 1 from a successful start until the run has finished
+    int previewRunning = 0;    // 1 while a preview run is under way
+    int unsupportedDevice = 0; // 1 when the last full run's process ended with exit code -9 (247)
+    QString lastPipeMessage;   // latest message from the process; kept from run to run
+    int progress = 0;          // 0..100
+    QString deviceText;        // device line shown while a run is under way
+    QString statusText = QStringLiteral("Processing Preview"); // shown while a preview runs
+
+    // --- process selection and the view's settings (read once when the owner is constructed) ---------
+    QString processCode = QStringLiteral("01DFC"); // catalogue code; compared exactly
+    QString lastNeuralCode = QStringLiteral("01DFC"); // most recent code other than "CFM"
+    int simplifyPasses = 3;  // `Iterations`
+    int cpuOnly = 0;         // `CPU`
+    int forceDevice = 0;     // `ForceGPU`
+    int deviceIndex = 0;     // `GPUID`
+    int largestSize = 12000;    // `LargestSize`
+    int largestSizeSim = 4800;  // `LargestSizeSim` (the "-s" hand-off lowers it to 1600 in memory only)
+    double viewScale = 1.0;     // zoom factor; a processing parameter of the local-contrast pass
+
+    // --- the full run ---------------------------------------------------------------------------------
+    int fullRunBusy = 0;        // 1 from the preparation until the end of a full run
+    QString statusLine;         // "Preparing Image...", the progress line, "Finishing ..."
+    QString outputPathLine;     // output path of the current run
+    QString description;        // the code's description text
+    int warningFlag = 0;        // draw the description in the warning colour
+    QString resultLine;         // "Finished:  <path>" or a failure text; empty before the first run
+    int resultSaved = 1;        // 1 when the result line names a saved file
+    QString lastOutputPath;     // path of the last saved result
+    int handoffSave = 0;        // the "-s" command-line hand-off: full runs save to input/output.png
+
+    // --- batches --------------------------------------------------------------------------------------
+    int batchFlag = 0;   // 1 while batch items run; adds "  [Batch i/n]" to the progress line
+    int batchIndex = 0;  // items taken so far
+    int batchCount = 0;  // length of the batch list
+
+    // Idle: no process, no preview, no full run. Entry points that start runs require it (the preview and
+    // batch steps have their own narrower rules).
+    bool Idle() const { return !ProcessRunning() && !previewRunning && !fullRunBusy; }
+};

@@ -1,0 +1,44 @@
+#include "engine/core/UserDiffData.h"
+
+#include "engine/core/PathHelpers.h"
+#include "imaging/platform/UserFolders.h"
+
+#include <QDir>
+
+using namespace PathHelpers;
+
+CUserDiffData::CUserDiffData(const QString& appFolder, const QString& subFolder)
+    : m_appFolder(appFolder), m_subFolder(subFolder)
+{
+    if (m_subFolder.endsWith(Separator()))
+        m_subFolder.chop(1);
+    const QString folder = FolderPath();
+    if (!FileExists(folder))
+        QDir().mkpath(folder);
+}
+
+QString CUserDiffData::BaseFolder() const
+{
+    if (m_base.isEmpty()) {
+        const std::filesystem::path docs = UserFolders::Documents();
+        m_base = docs.empty() ? QDir::homePath()
+                              : QDir::toNativeSeparators(QString::fromStdString(docs.string()));
+    }
+    return m_base;
+}
+
+QString CUserDiffData::FolderPath() const
+{
+    QString base = BaseFolder();
+    if (base.endsWith(Separator()) && base.size() > 1)
+        base.chop(1);
+    QString folder = base + Separator() + m_appFolder;
+    if (!m_subFolder.isEmpty())
+        folder += Separator() + m_subFolder;
+    return folder;
+}
+
+QString CUserDiffData::FilePath(const QString& name) const
+{
+    return FolderPath() + Separator() + FileNameOf(name);
+}

@@ -1,0 +1,26 @@
+#pragma once
+// The per-user working folder: <documents>/<application folder>/<subfolder>, "RerudUruvi/tmp" for the raw
+// files of the neural runs and the GPU test, "RerudUruvi/input" for the command-line hand-off. The
+// documents folder comes from UserFolders::Documents(), the same function the neural process uses, so both
+// always agree (it follows the XDG rules of QStandardPaths::DocumentsLocation); without one, the home
+// folder is the base.
+#include <QString>
+
+class CUserDiffData {
+public:
+    // Stores both names (a trailing separator of the subfolder is removed) and creates the working folder
+    // level by level when it does not exist.
+    CUserDiffData(const QString& appFolder, const QString& subFolder);
+
+    // The base folder: the user's documents folder (created when missing), else the home folder.
+    QString BaseFolder() const;
+    // The working folder, without a trailing separator.
+    QString FolderPath() const;
+    // The working folder, a separator and the file-name part of `name`.
+    QString FilePath(const QString& name) const;
+
+private:
+    QString m_appFolder;
+    QString m_subFolder;
+    mutable QString m_base; // empty until asked for
+};

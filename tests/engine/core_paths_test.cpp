@@ -1,0 +1,84 @@
+// Path helpers and the working folder.
+#include "engine/core/PathHelpers.h"
+#include "engine/core/UserDiffData.h"
+#include "tests/engine/support/IsolatedHome.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <gtest/gtest.h>
+
+using namespace PathHelpers;
+
+namespace {
+QString N(const char* s) // writes test paths with "/" and turns them native
+{
+    return QDir::toNativeSeparators(QString::fromUtf8(s));
+}
+} // namespace
+
+TEST(EngineCore, PathHelpersSplitPaths)
+{
+    struct Case { const char* path; const char* folder; const char* name; };
+    const Case cases[] = {
+        {"/pics/cat.jpeg", "/pics", "cat.jpeg"},
+        {"/pics//cat.jpeg", "/pics", "cat.jpeg"}, // one trailing separator removed after the cut
+        {"cat.jpeg", "cat.jpeg", "cat.jpeg"},     // no separator: the whole text both ways
+        {"/pics/", "/pics", ""},
+        {"", "", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FolderOf(N(c.path)), N(c.folder)) << c.path;
+        EXPECT_EQ(FileNameOf(N(c.path)), N(c.name)) << c.path;
+    }
+    EXPECT_EQ(WithoutExtension("cat.tar.gz"), "cat.tar");
+    EXPECT_EQ(WithoutExtension("cat"), "cat");
+    EXPECT_EQ(WithoutExtension(".hidden"), "");
+    EXPECT_EQ(WithTrailingSeparator(""), "");
+    EXPECT_EQ(WithTrailingSeparator(N("/out")), N("/out/"));
+    EXPECT_EQ(WithTrailingSeparator(N("/out/")), N("/out/"));
+}
+
+TEST(EngineCore, FileExistsSeesFilesFoldersAndNothingForEmpty)
+{
+    CIsolatedHome home;
+    EXPECT_FALSE(FileExists(""));
+    EXPECT_TRUE(FileExists(home.Home()));
+    const QString file = home.Home() + "/a.jpg";
+    EXPECT_FALSE(FileExists(file));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    EXPECT_TRUE(FileExists(file));
+}
+
+TEST(EngineCore, WorkingFolderIsInTheDocumentsFolderQtNames)
+{
+    CIsolatedHome home;
+    const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    ASSERT_TRUE(docs.startsWith(home.Home())) << docs.toStdString();
+
+    CUserDiffData tmp("RerudUruvi", N("tmp/"));
+    EXPECT_EQ(tmp.BaseFolder(), QDir::toNativeSeparators(docs));
+    EXPECT_EQ(tmp.FolderPath(), QDir::toNativeSeparators(docs + "/RerudUruvi/tmp"));
+    EXPECT_TRUE(QFileInfo(tmp.FolderPath()).isDir());
+    EXPECT_EQ(tmp.FilePath(N("/elsewhere/full.tmp")), tmp.FolderPath() + QDir::separator() + "full.tmp");
+
+    CUserDiffData app("RerudUruvi", "");
+    EXPECT_EQ(app.FolderPath(), QDir::toNativeSeparators(docs + "/RerudUruvi"));
+}
+
+TEST(EngineCore, WorkingFolderFollowsUserDirsLikeQt)
+{
+    CIsolatedHome home;
+    QFile dirs(home.Home() + "/.config/user-dirs.dirs");
+    ASSERT_TRUE(dirs.open(QIODevice::WriteOnly));
+    dirs.write("XDG_DOCUMENTS_DIR=\"$HOME/Papers\"\n");
+    dirs.close();
+    QDir(home.Home()).mkpath("Papers");
+    const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    EXPECT_EQ(docs, home.Home() + "/Papers");
+    CUserDiffData input("RerudUruvi", "input");
+    EXPECT_EQ(input.FolderPath(), QDir::toNativeSeparators(docs + "/RerudUruvi/input"));
+}
