@@ -23,21 +23,3 @@ void CViewSettings::Save(CSettingsStore& store) const
     store.WriteBool(ForceGPU, forceGpu);
     store.Write(GPUID, gpuId);
 }
-
-COutputSettings COutputSettings::Load(const CSettingsStore& store)
-{
-    COutputSettings s;
-    s.saveType = store.Read(SaveType);
-    s.suffix = store.Read(Suffix);
-    s.folder = store.Read(Folder);
-    s.saveFormat = store.Read(SaveFormat);
-    return s;
-}
-
-void COutputSettings::Save(CSettingsStore& store) const
-{
-    store.Write(SaveType, saveType);
-    store.Write(Suffix, suffix);
-    store.Write(Folder, folder);
-    store.Write(SaveFormat, saveFormat);
-}

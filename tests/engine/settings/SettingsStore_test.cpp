@@ -56,11 +56,6 @@ TEST_F(EngineSettings, FirstStartYieldsEveryDefault)
     EXPECT_FALSE(view.cpuOnly);
     EXPECT_FALSE(view.forceGpu);
     EXPECT_EQ(view.gpuId, 0);
-    const COutputSettings out = COutputSettings::Load(store);
-    EXPECT_EQ(out.saveType, 0);
-    EXPECT_EQ(out.suffix, "_CLV");
-    EXPECT_EQ(out.folder, "");
-    EXPECT_EQ(out.saveFormat, 0);
 }
 
 TEST_F(EngineSettings, WrittenValuesReadBackInANewStore)
@@ -75,8 +70,10 @@ TEST_F(EngineSettings, WrittenValuesReadBackInANewStore)
         view.forceGpu = true;
         view.gpuId = 2;
         view.Save(store);
-        COutputSettings out{1, "_big", m_dir.path() + "/out", 1};
-        out.Save(store);
+        store.Write(AmpliorKeys::SaveType, 1);
+        store.Write(AmpliorKeys::Suffix, "_big");
+        store.Write(AmpliorKeys::Folder, m_dir.path() + "/out");
+        store.Write(AmpliorKeys::SaveFormat, 1);
         store.Write(AmpliorKeys::DocumentPath, "/home/someone/Pictures");
         store.Write(AmpliorKeys::BrowserOffset, 340);
         store.Write(AmpliorKeys::Firsttest, 1);
@@ -90,11 +87,10 @@ TEST_F(EngineSettings, WrittenValuesReadBackInANewStore)
     EXPECT_TRUE(view.cpuOnly);
     EXPECT_TRUE(view.forceGpu);
     EXPECT_EQ(view.gpuId, 2);
-    const COutputSettings out = COutputSettings::Load(store);
-    EXPECT_EQ(out.saveType, 1);
-    EXPECT_EQ(out.suffix, "_big");
-    EXPECT_EQ(out.folder, m_dir.path() + "/out");
-    EXPECT_EQ(out.saveFormat, 1);
+    EXPECT_EQ(store.Read(AmpliorKeys::SaveType), 1);
+    EXPECT_EQ(store.Read(AmpliorKeys::Suffix), "_big");
+    EXPECT_EQ(store.Read(AmpliorKeys::Folder), m_dir.path() + "/out");
+    EXPECT_EQ(store.Read(AmpliorKeys::SaveFormat), 1);
     EXPECT_EQ(store.Read(AmpliorKeys::DocumentPath), "/home/someone/Pictures");
     EXPECT_EQ(store.Read(AmpliorKeys::BrowserOffset), 340);
     EXPECT_EQ(store.Read(AmpliorKeys::Firsttest), 1);
