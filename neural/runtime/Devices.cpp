@@ -1,0 +1,43 @@
+// The engine's device list: the processor, named by its model as the kernel reports it.
+#include "neural/runtime/Upscaler.h"
+
+#include <fstream>
+#include <string>
+
+namespace {
+
+std::string Trim(const std::string& s)
+{
+    const auto b = s.find_first_not_of(" \t");
+    const auto e = s.find_last_not_of(" \t\r\n");
+    return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
+}
+
+// The value of the first "key : value" line of /proc/cpuinfo whose key is `key`.
+std::string CpuInfoValue(const std::string& key)
+{
+    std::ifstream in("/proc/cpuinfo");
+    std::string line;
+    while (std::getline(in, line)) {
+        const auto colon = line.find(':');
+        if (colon != std::string::npos && Trim(line.substr(0, colon)) == key)
+            return Trim(line.substr(colon + 1));
+    }
+    return {};
+}
+
+} // namespace
+
+std::vector<CDevice> ListNeuralDevices()
+{
+    std::string name = CpuInfoValue("model name");
+    if (name.empty())
+        name = "CPU";
+    return {CDevice{0, name}};
+}
+
+bool CpuHasBf16()
+{
+    const std::string flags = " " + CpuInfoValue("flags") + " ";
+    return flags.find(" avx512_bf16 ") != std::string::npos || flags.find(" amx_bf16 ") != std::string::npos;
+}

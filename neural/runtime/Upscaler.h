@@ -1,0 +1,85 @@
+#pragma once
+// The public face of the neural engine: load one super-resolution network described by a model entry,
+// then enlarge 8-bit three-channel pictures of any size with it. The picture is cut into overlapping
+// tiles whose size follows a memory budget, so memory stays bounded; the tiles are stitched without
+// seams. No Qt here.
+//
+//   CModelEntry entry;                       // usually filled from the model manifest
+//   entry.folder = ".../bin/models";
+//   entry.files = {"realesr-animevideov3-x4.param", "realesr-animevideov3-x4.bin"};
+//   std::unique_ptr<CUpscaler> net;
+//   CStatus st = CUpscaler::Load(entry, net);
+//   st = net->Run(pixels, w, h, w * 3, true, out, w * 4 * 3, progress, &cancel, CRunOptions{});
+#include "imaging/Status.h"
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+// How a network is stored and how pixels go in and out of it.
+struct CModelEntry {
+    enum class Format { Ncnn, TfjsLayers };
+
+    std::string folder;              // folder that holds the network files
+    // Ncnn: {"<net>.param", "<net>.bin"}; TfjsLayers: {"model.json"} (the shards are named inside it).
+    std::vector<std::string> files;
+    Format format = Format::Ncnn;
+    int scale = 4;                   // output size = scale x input size
+    // Network input = pixel (0..255) * inputScale + inputOffset; pixel = network output * outputScale
+    // + outputOffset, rounded and clamped to 0..255. Real-ESRGAN/Real-CUGAN: 1/255 and 255.
+    float inputScale = 1.0f / 255.0f;
+    float inputOffset = 0.0f;
+    float outputScale = 255.0f;
+    float outputOffset = 0.0f;
+    bool networkIsBGR = false;       // channel order the network was trained on
+    int tileSize = 0;                // preferred input tile side in pixels; 0 = from the memory budget
+    int overlap = 0;                 // context pixels around each tile; 0 = from the receptive field
+};
+
+// One compute device of the engine; id 0 is the CPU.
+struct CDevice {
+    int id = 0;
+    std::string name;                // e.g. the processor model from /proc/cpuinfo
+};
+
+struct CRunOptions {
+    enum class Precision { F32, BF16 };
+
+    int threads = 0;                        // 0 = all cores
+    std::size_t memoryBudget = 0;           // bytes for activations; 0 = 1 GiB
+    Precision precision = Precision::F32;   // BF16 only where the processor has it (else F32 is used)
+};
+
+// tilesDone of tilesTotal finished; called on the calling thread between tiles.
+using CProgressFn = std::function<void(int tilesDone, int tilesTotal)>;
+
+class CUpscaler {
+public:
+    virtual ~CUpscaler() = default;
+
+    // Reads and checks the network files (untrusted: sizes and counts capped, every layer known).
+    // On failure `out` stays empty and the status names the file, line and layer at fault.
+    static CStatus Load(const CModelEntry& entry, std::unique_ptr<CUpscaler>& out);
+
+    // Enlarges `pixels` (height rows of width x 3 bytes, `stride` bytes apart) into `out`
+    // (height*scale rows of width*scale x 3 bytes, `outStride` bytes apart). The output keeps the
+    // channel order of the input; `inputIsBGR` says which one it is. `cancel` (may be null) is checked
+    // between layers; a cancelled run returns code kCancelled and leaves `out` partly written.
+    virtual CStatus Run(const uint8_t* pixels, int width, int height, std::size_t stride, bool inputIsBGR,
+                        uint8_t* out, std::size_t outStride, const CProgressFn& progress,
+                        const std::atomic<bool>* cancel, const CRunOptions& options) = 0;
+
+    virtual int scale() const = 0;
+
+    static constexpr int kCancelled = 125;
+};
+
+// The devices the engine can run on, best first. The CPU (id 0) is always present.
+std::vector<CDevice> ListNeuralDevices();
+
+// True when the processor runs bf16 arithmetic natively (AVX-512 BF16 or AMX).
+bool CpuHasBf16();
