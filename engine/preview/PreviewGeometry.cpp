@@ -1,0 +1,176 @@
+#include "engine/preview/PreviewGeometry.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+bool IsPainting(const QString& code)
+{
+    return code == QLatin1String("BRU1") || code == QLatin1String("BRU2");
+}
+
+} // namespace
+
+double PreviewPreScale(const QString& code, int width, int height, const CPreviewLimits& limits)
+{
+    if (width <= 0 || height < 0)
+        return 1.0;
+    const double r = static_cast<double>(height) / width;
+    if (IsPainting(code)) {
+        const unsigned w2 = unsigned(width) / 2, h2 = unsigned(height) / 2;
+        long long e = w2;
+        if (w2 > h2 && w2 < 1200)
+            e = 1200;
+        if (w2 <= h2 && h2 < 1200)
+            e = r > 0.0 ? static_cast<long long>(1200.0 / r) : width;
+        e = std::min<long long>(e, width);
+        if (4 * e < width)
+            e = width / 4;
+        return static_cast<double>(e) / width;
+    }
+    if (code == QLatin1String("BRU4")) {
+        const long long M = std::min<long long>(limits.largestSizeSim, 4LL * std::max(width, height)) / 4;
+        long long m = width, n = height;
+        if (width > M) {
+            m = M;
+            n = static_cast<long long>(M * r);
+        }
+        if (n > M)
+            m = r > 0.0 ? static_cast<long long>(M / r) : m;
+        return static_cast<double>(m) / width;
+    }
+    if (code == QLatin1String("NR1"))
+        return 0.5;
+    return 1.0;
+}
+
+QSize EstimateOutputSize(const QString& code, int width, int height, const CPreviewLimits& limits)
+{
+    if (width <= 0 || height <= 0)
+        return QSize(0, 0);
+    if (code == QLatin1String("NR1"))
+        return QSize(width, height);
+    long long ow = width, oh = height;
+    if (code == QLatin1String("PIX")) {
+        ow = 2LL * width;
+        oh = 2LL * height;
+    }
+    if (IsPainting(code)) {
+        const double r = static_cast<double>(height) / width;
+        const int w2 = width / 2, h2 = height / 2;
+        if (w2 > h2) {
+            if (w2 < 1200) {
+                ow = 1200;
+                oh = static_cast<long long>(r * 1200);
+            } else {
+                ow = w2;
+                oh = h2;
+            }
+        } else if (h2 < 1200) {
+            ow = static_cast<long long>(1200 / r);
+            oh = 1200;
+        } else {
+            ow = w2;
+            oh = h2;
+        }
+        if (ow > width) {
+            ow = width;
+            oh = height;
+        }
+    }
+    long long W = 4 * ow, H = 4 * oh;
+    const double q = W > 0 ? static_cast<double>(H) / W : 0.0;
+    const long long L = code == QLatin1String("BRU4") ? limits.largestSizeSim : limits.largestSize;
+    if (W > L) {
+        W = L;
+        H = static_cast<long long>(L * q);
+    }
+    if (H > L && q > 0.0) {
+        H = L;
+        W = static_cast<long long>(L / q);
+    }
+    return QSize(static_cast<int>(std::min<long long>(W, INT32_MAX)), static_cast<int>(std::min<long long>(H, INT32_MAX)));
+}
+
+QString ZoomLabel(double displayFactor)
+{
+    return QString::asprintf("%.1f x", displayFactor);
+}
+
+CPreviewRegion ComputePreviewRegion(const QString& code, int clientWidth, int clientHeight, int width, int height,
+                                    double s, int offsetX, int offsetY)
+{
+    CPreviewRegion region;
+    if (s <= 0.0)
+        s = 1.0;
+    const int P = clientWidth / 2;
+    const int Q = clientHeight - clientHeight / 2;
+    if (code == QLatin1String("NR1")) {
+        region.regionWidth = P / 2;
+        region.regionHeight = Q / 2;
+        region.displayFactor = 1.0;
+    } else {
+        const int parts = code == QLatin1String("PIX") ? 8 : 4;
+        region.regionWidth = static_cast<int>((P / parts) / s);
+        region.regionHeight = static_cast<int>((Q / parts) / s);
+        region.displayFactor = parts * s;
+    }
+    region.zoomLabel = ZoomLabel(region.displayFactor);
+
+    const int halfW = region.regionWidth / 2, halfH = region.regionHeight / 2;
+    const int cx = std::min(std::max(width / 2 + offsetX, halfW), width - halfW - 1);
+    const int cy = std::min(std::max(height / 2 + offsetY, halfH), height - halfH - 1);
+    region.offsetX = cx - width / 2;
+    region.offsetY = cy - height / 2;
+
+    region.left = std::max(0, cx - halfW);
+    region.top = std::max(0, cy - halfH);
+    region.right = region.left + region.regionWidth;
+    region.bottom = region.top + region.regionHeight;
+    if (region.right > width - 1) {
+        region.right = width - 1;
+        region.left = std::max(0, width - 1 - region.regionWidth);
+    }
+    if (region.bottom > height - 1) {
+        region.bottom = height - 1;
+        region.top = std::max(0, height - 1 - region.regionHeight);
+    }
+    return region;
+}
+
+CComparisonLayout ComparisonLayout(int clientWidth, int clientHeight, int textHeight, QSize sourceSize,
+                                   QSize outputSize)
+{
+    CComparisonLayout layout;
+    const int top = 80;
+    const int bottom = clientHeight / 2 - (3 * textHeight) / 2;
+    const int band = bottom - top;
+    if (band <= 50 || sourceSize.isEmpty() || outputSize.isEmpty())
+        return layout;
+    const int inset = band / 10;
+    const int half = clientWidth / 2;
+    layout.sourceBox = QRect(QPoint(inset, top + inset), QPoint(half - inset - 1, bottom - inset - 1));
+    layout.outputBox = QRect(QPoint(half + inset, top + inset), QPoint(clientWidth - inset - 1, bottom - inset - 1));
+    if (layout.sourceBox.isEmpty() || layout.outputBox.isEmpty())
+        return layout;
+    // The larger picture fills its box; the smaller is drawn at the same scale, so the two compare.
+    const bool outputLarger = qint64(outputSize.width()) * outputSize.height() >=
+                              qint64(sourceSize.width()) * sourceSize.height();
+    const QSize larger = outputLarger ? outputSize : sourceSize;
+    const QRect& largerBox = outputLarger ? layout.outputBox : layout.sourceBox;
+    // The scale as an exact fraction num / den, so that a box of 232 for 3200 gives 232, not 231.
+    qint64 num = largerBox.width(), den = larger.width();
+    if (qint64(largerBox.width()) * larger.height() > qint64(largerBox.height()) * larger.width()) {
+        num = largerBox.height();
+        den = larger.height();
+    }
+    auto fit = [num, den](QSize size) {
+        return QSize(static_cast<int>(std::max<qint64>(1, size.width() * num / den)),
+                     static_cast<int>(std::max<qint64>(1, size.height() * num / den)));
+    };
+    layout.sourceFit = fit(sourceSize);
+    layout.outputFit = fit(outputSize);
+    layout.valid = true;
+    return layout;
+}
