@@ -1,0 +1,153 @@
+#include "imaging/contrast/Equalize.h"
+
+#include "imaging/contrast/Histogram.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+// Sub-block layout along one axis: sizes and the two tile indices each sub-block interpolates between.
+struct Band {
+    int size;
+    int lower; // upper (or left) tile
+    int upper; // lower (or right) tile
+};
+
+std::vector<Band> Bands(double t, int n)
+{
+    std::vector<Band> b;
+    b.reserve(size_t(n) + 2);
+    const int half = int(t * 0.5), full = int(t);
+    b.push_back({half, 0, 0});
+    for (int j = 1; j < n; ++j)
+        b.push_back({full, j - 1, j});
+    b.push_back({half, n - 1, n - 1});
+    b.push_back({half, n - 1, n - 1});
+    return b;
+}
+
+} // namespace
+
+CClaheGrid ClaheGrid(int width, int height, float tiles)
+{
+    CClaheGrid g;
+    const double t = tiles < 1.0f ? 1.0 : double(tiles);
+    g.tileHeight = double(height) / t;
+    g.tileWidth = double(width) / t;
+    if (g.tileHeight == 0.0)
+        g.tileHeight = height;
+    if (g.tileWidth == 0.0)
+        g.tileWidth = width;
+    g.rows = std::max(1, int(double(height) / g.tileHeight));
+    if (double(height) > double(g.rows) * g.tileHeight)
+        ++g.rows;
+    g.cols = std::max(1, int(double(width) / g.tileWidth));
+    if (double(width) > double(g.cols) * g.tileWidth)
+        ++g.cols;
+    return g;
+}
+
+void LocalHistogramEqualize(CPlanarBitmap& picture, float tiles, float blend, float clip)
+{
+    if (picture.Empty() || picture.Channels() != 3)
+        return;
+    const int width = picture.Width(), height = picture.Height();
+    const size_t pixels = size_t(width) * size_t(height);
+    // 1. luminance (double, stored as float)
+    std::vector<float> L(pixels);
+    const float* px = picture.Data();
+    for (size_t i = 0; i < pixels; ++i, px += 3)
+        L[i] = float(0.299 * double(px[0]) + 0.587 * double(px[1]) + 0.114 * double(px[2]));
+    // 2. normalise to 0 … 1
+    const auto [mn, mx] = std::minmax_element(L.begin(), L.end());
+    const float lo = *mn, hi = *mx;
+    if (!(hi > lo))
+        return; // uniform luminance: nothing to equalise
+    const float inv = 1.0f / (hi - lo);
+    for (float& l : L) {
+        l = (l - lo) * inv;
+        if (!(l > 0.0f))
+            l = 0.0f;
+    }
+    // 3. tiles
+    const CClaheGrid grid = ClaheGrid(width, height, tiles);
+    const double th = grid.tileHeight, tw = grid.tileWidth;
+    const int ny = grid.rows, nx = grid.cols;
+    // 4. one histogram per tile
+    std::vector<CHistogram> maps(size_t(nx) * size_t(ny));
+    const double clipFactor = double((1.0f - clip) * 7.0f + 1.5f);
+    for (int ty = 0; ty < ny; ++ty)
+        for (int tx = 0; tx < nx; ++tx) {
+            CHistogram h;
+            h.Init(500, 0.0f, 1.0f);
+            h.Fill(0.0f);
+            for (int r = 0; double(r) < th; ++r) {
+                const int y = int(double(ty) * th + double(r));
+                if (y >= height)
+                    continue;
+                for (int c = 0; double(c) < tw; ++c) {
+                    const int x = int(double(tx) * tw + double(c));
+                    if (x < width)
+                        h.Add(L[size_t(y) * size_t(width) + size_t(x)], 1.0f);
+                }
+            }
+            // 5. limit, map, blend
+            h.ClipAndRedistribute(clipFactor);
+            CHistogram& m = maps[size_t(ty) * size_t(nx) + size_t(tx)];
+            m.MakeMapping(h, 0.0f, 1.0f);
+            m.BlendWithIdentity(blend);
+        }
+    // 6.–8. bilinear interpolation between the four surrounding tile mappings
+    const std::vector<Band> rows = Bands(th, ny), cols = Bands(tw, nx);
+    float* out = picture.Data();
+    int y0 = 0;
+    for (const Band& bj : rows) {
+        const int Gh = bj.size;
+        int x0 = 0;
+        for (const Band& bk : cols) {
+            const int Lw = bk.size;
+            const CHistogram& UL = maps[size_t(bj.lower) * size_t(nx) + size_t(bk.lower)];
+            const CHistogram& UR = maps[size_t(bj.lower) * size_t(nx) + size_t(bk.upper)];
+            const CHistogram& LL = maps[size_t(bj.upper) * size_t(nx) + size_t(bk.lower)];
+            const CHistogram& LR = maps[size_t(bj.upper) * size_t(nx) + size_t(bk.upper)];
+            const double norm = double(Gh) * double(Lw);
+            for (int l = 0; l < Gh && y0 + l < height; ++l) {
+                const size_t rowBase = size_t(y0 + l) * size_t(width);
+                for (int m = 0; m < Lw && x0 + m < width; ++m) {
+                    const size_t i = rowBase + size_t(x0 + m);
+                    const float v = L[i];
+                    const double s = (double(LR.Lookup(v)) * m + double(LL.Lookup(v)) * (Lw - m)) * l +
+                                     (double(UR.Lookup(v)) * m + double(UL.Lookup(v)) * (Lw - m)) * (Gh - l);
+                    const float mapped = float(s / norm);
+                    const float f = v == 0.0f ? 0.0f : mapped / v;
+                    float* p = out + i * 3;
+                    p[0] *= f;
+                    p[1] *= f;
+                    p[2] *= f;
+                }
+            }
+            x0 += Lw;
+        }
+        y0 += Gh;
+    }
+}
+
+void BoostSaturation(uint8_t* buffer, int width, int height, float amount)
+{
+    if (!buffer || width <= 0 || height <= 0)
+        return;
+    const int d = int(amount * 128.0f);
+    const int e = 510 - 2 * d;
+    if (e == 0)
+        return;
+    auto clamp = [](int v) { return uint8_t(v < 0 ? 0 : (v > 255 ? 255 : v)); };
+    const size_t pixels = size_t(width) * size_t(height);
+    for (size_t i = 0; i < pixels; ++i, buffer += 3) {
+        const int R = buffer[0], G = buffer[1], B = buffer[2];
+        buffer[0] = clamp((510 * R - d * (G + B)) / e);
+        buffer[1] = clamp((510 * G - d * (R + B)) / e);
+        buffer[2] = clamp((510 * B - d * (R + G)) / e);
+    }
+}

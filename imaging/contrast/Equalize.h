@@ -1,0 +1,22 @@
+#pragma once
+// Contrast-limited histogram equalisation by tiles (CLAHE) of the luminance of a float RGB bitmap, and a
+// simple saturation boost on packed 8-bit RGB.
+#include "imaging/buffers/PlanarBitmap.h"
+
+#include <cstdint>
+
+// Tile grid of the equalisation: tile height and width (fractional) and the number of tile rows and columns.
+struct CClaheGrid {
+    double tileHeight = 0, tileWidth = 0;
+    int rows = 0, cols = 0;
+};
+CClaheGrid ClaheGrid(int width, int height, float tiles);
+
+// CLAHE in place on a 3-channel float bitmap: tiles per side (below 1 counts as 1), blend of the mapping
+// with the identity, clip in 0 … 1 (clip factor (1 − clip) × 7 + 1.5). A picture whose luminance is the
+// same everywhere is left unchanged.
+void LocalHistogramEqualize(CPlanarBitmap& picture, float tiles, float blend, float clip);
+
+// R' = (510 R − d (G + B)) / e with d = trunc(amount × 128), e = 510 − 2d, integer division, clamped;
+// likewise for G and B. Nothing happens when e is 0.
+void BoostSaturation(uint8_t* buffer, int width, int height, float amount);
