@@ -1,0 +1,123 @@
+#include "neural/process/EnlargeJob.h"
+
+#include "neural/process/Simplify.h"
+
+#include <fstream>
+#include <new>
+#include <opencv2/imgproc.hpp>
+
+namespace {
+
+CStatus CheckResultSize(int32_t width, int32_t height, int32_t channels, int scale)
+{
+    const uint64_t w = uint64_t(width) * uint64_t(scale);
+    const uint64_t h = uint64_t(height) * uint64_t(scale);
+    if (w > INT32_MAX || h > INT32_MAX || w * h * uint64_t(channels) > kRawMaxPixelBytes)
+        return CStatus::Error(kTooLarge, "the result of " + std::to_string(width) + "x" + std::to_string(height) +
+                                             " would be " + std::to_string(w) + "x" + std::to_string(h) +
+                                             ", larger than a raw file may hold");
+    return CStatus::Ok();
+}
+
+} // namespace
+
+CStatus CheckResultFits(const std::filesystem::path& input, int scale)
+{
+    std::ifstream in(input, std::ios::binary);
+    uint8_t header[12];
+    if (!in.read(reinterpret_cast<char*>(header), sizeof header))
+        return CStatus::Ok(); // the reader reports what is wrong with the file
+    auto le32 = [&](int at) {
+        return int32_t(uint32_t(header[at]) | uint32_t(header[at + 1]) << 8 | uint32_t(header[at + 2]) << 16 |
+                       uint32_t(header[at + 3]) << 24);
+    };
+    const int32_t w = le32(0), h = le32(4), c = le32(8);
+    if (w <= 0 || h <= 0 || c < 1 || c > 4)
+        return CStatus::Ok();
+    return CheckResultSize(w, h, c, scale);
+}
+
+CStatus PrepareResult(const CRawPixels& in, int scale, CRawPixels& out)
+{
+    if (CStatus s = CheckResultSize(in.width, in.height, in.channels, scale); !s)
+        return s;
+    const uint64_t w = uint64_t(in.width) * uint64_t(scale);
+    const uint64_t h = uint64_t(in.height) * uint64_t(scale);
+    const uint64_t bytes = w * h * uint64_t(in.channels);
+    try {
+        out.width = int32_t(w);
+        out.height = int32_t(h);
+        out.channels = in.channels;
+        out.data.assign(size_t(bytes), 0);
+    } catch (const std::bad_alloc&) {
+        out = {};
+        return CStatus::Error(kTooLarge, "not enough memory for a " + std::to_string(w) + "x" + std::to_string(h) +
+                                             " result");
+    }
+    return CStatus::Ok();
+}
+
+CStatus EnlargePicture(CUpscaler& net, const CRawPixels& in, int passes, CRawPixels& out,
+                       const CPercentFn& percent, const std::atomic<bool>* cancel, const CRunOptions& options)
+{
+    const int scale = net.scale();
+    if (out.width != in.width * scale || out.height != in.height * scale || out.channels != in.channels)
+        return CStatus::Error("result buffer does not match the input");
+
+    // The network always sees three channels in B, G, R order: grey is spread over three, alpha set aside.
+    cv::Mat source(in.height, in.width, CV_8UC(in.channels), const_cast<uint8_t*>(in.data.data()), in.RowBytes());
+    cv::Mat bgr;
+    if (in.channels == 3)
+        bgr = passes > 0 ? source.clone() : source;
+    else if (in.channels == 1)
+        cv::cvtColor(source, bgr, cv::COLOR_GRAY2BGR);
+    else if (in.channels == 4)
+        cv::cvtColor(source, bgr, cv::COLOR_BGRA2BGR);
+    else
+        return CStatus::Error("a picture of " + std::to_string(in.channels) + " channels cannot be enlarged");
+
+    // Flattening takes the first tenth of the progress bar, the network the rest.
+    const int flattenShare = passes > 0 ? 10 : 0;
+    int shown = -1;
+    auto report = [&](int p) {
+        if (p != shown && percent) {
+            shown = p;
+            percent(p);
+        }
+    };
+    report(0);
+    for (int pass = 0; pass < passes; ++pass) {
+        if (cancel && cancel->load())
+            return CStatus::Error(CUpscaler::kCancelled, "cancelled");
+        SimplifyPass(bgr.data, bgr.cols, bgr.rows, bgr.step, pass);
+        report(flattenShare * (pass + 1) / passes);
+    }
+
+    const bool direct = in.channels == 3;
+    cv::Mat big;
+    if (!direct)
+        big.create(out.height, out.width, CV_8UC3);
+    uint8_t* target = direct ? out.data.data() : big.data;
+    const size_t targetStride = direct ? out.RowBytes() : big.step;
+    auto tiles = [&](int done, int total) {
+        if (total > 0)
+            report(flattenShare + (100 - flattenShare) * done / total);
+    };
+    CStatus s = net.Run(bgr.data, bgr.cols, bgr.rows, bgr.step, true, target, targetStride, tiles, cancel, options);
+    if (!s)
+        return s;
+
+    if (in.channels == 1) {
+        cv::Mat grey(out.height, out.width, CV_8UC1, out.data.data(), out.RowBytes());
+        cv::cvtColor(big, grey, cv::COLOR_BGR2GRAY);
+    } else if (in.channels == 4) {
+        cv::Mat alpha, bigAlpha;
+        cv::extractChannel(source, alpha, 3);
+        cv::resize(alpha, bigAlpha, cv::Size(out.width, out.height), 0, 0, cv::INTER_CUBIC);
+        cv::Mat result(out.height, out.width, CV_8UC4, out.data.data(), out.RowBytes());
+        const cv::Mat parts[] = {big, bigAlpha};
+        cv::merge(parts, 2, result);
+    }
+    report(100);
+    return CStatus::Ok();
+}

@@ -1,0 +1,30 @@
+#pragma once
+// One enlargement: a raw picture in, the 4x result out, in the input's channel order. The pixels arrive
+// as the program writes them: three channels in the order B, G, R (one channel: grey; four: B, G, R, A).
+// The network gets its own channel order; the alpha channel of a four-channel picture is enlarged with
+// bicubic interpolation beside it. With simplify passes the picture is flattened before the network.
+#include "imaging/Status.h"
+#include "imaging/exchange/RawPixelFile.h"
+#include "neural/runtime/Upscaler.h"
+
+#include <atomic>
+#include <filesystem>
+#include <functional>
+
+// Percent done, 0 to 100, called on the calling thread whenever it changes.
+using CPercentFn = std::function<void(int percent)>;
+
+// Code of a result that would exceed the raw file size limit or cannot be allocated.
+constexpr int kTooLarge = 12;
+
+// Reads only the header of the raw file `input` and checks that its result at `scale` fits the raw
+// format's limits, so an oversized picture is refused before its pixels are read.
+CStatus CheckResultFits(const std::filesystem::path& input, int scale);
+
+// Checks that the result of `in` fits the raw format's limits and reserves its memory.
+CStatus PrepareResult(const CRawPixels& in, int scale, CRawPixels& out);
+
+// Runs the network over `in` into `out` (prepared by PrepareResult). `passes` > 0 applies the simplify
+// flattening first. `cancel` may be null.
+CStatus EnlargePicture(CUpscaler& net, const CRawPixels& in, int passes, CRawPixels& out,
+                       const CPercentFn& percent, const std::atomic<bool>* cancel, const CRunOptions& options);

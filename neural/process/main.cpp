@@ -1,0 +1,172 @@
+// dovazeze: the neural process. Enlarges one raw pixel file four times with the network of a model name
+// and reports its device and progress over the local endpoint "RovozariP". See ProcessArgs.h for the
+// command line, ProgressEndpoint.h for the messages and ExitCodes.h for the exit codes.
+#include "imaging/exchange/RawPixelFile.h"
+#include "imaging/platform/LocalEndpoint.h"
+#include "imaging/platform/UserFolders.h"
+#include "neural/process/DeviceChoice.h"
+#include "neural/process/EnlargeJob.h"
+#include "neural/process/ExitCodes.h"
+#include "neural/process/ModelNames.h"
+#include "neural/process/ProcessArgs.h"
+#include "neural/process/ProgressEndpoint.h"
+#include "neural/process/WorkFiles.h"
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <new>
+#include <string>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::atomic<bool> g_cancel{false};
+volatile std::sig_atomic_t g_signal = 0;
+
+extern "C" void OnStopSignal(int sig)
+{
+    g_signal = sig;
+    g_cancel.store(true);
+}
+
+void InstallSignals()
+{
+    std::signal(SIGPIPE, SIG_IGN);
+    struct sigaction sa {};
+    sa.sa_handler = OnStopSignal;
+    sigemptyset(&sa.sa_mask);
+    for (int sig : {SIGTERM, SIGINT, SIGHUP})
+        sigaction(sig, &sa, nullptr);
+}
+
+int Fail(int code, const std::string& message)
+{
+    std::fprintf(stderr, "dovazeze: %s\n", message.c_str());
+    return code;
+}
+
+fs::path ExecutableFolder()
+{
+    std::error_code ec;
+    fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? fs::current_path(ec) : self.parent_path();
+}
+
+void RemoveQuietly(const fs::path& p)
+{
+    std::error_code ec;
+    fs::remove(p, ec);
+}
+
+// Idle OpenMP threads must leave the cores to the program's window. The OpenMP runtime reads its
+// settings when it is loaded, before main(), so the process starts itself again once with the setting.
+void EnsurePassiveThreads(char* argv[])
+{
+    if (std::getenv("OMP_WAIT_POLICY"))
+        return;
+    setenv("OMP_WAIT_POLICY", "PASSIVE", 1);
+    execv("/proc/self/exe", argv);
+    // Not possible here: run with the busy-waiting default.
+}
+
+int Run(int argc, char* argv[])
+{
+    EnsurePassiveThreads(argv);
+    InstallSignals();
+
+    CProcessArgs args;
+    if (CStatus s = ParseProcessArgs(argc, argv, args); !s)
+        return Fail(kExitUsage, s.message() + "\n" + ProcessUsage());
+
+    fs::path input;
+    if (CStatus s = ResolveInputPath(args.input, UserFolders::Working("tmp"), input); !s)
+        return Fail(kExitUsage, s.message());
+    const fs::path result = ResultPathFor(input);
+    const fs::path partial = PartialPathFor(result);
+    // A result left by an earlier run must not pass for this run's.
+    RemoveQuietly(result);
+    RemoveQuietly(partial);
+
+    const fs::path modelsFolder = ExecutableFolder() / "models";
+    CModelName model;
+    if (CStatus s = FindModelName(modelsFolder, args.model, model); !s)
+        return Fail(kExitModel, s.message());
+
+    CDeviceChoice device;
+    if (CStatus s = ChooseDevice(ListNeuralDevices(), args.deviceGiven, args.device, device); !s)
+        return Fail(kExitDeviceUnusable, s.message());
+
+    const auto missing = MissingNetworkFiles(model);
+    if (!missing.empty())
+        return Fail(kExitModel, "model \"" + model.name + "\" needs the network file " + missing.front() +
+                                    ", missing from " + modelsFolder.string() +
+                                    "; fetch the networks with scripts/fetch-models.sh and build again");
+
+    if (CStatus s = CheckResultFits(input, model.entry.scale); !s)
+        return Fail(kExitMemory, input.filename().string() + ": " + s.message());
+    CRawPixels picture;
+    if (CStatus s = ReadRawPixelFile(input, picture); !s)
+        return Fail(kExitInput, s.message());
+
+    CProgressEndpoint endpoint;
+    fs::path socketPath;
+    CStatus opened = UserFolders::LocalEndpointPath("RovozariP", socketPath);
+    if (opened)
+        opened = endpoint.Open(socketPath);
+    if (!opened)
+        std::fprintf(stderr, "dovazeze: no progress endpoint: %s\n", opened.message().c_str());
+    endpoint.Send(DeviceLine(device));
+    endpoint.Send("0");
+
+    std::unique_ptr<CUpscaler> net;
+    if (CStatus s = CUpscaler::Load(model.entry, net); !s)
+        return Fail(kExitModel, "model \"" + model.name + "\": " + s.message());
+
+    CRawPixels enlarged;
+    if (CStatus s = PrepareResult(picture, net->scale(), enlarged); !s)
+        return Fail(kExitMemory, input.filename().string() + ": " + s.message());
+
+    int lastSent = 0;
+    auto percent = [&](int p) {
+        if (p != lastSent) {
+            lastSent = p;
+            endpoint.Send(std::to_string(p));
+        }
+    };
+    CStatus ran = EnlargePicture(*net, picture, args.passes, enlarged, percent, &g_cancel, CRunOptions{});
+    if (g_cancel.load())
+        return Fail(kExitInterrupted, "stopped by signal " + std::to_string(int(g_signal)));
+    if (!ran)
+        return Fail(kExitFailed, "model \"" + model.name + "\": " + ran.message());
+
+    if (CStatus s = WriteRawPixelFile(result, enlarged, true); !s) {
+        RemoveQuietly(partial);
+        return Fail(kExitFailed, s.message());
+    }
+    if (g_cancel.load()) {
+        // Stopped while the result was being written: the run did not complete.
+        RemoveQuietly(result);
+        return Fail(kExitInterrupted, "stopped by signal " + std::to_string(int(g_signal)));
+    }
+    endpoint.Send("END");
+    endpoint.Close();
+    return kExitOk;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    try {
+        return Run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        return Fail(kExitMemory, "not enough memory");
+    } catch (const std::exception& e) {
+        return Fail(kExitFailed, e.what());
+    }
+}
