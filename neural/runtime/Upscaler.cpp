@@ -1,0 +1,165 @@
+// The upscaler: loads a network, then runs it tile by tile over a picture. Every tile has the same
+// size (edge tiles are moved inward), so one compiled plan serves the whole picture; the tile reads
+// `overlap` extra pixels on each side (edge pixels repeated outside the picture) and only its centre
+// is written, so no seam shows.
+#include "neural/runtime/Upscaler.h"
+
+#include "neural/runtime/NcnnLoader.h"
+#include "neural/runtime/TfjsLoader.h"
+#include "neural/runtime/Tiling.h"
+#include "neural/runtime/dnnl/DnnlNet.h"
+
+#include <omp.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+namespace {
+
+constexpr std::size_t kDefaultBudget = 1ull << 30;
+constexpr int kMaxTile = 512;
+constexpr int kMinTile = 16;
+constexpr int kDefaultOverlapCap = 16;
+constexpr int kMaxPictureSide = 1 << 16;
+
+class CNetworkUpscaler final : public CUpscaler {
+public:
+    CNetworkUpscaler(CModelEntry entry, CNetwork net, CNetGeometry geo)
+        : m_entry(std::move(entry)), m_net(std::move(net)), m_geo(geo)
+    {
+    }
+
+    int scale() const override { return m_geo.scale; }
+
+    CStatus Run(const uint8_t* pixels, int width, int height, std::size_t stride, bool inputIsBGR, uint8_t* out,
+                std::size_t outStride, const CProgressFn& progress, const std::atomic<bool>* cancel,
+                const CRunOptions& options) override
+    {
+        if (!pixels || !out || width <= 0 || height <= 0 || width > kMaxPictureSide || height > kMaxPictureSide)
+            return CStatus::Error(2, "empty or oversized picture");
+        if (stride < (std::size_t)width * 3 || outStride < (std::size_t)width * m_geo.scale * 3)
+            return CStatus::Error(2, "row stride smaller than a row");
+        omp_set_num_threads(options.threads > 0 ? options.threads : omp_get_num_procs());
+        CDnnlOptions dopt;
+        dopt.bf16 = options.precision == CRunOptions::Precision::BF16 && CpuHasBf16();
+
+        const int overlap = m_entry.overlap > 0 ? m_entry.overlap : std::min(m_geo.radius, kDefaultOverlapCap);
+        const int context = overlap + m_geo.border;
+        const std::size_t budget = options.memoryBudget ? options.memoryBudget : kDefaultBudget;
+        int side = m_entry.tileSize > 0 ? std::clamp(m_entry.tileSize, kMinTile, 4096) : kMaxTile;
+        CDnnlNet* plan = nullptr;
+        int tileW = 0, tileH = 0;
+        for (int attempt = 0;; ++attempt) {
+            tileW = std::min(side, width);
+            tileH = std::min(side, height);
+            CStatus st = Plan(tileH + 2 * context, tileW + 2 * context, dopt, plan);
+            if (!st)
+                return st;
+            if (plan->arenaBytes() <= budget || side <= kMinTile || attempt >= 4)
+                break;
+            const double shrink = std::sqrt((double)budget / plan->arenaBytes()) * 0.95;
+            const int next = std::max(kMinTile, (int)((side + 2 * context) * shrink) - 2 * context);
+            if (next >= side)
+                break;
+            side = next;
+        }
+
+        const auto tiles = MakeTileGrid(width, height, tileW, tileH);
+        const int s = m_geo.scale;
+        // Network channel k reads source byte map[k] of a pixel and writes it back there.
+        const bool swap = inputIsBGR != m_entry.networkIsBGR;
+        const int map[3] = {swap ? 2 : 0, 1, swap ? 0 : 2};
+        CTensor in({3, tileH + 2 * context, tileW + 2 * context}), result;
+        int done = 0;
+        if (progress)
+            progress(0, (int)tiles.size());
+        for (const CTileOrigin& t : tiles) {
+            if (cancel && cancel->load())
+                return CStatus::Error(kCancelled, "cancelled");
+            for (int y = 0; y < in.shape.h; ++y) {
+                const int sy = std::clamp(t.y - context + y, 0, height - 1);
+                const uint8_t* row = pixels + (std::size_t)sy * stride;
+                for (int x = 0; x < in.shape.w; ++x) {
+                    const uint8_t* px = row + (std::size_t)std::clamp(t.x - context + x, 0, width - 1) * 3;
+                    for (int k = 0; k < 3; ++k)
+                        in.at(k, y, x) = px[map[k]] * m_entry.inputScale + m_entry.inputOffset;
+                }
+            }
+            if (CStatus st = plan->Run(in, result, cancel); !st)
+                return st;
+            // The result covers the tile plus `overlap` on each side, times the scale.
+            const int off = overlap * s;
+            for (int y = 0; y < tileH * s; ++y) {
+                uint8_t* row = out + (std::size_t)(t.y * s + y) * outStride + (std::size_t)t.x * s * 3;
+                for (int x = 0; x < tileW * s; ++x)
+                    for (int k = 0; k < 3; ++k) {
+                        const float v = result.at(k, y + off, x + off) * m_entry.outputScale + m_entry.outputOffset;
+                        row[x * 3 + map[k]] = (uint8_t)std::clamp(std::lround(v), 0L, 255L);
+                    }
+            }
+            ++done;
+            if (progress)
+                progress(done, (int)tiles.size());
+        }
+        return CStatus::Ok();
+    }
+
+private:
+    CStatus Plan(int h, int w, const CDnnlOptions& opt, CDnnlNet*& plan)
+    {
+        auto key = std::make_tuple(h, w, opt.bf16);
+        auto it = m_plans.find(key);
+        if (it == m_plans.end()) {
+            std::unique_ptr<CDnnlNet> p;
+            if (CStatus st = CDnnlNet::Build(m_net, {3, h, w}, opt, p); !st)
+                return st;
+            if (p->outputShape().h != (h - 2 * m_geo.border) * m_geo.scale)
+                return CStatus::Error("network output has an unexpected size");
+            if (m_plans.size() >= 4)
+                m_plans.clear();   // keep memory bounded: plans hold their activation arenas
+            it = m_plans.emplace(key, std::move(p)).first;
+        }
+        plan = it->second.get();
+        return CStatus::Ok();
+    }
+
+    CModelEntry m_entry;
+    CNetwork m_net;
+    CNetGeometry m_geo;
+    std::map<std::tuple<int, int, bool>, std::unique_ptr<CDnnlNet>> m_plans;
+};
+
+std::string Join(const std::string& folder, const std::string& file)
+{
+    if (folder.empty())
+        return file;
+    return folder.back() == '/' ? folder + file : folder + "/" + file;
+}
+
+} // namespace
+
+CStatus CUpscaler::Load(const CModelEntry& entry, std::unique_ptr<CUpscaler>& out)
+{
+    out.reset();
+    CNetwork net;
+    if (entry.format == CModelEntry::Format::Ncnn) {
+        if (entry.files.size() != 2)
+            return CStatus::Error("an ncnn network needs a .param and a .bin file");
+        if (CStatus st = LoadNcnn(Join(entry.folder, entry.files[0]), Join(entry.folder, entry.files[1]), net); !st)
+            return st;
+    } else {
+        if (entry.files.size() != 1)
+            return CStatus::Error("a TensorFlow.js network is named by its model.json");
+        if (CStatus st = LoadTfjs(Join(entry.folder, entry.files[0]), net); !st)
+            return st;
+    }
+    CNetGeometry geo;
+    if (CStatus st = AnalyseGeometry(net, geo); !st)
+        return st.Context(Join(entry.folder, entry.files[0]));
+    if (geo.scale != entry.scale)
+        return CStatus::Error(Join(entry.folder, entry.files[0]) + ": network enlarges " + std::to_string(geo.scale) +
+                              "x, the model entry says " + std::to_string(entry.scale) + "x");
+    out = std::make_unique<CNetworkUpscaler>(entry, std::move(net), geo);
+    return CStatus::Ok();
+}

@@ -1,0 +1,601 @@
+#include "neural/runtime/dnnl/DnnlNet.h"
+
+#include "neural/runtime/Shapes.h"
+#include "neural/runtime/Upscaler.h"
+#include "neural/runtime/reference/RefOps.h"
+
+#include <dnnl.hpp>
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <stdexcept>
+#include <unordered_map>
+
+using namespace dnnl;
+using tag = memory::format_tag;
+using dt = memory::data_type;
+
+namespace {
+
+struct CBuffer {
+    memory::desc md;
+    std::size_t bytes = 0;
+    int first = INT_MAX, last = -1;   // steps that write first and read last
+    std::size_t offset = 0;
+    memory mem;
+};
+
+struct CArg {
+    int arg;
+    int buffer;
+    memory::desc view;   // the buffer's own desc, or a window of it
+};
+
+struct CStep {
+    std::string layer;
+    primitive prim;
+    bool hasPrim = false;
+    std::vector<CArg> bufArgs;
+    std::unordered_map<int, memory> args;   // constants at build time; buffers added when planned
+    std::function<void()> manual;
+};
+
+struct CFree {
+    void operator()(void* p) const { std::free(p); }
+};
+
+memory::dims Dims(const CShape& s) { return {1, s.c, s.h, s.w}; }
+
+class CBuildError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+} // namespace
+
+struct CDnnlNet::CImpl {
+    engine eng{engine::kind::cpu, 0};
+    stream strm{eng};
+    CDnnlOptions opt;
+    std::vector<CBuffer> buffers;
+    std::vector<CStep> steps;
+    std::vector<int> blobBuf;
+    std::vector<int> readersLeft;
+    std::vector<int> consumer;          // the only reader of a blob, or -1
+    std::vector<bool> absorbed;         // layers fused into an earlier one
+    std::map<std::pair<int, std::string>, int> converted;   // (blob, layout) -> buffer
+    std::vector<CShape> shapes;
+    std::unique_ptr<char, CFree> arena;
+    std::size_t arenaSize = 0, unplanned = 0;
+    int inBuf = -1, outBuf = -1;
+    CShape inShape, outShape;
+    double flops = 0;
+
+    dt ActType() const { return opt.bf16 ? dt::bf16 : dt::f32; }
+    int Step() const { return (int)steps.size(); }
+
+    int NewBuffer(const memory::desc& md)
+    {
+        CBuffer b;
+        b.md = md;
+        b.bytes = (md.get_size() + 63) / 64 * 64;
+        buffers.push_back(b);
+        return (int)buffers.size() - 1;
+    }
+    void Use(int b, int step) { buffers[b].last = std::max(buffers[b].last, step); buffers[b].first = std::min(buffers[b].first, step); }
+
+    static std::string Key(const memory::desc& md)
+    {
+        const auto& d = md.data;
+        return std::string(reinterpret_cast<const char*>(&d), sizeof(d));
+    }
+
+    // The buffer that holds blob `blob` in layout `md`, converting it once when needed.
+    int Need(int blob, const memory::desc& md)
+    {
+        const int b = blobBuf[blob];
+        if (buffers[b].md == md)
+            return b;
+        auto key = std::make_pair(blob, Key(md));
+        if (auto it = converted.find(key); it != converted.end())
+            return it->second;
+        const int nb = NewBuffer(md);
+        CStep s;
+        s.layer = "convert";
+        s.prim = reorder(reorder::primitive_desc(eng, buffers[b].md, eng, md));
+        s.hasPrim = true;
+        s.bufArgs = {{DNNL_ARG_SRC, b, buffers[b].md}, {DNNL_ARG_DST, nb, md}};
+        Use(b, Step());
+        Use(nb, Step());
+        steps.push_back(std::move(s));
+        converted[key] = nb;
+        return nb;
+    }
+
+    memory::desc Plain(const CShape& s, dt t = dt::f32) const { return memory::desc(Dims(s), t, tag::nchw); }
+
+    memory Constant(const memory::desc& md, const float* data, const memory::desc& target)
+    {
+        memory user(md, eng, const_cast<float*>(data));
+        memory m(target, eng);
+        reorder(user, m).execute(strm, user, m);
+        strm.wait();
+        return m;
+    }
+
+    void Consume(int blob) { --readersLeft[blob]; }
+
+    void AddConvolution(const CNetwork& net, int li);
+    void AddManual(const CLayer& L);
+    void AddLayer(const CNetwork& net, int li);
+    void Plan();
+};
+
+CDnnlNet::CDnnlNet() : m(std::make_unique<CImpl>()) {}
+CDnnlNet::~CDnnlNet() = default;
+
+void CDnnlNet::CImpl::AddConvolution(const CNetwork& net, int li)
+{
+    const CLayer& L = net.layers[li];
+    const bool deconv = L.type == LayerType::Deconvolution;
+    const CShape is = shapes[L.inputs[0]];
+    const CShape os0 = shapes[L.outputs[0]];
+    const dt adt = ActType();
+    Consume(L.inputs[0]);
+
+    // Fusion: a following activation layer, then a following residual sum.
+    Activation act = L.act;
+    float alpha = L.actAlpha;
+    const std::vector<float>* slopes = nullptr;
+    int outBlob = L.outputs[0];
+    std::vector<int> outBlobs{outBlob};
+    if (opt.fuse && act == Activation::None && consumer[outBlob] >= 0) {
+        const CLayer& A = net.layers[consumer[outBlob]];
+        if (A.type == LayerType::PReLU || A.type == LayerType::ReLU || A.type == LayerType::Sigmoid) {
+            act = A.type == LayerType::PReLU ? Activation::PReLU
+                  : A.type == LayerType::Sigmoid ? Activation::Sigmoid
+                  : A.actAlpha == 0.0f ? Activation::ReLU
+                                       : Activation::LeakyReLU;
+            alpha = A.actAlpha;
+            slopes = &A.slopes;
+            absorbed[consumer[outBlob]] = true;
+            Consume(outBlob);
+            outBlob = A.outputs[0];
+            outBlobs.push_back(outBlob);
+        }
+    }
+    float selfScale = 1.0f, otherScale = 0.0f;
+    int other = -1;
+    if (opt.fuse && consumer[outBlob] >= 0 && act != Activation::Sigmoid) {
+        const int ci = consumer[outBlob];
+        const CLayer& E = net.layers[ci];
+        const bool sum2 = (E.type == LayerType::Eltwise && E.op == 1 && E.inputs.size() == 2) ||
+                          (E.type == LayerType::BinaryOp && E.op == 0 && !E.withScalar &&
+                           shapes[E.inputs[0]] == shapes[E.inputs[1]]);
+        const int k = E.inputs[0] == outBlob ? 0 : 1;
+        if (sum2 && E.inputs[0] != E.inputs[1] && blobBuf[E.inputs[1 - k]] >= 0) {
+            const float cs = E.coeffs.empty() ? 1.0f : E.coeffs[k];
+            const float co = E.coeffs.empty() ? 1.0f : E.coeffs[1 - k];
+            if (cs > 0.0f) {
+                selfScale = cs;
+                otherScale = co;
+                other = E.inputs[1 - k];
+                absorbed[ci] = true;
+                Consume(outBlob);
+                outBlob = E.outputs[0];
+                outBlobs.push_back(outBlob);
+            }
+        }
+    }
+    const CShape os = os0;
+
+    post_ops po;
+    if (act == Activation::ReLU)
+        po.append_eltwise(1.0f, algorithm::eltwise_relu, 0.0f, 0.0f);
+    else if (act == Activation::LeakyReLU)
+        po.append_eltwise(1.0f, algorithm::eltwise_relu, alpha, 0.0f);
+    else if (act == Activation::Sigmoid)
+        po.append_eltwise(1.0f, algorithm::eltwise_logistic, 0.0f, 0.0f);
+    else if (act == Activation::PReLU)
+        po.append_prelu(slopes->size() == 1 ? 0 : 1 << 1);
+    if (other >= 0)
+        po.append_sum(otherScale);
+    primitive_attr attr;
+    attr.set_post_ops(po);
+
+    const memory::dims wdims{os.c, is.c, L.kernelH, L.kernelW};
+    const memory::desc srcAny(Dims(is), adt, tag::any), dstAny(Dims(os), adt, tag::any),
+        wAny(wdims, adt, tag::any), bMd({os.c}, dt::f32, tag::x);
+    const memory::dims strides{L.strideH, L.strideW}, padL{L.padTop, L.padLeft}, padR{L.padBottom, L.padRight};
+    memory::desc srcMd, dstMd, wMd;
+    primitive prim;
+    if (!deconv) {
+        convolution_forward::primitive_desc pd;
+        const bool wino = opt.winograd && !opt.bf16 && L.kernelH == 3 && L.kernelW == 3 && L.strideH == 1 &&
+                          L.strideW == 1 && is.c >= 16 && os.c >= 16;
+        bool made = false;
+        if (wino) {
+            try {
+                pd = convolution_forward::primitive_desc(
+                    convolution_forward::desc(prop_kind::forward_inference, algorithm::convolution_winograd, srcAny,
+                                              wAny, bMd, dstAny, strides, padL, padR),
+                    attr, eng);
+                made = true;
+            } catch (const dnnl::error&) {
+            }
+        }
+        if (!made)
+            pd = convolution_forward::primitive_desc(
+                convolution_forward::desc(prop_kind::forward_inference, algorithm::convolution_direct, srcAny, wAny,
+                                          bMd, dstAny, strides, padL, padR),
+                attr, eng);
+        srcMd = pd.src_desc();
+        dstMd = pd.dst_desc();
+        wMd = pd.weights_desc();
+        prim = convolution_forward(pd);
+        flops += 2.0 * os.c * is.c * L.kernelH * L.kernelW * os.h * os.w;
+    } else {
+        auto pd = deconvolution_forward::primitive_desc(
+            deconvolution_forward::desc(prop_kind::forward_inference, algorithm::deconvolution_direct, srcAny, wAny,
+                                        bMd, dstAny, strides, padL, padR),
+            attr, eng);
+        srcMd = pd.src_desc();
+        dstMd = pd.dst_desc();
+        wMd = pd.weights_desc();
+        prim = deconvolution_forward(pd);
+        flops += 2.0 * os.c * is.c * L.kernelH * L.kernelW * is.h * is.w;
+    }
+
+    const int srcBuf = Need(L.inputs[0], srcMd);
+    int dstBuf = -1;
+    if (other >= 0) {
+        const int ob = blobBuf[other];
+        Consume(other);
+        if (readersLeft[other] == 0 && buffers[ob].md == dstMd && ob != srcBuf && ob != inBuf) {
+            dstBuf = ob;   // the residual is not needed afterwards: accumulate onto it in place
+        } else {
+            dstBuf = NewBuffer(dstMd);
+            const int src = blobBuf[other];
+            CStep s;
+            s.layer = L.name + " (residual copy)";
+            s.prim = reorder(reorder::primitive_desc(eng, buffers[src].md, eng, dstMd));
+            s.hasPrim = true;
+            s.bufArgs = {{DNNL_ARG_SRC, src, buffers[src].md}, {DNNL_ARG_DST, dstBuf, dstMd}};
+            Use(src, Step());
+            Use(dstBuf, Step());
+            steps.push_back(std::move(s));
+        }
+    } else {
+        dstBuf = NewBuffer(dstMd);
+    }
+
+    std::vector<float> w = L.weights, b = L.bias;
+    if (b.empty())
+        b.assign(os.c, 0.0f);
+    if (selfScale != 1.0f) {
+        for (float& v : w)
+            v *= selfScale;
+        for (float& v : b)
+            v *= selfScale;
+    }
+    CStep s;
+    s.layer = L.name;
+    s.prim = prim;
+    s.hasPrim = true;
+    s.args[DNNL_ARG_WEIGHTS] = Constant(memory::desc(wdims, dt::f32, deconv ? tag::oihw : tag::oihw), w.data(), wMd);
+    s.args[DNNL_ARG_BIAS] = Constant(bMd, b.data(), bMd);
+    if (act == Activation::PReLU) {
+        const memory::desc pmd = slopes->size() == 1 ? memory::desc({1, 1, 1, 1}, dt::f32, tag::nchw)
+                                                     : memory::desc({1, os.c, 1, 1}, dt::f32, tag::nchw);
+        s.args[DNNL_ARG_ATTR_MULTIPLE_POST_OP(0) | DNNL_ARG_WEIGHTS] = Constant(pmd, slopes->data(), pmd);
+    }
+    s.bufArgs = {{DNNL_ARG_SRC, srcBuf, srcMd}, {DNNL_ARG_DST, dstBuf, dstMd}};
+    Use(srcBuf, Step());
+    Use(dstBuf, Step());
+    steps.push_back(std::move(s));
+    for (int ob : outBlobs)
+        blobBuf[ob] = dstBuf;
+}
+
+// Cheap layers run the reference operator on plain f32 copies.
+void CDnnlNet::CImpl::AddManual(const CLayer& L)
+{
+    std::vector<int> ins;
+    for (int i : L.inputs) {
+        ins.push_back(Need(i, Plain(shapes[i])));
+        Consume(i);
+    }
+    const CShape os = shapes[L.outputs[0]];
+    const int ob = NewBuffer(Plain(os));
+    CStep s;
+    s.layer = L.name;
+    const CLayer* layer = &L;
+    std::vector<CShape> inShapes;
+    for (int i : L.inputs)
+        inShapes.push_back(shapes[i]);
+    s.manual = [this, layer, ins, inShapes, ob, os]() {
+        std::vector<CTensor> in(ins.size());
+        std::vector<const CTensor*> ptrs;
+        for (size_t k = 0; k < ins.size(); ++k) {
+            in[k] = CTensor(inShapes[k]);
+            std::memcpy(in[k].data.data(), buffers[ins[k]].mem.get_data_handle(), in[k].data.size() * 4);
+            ptrs.push_back(&in[k]);
+        }
+        CTensor out(os);
+        RefForward(*layer, ptrs, out);
+        std::memcpy(buffers[ob].mem.get_data_handle(), out.data.data(), out.data.size() * 4);
+    };
+    for (int b : ins)
+        Use(b, Step());
+    Use(ob, Step());
+    steps.push_back(std::move(s));
+    blobBuf[L.outputs[0]] = ob;
+}
+
+void CDnnlNet::CImpl::AddLayer(const CNetwork& net, int li)
+{
+    const CLayer& L = net.layers[li];
+    const dt adt = ActType();
+    switch (L.type) {
+    case LayerType::Input: blobBuf[L.outputs[0]] = inBuf; return;
+    case LayerType::Convolution:
+    case LayerType::Deconvolution: AddConvolution(net, li); return;
+    case LayerType::Concat: {
+        std::vector<memory::desc> mds;
+        std::vector<int> ins;
+        for (int i : L.inputs) {
+            int b = blobBuf[i];
+            if (buffers[b].md.data_type() != adt)
+                b = Need(i, Plain(shapes[i], adt));
+            ins.push_back(b);
+            mds.push_back(buffers[b].md);
+        }
+        for (int i : L.inputs)
+            Consume(i);
+        const CShape os = shapes[L.outputs[0]];
+        auto pd = concat::primitive_desc(memory::desc(Dims(os), adt, tag::any), 1, mds, eng);
+        const int ob = NewBuffer(pd.dst_desc());
+        CStep s;
+        s.layer = L.name;
+        s.prim = concat(pd);
+        s.hasPrim = true;
+        for (size_t k = 0; k < ins.size(); ++k) {
+            s.bufArgs.push_back({DNNL_ARG_MULTIPLE_SRC + (int)k, ins[k], mds[k]});
+            Use(ins[k], Step());
+        }
+        s.bufArgs.push_back({DNNL_ARG_DST, ob, pd.dst_desc()});
+        Use(ob, Step());
+        steps.push_back(std::move(s));
+        blobBuf[L.outputs[0]] = ob;
+        return;
+    }
+    case LayerType::Eltwise:
+        if (L.op == 1) {
+            std::vector<memory::desc> mds;
+            std::vector<int> ins;
+            for (int i : L.inputs) {
+                int b = blobBuf[i];
+                if (buffers[b].md.data_type() != adt)
+                    b = Need(i, Plain(shapes[i], adt));
+                ins.push_back(b);
+                mds.push_back(buffers[b].md);
+            }
+            for (int i : L.inputs)
+                Consume(i);
+            std::vector<float> scales = L.coeffs;
+            if (scales.empty())
+                scales.assign(L.inputs.size(), 1.0f);
+            auto pd = sum::primitive_desc(memory::desc(Dims(shapes[L.outputs[0]]), adt, tag::any), scales, mds, eng);
+            const int ob = NewBuffer(pd.dst_desc());
+            CStep s;
+            s.layer = L.name;
+            s.prim = sum(pd);
+            s.hasPrim = true;
+            for (size_t k = 0; k < ins.size(); ++k) {
+                s.bufArgs.push_back({DNNL_ARG_MULTIPLE_SRC + (int)k, ins[k], mds[k]});
+                Use(ins[k], Step());
+            }
+            s.bufArgs.push_back({DNNL_ARG_DST, ob, pd.dst_desc()});
+            Use(ob, Step());
+            steps.push_back(std::move(s));
+            blobBuf[L.outputs[0]] = ob;
+            return;
+        }
+        break;
+    case LayerType::BinaryOp: {
+        if (L.withScalar || L.op > 2)
+            break;
+        int a = L.inputs[0], b = L.inputs[1];
+        if (!(shapes[a] == shapes[L.outputs[0]])) {
+            if (L.op == 1)
+                break;   // a broadcast minuend: rare, left to the reference operator
+            std::swap(a, b);
+        }
+        const algorithm alg = L.op == 0 ? algorithm::binary_add : L.op == 1 ? algorithm::binary_sub : algorithm::binary_mul;
+        int ab = blobBuf[a];
+        if (buffers[ab].md.data_type() != adt)
+            ab = Need(a, Plain(shapes[a], adt));
+        const memory::desc amd = buffers[ab].md;
+        const int bb = shapes[b] == shapes[a] ? Need(b, amd) : Need(b, Plain(shapes[b]));
+        const memory::desc bmd = buffers[bb].md;
+        Consume(L.inputs[0]);
+        Consume(L.inputs[1]);
+        auto pd = binary::primitive_desc(binary::desc(alg, amd, bmd, memory::desc(Dims(shapes[a]), adt, tag::any)), eng);
+        const int ob = NewBuffer(pd.dst_desc());
+        CStep s;
+        s.layer = L.name;
+        s.prim = binary(pd);
+        s.hasPrim = true;
+        s.bufArgs = {{DNNL_ARG_SRC_0, ab, amd}, {DNNL_ARG_SRC_1, bb, bmd}, {DNNL_ARG_DST, ob, pd.dst_desc()}};
+        Use(ab, Step());
+        Use(bb, Step());
+        Use(ob, Step());
+        steps.push_back(std::move(s));
+        blobBuf[L.outputs[0]] = ob;
+        return;
+    }
+    case LayerType::Interp: {
+        const int ib = blobBuf[L.inputs[0]];
+        const memory::desc imd = buffers[ib].md;
+        Consume(L.inputs[0]);
+        auto pd = resampling_forward::primitive_desc(
+            resampling_forward::desc(prop_kind::forward_inference, algorithm::resampling_nearest, imd,
+                                     memory::desc(Dims(shapes[L.outputs[0]]), imd.data_type(), tag::any)),
+            eng);
+        const int ob = NewBuffer(pd.dst_desc());
+        CStep s;
+        s.layer = L.name;
+        s.prim = resampling_forward(pd);
+        s.hasPrim = true;
+        s.bufArgs = {{DNNL_ARG_SRC, ib, imd}, {DNNL_ARG_DST, ob, pd.dst_desc()}};
+        Use(ib, Step());
+        Use(ob, Step());
+        steps.push_back(std::move(s));
+        blobBuf[L.outputs[0]] = ob;
+        return;
+    }
+    case LayerType::Crop: {
+        const int ib = blobBuf[L.inputs[0]];
+        const memory::desc imd = buffers[ib].md;
+        const CShape os = shapes[L.outputs[0]];
+        Consume(L.inputs[0]);
+        const memory::desc view = imd.submemory_desc(Dims(os), {0, 0, L.cropTop, L.cropLeft});
+        const memory::desc omd = Plain(os, imd.data_type());
+        const int ob = NewBuffer(omd);
+        CStep s;
+        s.layer = L.name;
+        s.prim = reorder(reorder::primitive_desc(eng, view, eng, omd));
+        s.hasPrim = true;
+        s.bufArgs = {{DNNL_ARG_SRC, ib, view}, {DNNL_ARG_DST, ob, omd}};
+        Use(ib, Step());
+        Use(ob, Step());
+        steps.push_back(std::move(s));
+        blobBuf[L.outputs[0]] = ob;
+        return;
+    }
+    default: break;
+    }
+    AddManual(L);
+}
+
+// Places every buffer in one arena: largest first, at the lowest offset free during its lifetime.
+void CDnnlNet::CImpl::Plan()
+{
+    std::vector<int> order(buffers.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = (int)i;
+    std::sort(order.begin(), order.end(), [&](int a, int b) { return buffers[a].bytes > buffers[b].bytes; });
+    std::vector<int> placed;
+    arenaSize = 0;
+    unplanned = 0;
+    for (int id : order) {
+        CBuffer& b = buffers[id];
+        unplanned += b.bytes;
+        std::vector<std::pair<std::size_t, std::size_t>> busy;
+        for (int p : placed) {
+            const CBuffer& o = buffers[p];
+            if (o.first <= b.last && b.first <= o.last)
+                busy.push_back({o.offset, o.offset + o.bytes});
+        }
+        std::sort(busy.begin(), busy.end());
+        std::size_t at = 0;
+        for (const auto& [s, e] : busy) {
+            if (at + b.bytes <= s)
+                break;
+            at = std::max(at, e);
+        }
+        b.offset = at;
+        arenaSize = std::max(arenaSize, at + b.bytes);
+        placed.push_back(id);
+    }
+    arena.reset(static_cast<char*>(std::aligned_alloc(64, std::max<std::size_t>(64, arenaSize))));
+    if (!arena)
+        throw CBuildError("cannot allocate " + std::to_string(arenaSize >> 20) + " MiB for activations");
+    for (CBuffer& b : buffers)
+        b.mem = memory(b.md, eng, arena.get() + b.offset);
+    for (CStep& s : steps)
+        for (const CArg& a : s.bufArgs)
+            s.args[a.arg] = memory(a.view, eng, arena.get() + buffers[a.buffer].offset);
+}
+
+CStatus CDnnlNet::Build(const CNetwork& net, const CShape& input, const CDnnlOptions& options,
+                        std::unique_ptr<CDnnlNet>& out)
+{
+    out.reset();
+    std::unique_ptr<CDnnlNet> self(new CDnnlNet());
+    CImpl& m = *self->m;
+    m.opt = options;
+    if (CStatus st = InferShapes(net, input, m.shapes); !st)
+        return st;
+    m.inShape = input;
+    m.outShape = m.shapes[net.output];
+    const size_t nb = net.blobNames.size();
+    m.blobBuf.assign(nb, -1);
+    m.readersLeft.assign(nb, 0);
+    m.consumer.assign(nb, -1);
+    m.absorbed.assign(net.layers.size(), false);
+    for (size_t li = 0; li < net.layers.size(); ++li)
+        for (int i : net.layers[li].inputs) {
+            ++m.readersLeft[i];
+            m.consumer[i] = m.readersLeft[i] == 1 ? (int)li : -1;
+        }
+    m.consumer[net.output] = -1;
+    const CLayer* current = nullptr;
+    try {
+        m.inBuf = m.NewBuffer(m.Plain(input));
+        m.Use(m.inBuf, 0);
+        for (size_t li = 0; li < net.layers.size(); ++li) {
+            if (m.absorbed[li])
+                continue;
+            current = &net.layers[li];
+            m.AddLayer(net, (int)li);
+        }
+        current = nullptr;
+        m.outBuf = m.Need(net.output, m.Plain(m.outShape));
+        m.Use(m.outBuf, m.Step());
+        m.Plan();
+    } catch (const dnnl::error& e) {
+        return CStatus::Error(std::string("oneDNN cannot run ") + (current ? "layer " + current->name : "the network") +
+                              ": " + e.what());
+    } catch (const CBuildError& e) {
+        return CStatus::Error(e.what());
+    } catch (const std::bad_alloc&) {
+        return CStatus::Error("out of memory while preparing the network");
+    }
+    out = std::move(self);
+    return CStatus::Ok();
+}
+
+CStatus CDnnlNet::Run(const CTensor& input, CTensor& output, const std::atomic<bool>* cancel)
+{
+    if (!(input.shape == m->inShape))
+        return CStatus::Error("input size differs from the prepared size");
+    std::memcpy(m->buffers[m->inBuf].mem.get_data_handle(), input.data.data(), input.data.size() * 4);
+    try {
+        for (CStep& s : m->steps) {
+            if (cancel && cancel->load(std::memory_order_relaxed))
+                return CStatus::Error(CUpscaler::kCancelled, "cancelled");
+            if (s.hasPrim)
+                s.prim.execute(m->strm, s.args);
+            else {
+                m->strm.wait();
+                s.manual();
+            }
+        }
+        m->strm.wait();
+    } catch (const dnnl::error& e) {
+        return CStatus::Error(std::string("oneDNN failed: ") + e.what());
+    }
+    output = CTensor(m->outShape);
+    std::memcpy(output.data.data(), m->buffers[m->outBuf].mem.get_data_handle(), output.data.size() * 4);
+    return CStatus::Ok();
+}
+
+CShape CDnnlNet::outputShape() const { return m->outShape; }
+std::size_t CDnnlNet::arenaBytes() const { return m->arenaSize; }
+std::size_t CDnnlNet::unplannedBytes() const { return m->unplanned; }
+double CDnnlNet::directFlops() const { return m->flops; }

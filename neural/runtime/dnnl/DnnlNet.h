@@ -1,0 +1,43 @@
+#pragma once
+// A network compiled for oneDNN at one input size: every layer becomes a primitive (convolutions and
+// deconvolutions with their activations and residual sums fused as post-ops, tensors kept in oneDNN's
+// blocked layouts between layers and converted only at the edges), cheap layers run the plain
+// reference operators, and all activations live in one arena whose buffers are reused as soon as their
+// last reader ran. Build once per tile size, run many times.
+#include "imaging/Status.h"
+#include "neural/runtime/Network.h"
+#include "neural/runtime/reference/Tensor.h"
+
+#include <atomic>
+#include <cstddef>
+#include <memory>
+
+struct CDnnlOptions {
+    bool bf16 = false;      // bf16 activations and weights in convolutions (f32 accumulation)
+    bool winograd = true;   // Winograd for 3x3 stride-1 f32 convolutions where oneDNN has it
+    bool fuse = true;       // fuse activations and residual sums into convolutions
+};
+
+class CDnnlNet {
+public:
+    ~CDnnlNet();
+    CDnnlNet(const CDnnlNet&) = delete;
+    CDnnlNet& operator=(const CDnnlNet&) = delete;
+
+    static CStatus Build(const CNetwork& net, const CShape& input, const CDnnlOptions& options,
+                         std::unique_ptr<CDnnlNet>& out);
+
+    // `input` must have the shape given to Build; `output` receives the network's result.
+    // Returns code CUpscaler::kCancelled when `cancel` became true between two layers.
+    CStatus Run(const CTensor& input, CTensor& output, const std::atomic<bool>* cancel);
+
+    CShape outputShape() const;
+    std::size_t arenaBytes() const;      // activations, after buffer reuse
+    std::size_t unplannedBytes() const;  // what the activations would take without reuse
+    double directFlops() const;          // multiply-adds x 2 of the convolutions, counted as direct
+
+private:
+    CDnnlNet();
+    struct CImpl;
+    std::unique_ptr<CImpl> m;
+};

@@ -1,0 +1,62 @@
+// Whole networks: the oneDNN executor against the reference operators, buffer reuse, cancelling.
+#include "neural/runtime/NcnnLoader.h"
+#include "neural/runtime/Upscaler.h"
+#include "neural/runtime/dnnl/DnnlNet.h"
+#include "neural/runtime/reference/RefOps.h"
+#include "tests/neural/support/NeuralTestUtil.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+CNetwork LoadAnimeVideo()
+{
+    CNetwork net;
+    const std::string d = ntest::ModelsDir() + "/realesr-animevideov3-x4.";
+    EXPECT_TRUE(LoadNcnn(d + "param", d + "bin", net).ok());
+    return net;
+}
+
+} // namespace
+
+TEST(NeuralGraph, RealNetworkMatchesReferenceInF32AndBf16)
+{
+    if (!ntest::HaveModel("realesr-animevideov3-x4.param"))
+        GTEST_SKIP() << "realesr-animevideov3-x4 not installed; run scripts/fetch-models.sh";
+    const CNetwork net = LoadAnimeVideo();
+    CTensor in = ntest::RandomTensor({3, 13, 11}, 7);
+    for (float& v : in.data)
+        v = v * 0.5f + 0.5f;   // picture range 0..1
+    CTensor ref, fast;
+    ASSERT_TRUE(RefRun(net, in, ref).ok());
+    struct Case { const char* name; CDnnlOptions opt; float tol; };
+    const Case cases[] = {
+        {"f32 fused winograd", {false, true, true}, 2e-4f},
+        {"f32 unfused direct", {false, false, false}, 2e-4f},
+        {"bf16", {true, false, true}, 0.03f},
+    };
+    for (const Case& c : cases) {
+        if (c.opt.bf16 && !CpuHasBf16())
+            continue;
+        std::unique_ptr<CDnnlNet> plan;
+        ASSERT_TRUE(CDnnlNet::Build(net, in.shape, c.opt, plan).ok()) << c.name;
+        ASSERT_TRUE(plan->Run(in, fast, nullptr).ok()) << c.name;
+        EXPECT_EQ(fast.shape, (CShape{3, 13 * 4, 11 * 4})) << c.name;
+        EXPECT_LT(ntest::MaxDiff(ref, fast), c.tol) << c.name;
+    }
+}
+
+TEST(NeuralGraph, BuffersAreReusedAndCancelStopsBetweenLayers)
+{
+    if (!ntest::HaveModel("realesr-animevideov3-x4.param"))
+        GTEST_SKIP() << "realesr-animevideov3-x4 not installed";
+    const CNetwork net = LoadAnimeVideo();
+    std::unique_ptr<CDnnlNet> plan;
+    ASSERT_TRUE(CDnnlNet::Build(net, {3, 32, 32}, CDnnlOptions{}, plan).ok());
+    // 18 layers of 64 channels live one after another: the arena holds a few of them, not all.
+    EXPECT_LT(plan->arenaBytes() * 3, plan->unplannedBytes());
+    std::atomic<bool> cancel{true};
+    CTensor out;
+    const CStatus st = plan->Run(ntest::RandomTensor({3, 32, 32}, 1), out, &cancel);
+    EXPECT_EQ(st.code(), CUpscaler::kCancelled);
+}
