@@ -10,13 +10,18 @@
 class CISImageEx;
 
 // The output settings the main frame holds and its right panel edits (`SaveType`, `Suffix`, `Folder`,
-// `SaveFormat`). A run without a main frame uses the defaults below ("_ups", beside the input, JPEG).
+// `SaveFormat`). The member defaults are those of a run without a main frame ("_ups", beside the input,
+// JPEG); the frame fills them from the settings store (whose defaults differ: "_CLV").
 struct COutputSettings {
     QString suffix = QStringLiteral("_ups");
     QString folder;       // used when saveToFolder is 1; empty means the source folder
-    int saveToFolder = 0; // 0 beside the input, 1 in `folder`
-    int format = 0;       // 0 JPEG, 1 PNG
+    int saveToFolder = 0; // `SaveType`: 0 beside the input, 1 in `folder`
+    int format = 0;       // `SaveFormat`: 0 JPEG, 1 PNG
 };
+inline COutputSettings NoFrameOutputSettings()
+{
+    return {};
+}
 
 // Buttons of a message box and the ids a box returns (the platform's usual numbers).
 enum class CMessageButtons { Ok, OkCancel, YesNo, YesNoCancel };
@@ -43,7 +48,7 @@ public:
     virtual void ShowPicture(const uint8_t* rgb, int width, int height) = 0; // picture pane + histogram
     virtual void ShowSizes(const QString& sourceText, const QString& outputText) = 0;
     // Takes the right panel's values into the frame, writes them to the settings and returns them.
-    // Empty when there is no main frame: the run then uses COutputSettings' defaults.
+    // Empty when there is no main frame: the run then uses NoFrameOutputSettings().
     virtual std::optional<COutputSettings> StoreOutputSettings() = 0;
     virtual void SetOutputSettings(const COutputSettings& settings) = 0; // the frame takes these values
     virtual void ReloadOutputPanel() = 0;

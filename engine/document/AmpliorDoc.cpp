@@ -1,0 +1,248 @@
+#include "engine/document/AmpliorDoc.h"
+
+#include "engine/core/PathHelpers.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#if __has_include("imaging/raw/RawDecoder.h")
+#include "imaging/raw/RawDecoder.h"
+#define AMPLIOR_HAS_RAW 1
+#endif
+
+namespace {
+
+std::u16string U16(const QString& s)
+{
+    return s.toStdU16String();
+}
+
+// Keeps the wait cursor on for a scope.
+class CWaitCursor {
+public:
+    explicit CWaitCursor(CEngineHost* host) : m_host(host)
+    {
+        if (m_host)
+            m_host->SetWaitCursor(true);
+    }
+    ~CWaitCursor()
+    {
+        if (m_host)
+            m_host->SetWaitCursor(false);
+    }
+
+private:
+    CEngineHost* m_host;
+};
+
+} // namespace
+
+CISSize CAmpliorDoc::ThumbnailSize(unsigned width, unsigned height)
+{
+    if (width == 0 || height == 0)
+        return {};
+    const double ratio = double(height) / double(width);
+    const unsigned h = width < 161 ? height : unsigned(ratio * 160.0);
+    if (h < 101)
+        return {width < 161 ? width : 160u, h};
+    return {unsigned(100.0 / ratio), 100u};
+}
+
+unsigned CAmpliorDoc::ReadInto(const QString& file, CISImageEx& into) const
+{
+    into.AutoRotate = autoRotate;
+#ifdef AMPLIOR_HAS_RAW
+    if (CISImageEx::IsRawFileName(U16(file)))
+        return DecodeRawInto(U16(file), into); // camera RAW: decoded in-process, upright 8-bit RGB
+#endif
+    if (unsigned rc = into.Load(U16(file), IS_FT_UNKNOWN, 0); rc != IS_OK)
+        return rc;
+    // The engine works on 24-bit red-green-blue pictures.
+    return into.BitsPerPixel == 24 ? IS_OK : into.ConvertToRGB();
+}
+
+void CAmpliorDoc::MakeThumbnails()
+{
+    const CISSize size = ThumbnailSize(picture.Width, picture.Height);
+    CISImageEx thumb;
+    if (thumb.ResizeBilinearFrom(picture, std::max(1u, size.Width), std::max(1u, size.Height)) != IS_OK)
+        return;
+    softThumbnail.CopyFrom(thumb);
+    thumb.Sharpen(10);
+    softThumbnail.GaussianBlur(1.3);
+    thumbnail.TakeOver(thumb);
+}
+
+bool CAmpliorDoc::Load(const QString& file, bool full)
+{
+    sourcePath.clear();
+    if (full && m_host)
+        m_host->CloseBrowser();
+    CWaitCursor wait(m_host);
+
+    CISImageEx loaded;
+    if (file.isEmpty() || ReadInto(file, loaded) != IS_OK || loaded.IsEmpty())
+        return false;
+
+    sourcePath = file;
+    picture.TakeOver(loaded); // the freshly read picture moves in; nothing to copy
+    MakeThumbnails();
+    if (m_host) {
+        m_host->ShowPicture(picture.Pixels(), int(picture.Width), int(picture.Height));
+        if (full) {
+            m_host->CloseReframeTool();
+            m_host->SetProcessButtonText(QStringLiteral("Process"));
+            m_host->PictureLoaded();
+        }
+        m_host->Repaint(false);
+    }
+    return true;
+}
+
+bool CAmpliorDoc::LoadPicture(const QString& file)
+{
+    return Load(file, true);
+}
+
+bool CAmpliorDoc::ReloadPicture(const QString& file)
+{
+    return Load(file, false);
+}
+
+void CAmpliorDoc::OpenPictureList(const QStringList& files)
+{
+    if (files.isEmpty())
+        return;
+    LoadPicture(files.front());
+    path = files.front();
+    title = PathHelpers::FileNameOf(QDir::toNativeSeparators(path));
+}
+
+void CAmpliorDoc::New()
+{
+    CWaitCursor wait(m_host);
+    path.clear();
+    title = QStringLiteral("Untitled");
+}
+
+QString CAmpliorDoc::DirectSavePath() const
+{
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.exists() || !info.isWritable())
+        return {};
+    return path;
+}
+
+QString CAmpliorDoc::ProposedSaveName() const
+{
+    QString name = path;
+    if (name.isEmpty()) {
+        name = title;
+        static const QString cut = QStringLiteral(" #%;/\\");
+        for (qsizetype i = 0; i < name.size(); ++i)
+            if (cut.contains(name[i])) {
+                name.truncate(i);
+                break;
+            }
+        name += QStringLiteral(".jpg");
+    }
+    name = PathHelpers::FileNameOf(name);
+    const qsizetype dot = name.lastIndexOf(u'.');
+    if (dot >= 0)
+        name = name.left(dot) + QStringLiteral("_DS");
+    return name;
+}
+
+CAmpliorDoc::CSaveOutcome CAmpliorDoc::SaveResult(const QString& target, int dpi)
+{
+    if (result.IsEmpty())
+        return CSaveOutcome::NothingToSave;
+    CWaitCursor wait(m_host);
+    const QFileInfo info(target);
+    if (info.exists() && !info.isWritable()) {
+        if (m_host)
+            m_host->MessageBox(
+                QStringLiteral("Read-Only file!nThe existing file is read only and it can't be overwritten."));
+        return CSaveOutcome::ReadOnly;
+    }
+    result.JpegQuality = 96;
+    result.SetOutputDpi(dpi);
+    if (const unsigned rc = result.Save(U16(target), IS_FT_UNKNOWN); rc != IS_OK) {
+        // A failed write is not silent: the user would otherwise believe the result is on disk.
+        if (m_host)
+            m_host->MessageBox(QStringLiteral("Save failed\nThe image could not be written to %1 (error %2).")
+                                   .arg(target)
+                                   .arg(rc));
+        return CSaveOutcome::WriteFailed;
+    }
+    return CSaveOutcome::Saved;
+}
+
+bool CAmpliorDoc::AcceptsDroppedFile(const QString& file)
+{
+    static const QStringList endings{".jpg", ".png", ".bmp", ".tif", ".tga", ".psd", "jpeg"};
+    return endings.contains(file.right(4).toLower());
+}
+
+QStringList CAmpliorDoc::AcceptedDrops(const QStringList& files)
+{
+    QStringList accepted;
+    for (const QString& f : files)
+        if (AcceptsDroppedFile(f))
+            accepted << f;
+    return accepted;
+}
+
+QString CAmpliorDoc::LoadFilterText()
+{
+    return QStringLiteral("All Supported Image Files|*.BMP;*.JPG;*.PNG;*.TIF;*.TIFF;*.PSD|PNG Files (*.PNG)|*.PNG|"
+                          "JPEG Files (*.JPG)|*.JPG|TIF Files (*.TIF)|*.TIF|Windows BMP Files (*.BMP)|*.BMP|"
+                          "Adobe Photoshop (*.PSD)|*.PSD|All files (*.*)|*.*||");
+}
+
+QString CAmpliorDoc::LoadDefaultExtensions()
+{
+    return QStringLiteral("*.png;*.jpg;*.bmp;*.pcx;*.tga;*.tif;*.tiff;*.psd;*.pcd");
+}
+
+QString CAmpliorDoc::SaveFilterText()
+{
+    return QStringLiteral("JPG File (*.jpg)|*.jpg|Portable Graphics (*.png)|*.png|Windows Bitmap (*.bmp)|*.bmp|"
+                          "Tif File (*.tif)|*.tif|Targa File (*.tga)|*.tga||");
+}
+
+QStringList CAmpliorDoc::NameFiltersFromText(const QString& text)
+{
+    const QStringList parts = text.split(u'|');
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        if (parts[i].isEmpty())
+            break;
+        QString patterns = parts[i + 1];
+        patterns.replace(u';', u' ');
+        // Qt matches name filters case-sensitively on Linux: offer both cases of each pattern.
+        QStringList both;
+        for (const QString& p : patterns.split(u' ', Qt::SkipEmptyParts)) {
+            both << p.toLower();
+            if (p.toUpper() != p.toLower())
+                both << p.toUpper();
+        }
+        both.removeDuplicates();
+        QString name = parts[i];
+        const qsizetype paren = name.indexOf(QStringLiteral(" ("));
+        if (paren >= 0)
+            name.truncate(paren);
+        filters << name + QStringLiteral(" (") + both.join(u' ') + QStringLiteral(")");
+    }
+    return filters;
+}
+
+QStringList CAmpliorDoc::LoadNameFilters()
+{
+    return NameFiltersFromText(LoadFilterText());
+}
+
+QStringList CAmpliorDoc::SaveNameFilters()
+{
+    return NameFiltersFromText(SaveFilterText());
+}

@@ -1,0 +1,78 @@
+#pragma once
+// The document: the one picture the user works on, its two small thumbnails, the processed result and
+// the path it came from. It loads pictures (through the picture container, or the camera RAW reader),
+// hands the change to the host (picture pane and histogram, then the view's sizes and preview), and
+// writes the result on the user's save command. Automatic saving of results belongs to the full
+// pipeline.
+#include "engine/core/EngineHost.h"
+#include "imaging/CISImageEx.h"
+
+#include <QString>
+#include <QStringList>
+
+class CAmpliorDoc {
+public:
+    // `host` may be null (no user interface: batch tools, tests).
+    explicit CAmpliorDoc(CEngineHost* host = nullptr) : m_host(host) {}
+    CAmpliorDoc(const CAmpliorDoc&) = delete;
+    CAmpliorDoc& operator=(const CAmpliorDoc&) = delete;
+
+    void SetHost(CEngineHost* host) { m_host = host; }
+
+    CISImageEx picture;       // the loaded picture, 24-bit; empty until the first successful load
+    CISImageEx result;        // the processed result of the last full run
+    CISImageEx thumbnail;     // the picture fitted into 160 x 100 (never enlarged), sharpened
+    CISImageEx softThumbnail; // the same before sharpening, softened with a Gaussian blur of radius 1.3
+    QString sourcePath;       // the file the picture came from; empty while nothing is loaded and during a load
+    int autoRotate = 1;       // `AutpRotate`: turn JPEGs upright by their EXIF orientation
+    QString path;             // the document's path (set by OpenPictureList, emptied by New)
+    QString title;            // the path's file name, or the default title
+
+    // The full load of the user interface and the start-up hand-off. False when the file cannot be read
+    // or decoded; the previous picture, thumbnails and result stay, the source path is empty.
+    bool LoadPicture(const QString& file);
+    // The same load with only the two panel updates, for the batch run between files.
+    bool ReloadPicture(const QString& file);
+    // Loads the first path of a non-empty list, then makes it the document's path whatever the outcome.
+    void OpenPictureList(const QStringList& files);
+    // The New command: empties the path, default title; the pictures stay.
+    void New();
+
+    // The Save command. The platform passes the document's path when a file exists there and is not
+    // read-only: DirectSavePath() gives that path, or empty when a Save dialog must ask for a name
+    // (proposed by ProposedSaveName()).
+    QString DirectSavePath() const;
+    QString ProposedSaveName() const;
+    enum class CSaveOutcome { Saved, NothingToSave, ReadOnly, WriteFailed };
+    // Writes the result to `target` (JPEG quality 96, `dpi` dots per inch, format by extension). A
+    // read-only target shows "Read-Only file!n..." and writes nothing; a failed write is reported through
+    // the host as well.
+    CSaveOutcome SaveResult(const QString& target, int dpi);
+
+    // The thumbnail size for a W x H picture: fitted into 160 x 100, never enlarged.
+    static CISSize ThumbnailSize(unsigned width, unsigned height);
+    // Whether a file dropped on the view is taken: its last four characters, lower-cased, are ".jpg",
+    // ".png", ".bmp", ".tif", ".tga", ".psd" or "jpeg".
+    static bool AcceptsDroppedFile(const QString& file);
+    // The accepted files of a drop, in drop order (OpenPictureList then loads the first).
+    static QStringList AcceptedDrops(const QStringList& files);
+
+    // The texts of the Load Image and Save dialogs, in the platform's "Name|patterns|...||" form and
+    // converted to Qt's name filter lists.
+    static QString LoadDialogTitle() { return QStringLiteral("Load image file"); }
+    static QString LoadFilterText();
+    static QString LoadDefaultExtensions();
+    static QStringList LoadNameFilters();
+    static QString SaveDialogTitle() { return QStringLiteral("Save image"); }
+    static QString SaveFilterText();
+    static QStringList SaveNameFilters();
+    // "A|x|B|y||" -> {"A (x)", "B (y)"} with ";" in patterns turned into spaces.
+    static QStringList NameFiltersFromText(const QString& text);
+
+private:
+    bool Load(const QString& file, bool full);
+    unsigned ReadInto(const QString& file, CISImageEx& into) const;
+    void MakeThumbnails();
+
+    CEngineHost* m_host = nullptr;
+};

@@ -1,0 +1,30 @@
+#pragma once
+// The full-image pipeline: what the Process command and each batch step run. Takes the document's
+// picture, prepares it for the selected process code, writes "full.tmp", runs the neural process, reads
+// "full_x.tmp", finishes the result per code and saves it under a unique output name. The outcome is left
+// in the job state's texts (result line, result saved, last output path). Synchronous; only the bridge
+// runner's wait loop lets events through.
+#include "engine/core/EngineHost.h"
+#include "engine/core/JobState.h"
+#include "engine/document/AmpliorDoc.h"
+
+namespace FullPipeline {
+
+// The outcome of one run, besides the job-state texts.
+enum class COutcome {
+    Saved,       // the result is on disk at state.lastOutputPath
+    NotStarted,  // no picture or no source path (a message box was shown), or a run was already under way
+    Failed,      // the result line holds the failure text
+};
+
+COutcome Run(CJobState& state, CEngineHost& host, CAmpliorDoc& doc);
+
+// The failure texts of the result line.
+inline const QString kNotCompleted = QStringLiteral("Process did not complete");
+inline const QString kUnsupportedGpu = QStringLiteral("Process did not complete - unsupported GPU");
+inline const QString kAbortedSuffix = QStringLiteral(" (Aborted by user)");
+inline const QString kReadError = QStringLiteral("Process did not complete (error reading temp files)");
+inline const QString kWriteError = QStringLiteral("Process did not complete (error writing output file)");
+inline const QString kFinishedPrefix = QStringLiteral("Finished:  ");
+
+} // namespace FullPipeline

@@ -1,0 +1,27 @@
+#pragma once
+// Output names of the full run: <folder>/<title>_<suffix>.jpg|.png, then "_001", "_002", ... before the
+// extension while a file of that name exists. The chosen name is reserved by creating it exclusively, so
+// two runs (a second program, a batch listing the same file twice) never write the same file.
+#include "engine/core/EngineHost.h"
+
+#include <QString>
+
+#include <functional>
+
+namespace OutputNaming {
+
+// The name before the counter and extension, from the source path and the output settings: with
+// saveToFolder 1 the folder (the source folder when empty), otherwise the source folder; then the title
+// (file name without extension), "_" and the suffix.
+QString Base(const QString& sourcePath, const COutputSettings& settings);
+QString Extension(const COutputSettings& settings); // ".png" for format 1, else ".jpg"
+
+// The first of base+ext, base_001+ext, base_002+ext, ... for which `exists` is false.
+QString Unique(const QString& base, const QString& extension, const std::function<bool(const QString&)>& exists);
+
+// Chooses the first free name and creates it as an empty file in one step (exclusive create), so no
+// other run can take it. Empty when no name can be created (missing or unwritable folder); `error` then
+// says why.
+QString Reserve(const QString& base, const QString& extension, QString* error = nullptr);
+
+} // namespace OutputNaming

@@ -1,0 +1,109 @@
+#include "engine/pipeline/Preparation.h"
+
+#include "engine/catalogue/Catalogue.h"
+#include "engine/pipeline/UnsharpMask.h"
+#include "imaging/pyramid/LaplacePyramid.h"
+
+#if __has_include("imaging/contrast/LocalContrast.h")
+#include "imaging/contrast/LocalContrast.h"
+#define AMPLIOR_HAS_LOCAL_CONTRAST 1
+#endif
+#if __has_include("imaging/contrast/Equalize.h")
+#include "imaging/buffers/PlanarBitmap.h"
+#include "imaging/contrast/Equalize.h"
+#define AMPLIOR_HAS_EQUALIZE 1
+#endif
+
+namespace Preparation {
+
+void Sharpen(const QString& code, CISImageEx& working, int sourceWidth, int sourceHeight)
+{
+    if (const auto usm = Catalogue::PrepareSharpen(code, sourceWidth, sourceHeight); usm && !working.IsEmpty())
+        UnsharpMask::Apply(working.Pixels(), int(working.Width), int(working.Height), usm->radius, usm->amount);
+}
+
+unsigned ResizeTo(CISImageEx& picture, CSizeI size)
+{
+    if (int(picture.Width) == size.width && int(picture.Height) == size.height)
+        return IS_OK;
+    return picture.ResizeBilinear(unsigned(std::max(1, size.width)), unsigned(std::max(1, size.height)));
+}
+
+bool HasLocalContrast()
+{
+#ifdef AMPLIOR_HAS_LOCAL_CONTRAST
+    return true;
+#else
+    return false;
+#endif
+}
+
+void LocalContrastPass(CISImageEx& working, double viewScale, CEngineHost* thumbnailHost, int sourceWidth,
+                       int sourceHeight)
+{
+    if (working.IsEmpty())
+        return;
+    working.SwapRedBlue();
+#ifdef AMPLIOR_HAS_LOCAL_CONTRAST
+    CLocalContrast lc;
+    lc.SetImage(working.Pixels(), int(working.Width), int(working.Height));
+    lc.SetMode(0);
+    lc.SetPreSmoothing(0);
+    lc.SetRadius(108);
+    lc.SetMinimumRange(0.3);
+    lc.SetEdgeStrength(float(viewScale * 10 * 4.5));
+    lc.SetGammaLimits(0.05, 0.05);
+    lc.Process();
+    lc.GetImage(working.Pixels(), int(working.Width), int(working.Height));
+    lc.ReleaseBuffers();
+#endif
+    if (thumbnailHost && sourceWidth > 0) {
+        const double r = double(sourceHeight) / double(sourceWidth);
+        unsigned w = working.Width, h = working.Height;
+        if (w > 160) {
+            w = 160;
+            h = unsigned(160 * r);
+        }
+        if (h > 100) {
+            w = unsigned(100 / r);
+            h = 100;
+        }
+        CISImageEx thumb;
+        if (thumb.ResizeBilinearFrom(working, std::max(1u, w), std::max(1u, h)) == IS_OK) {
+            thumb.Sharpen(10);
+            thumbnailHost->SetProgressThumbnail(thumb);
+        }
+    }
+    working.SwapRedBlue();
+}
+
+bool HasColourFinish()
+{
+#ifdef AMPLIOR_HAS_EQUALIZE
+    return true;
+#else
+    return false;
+#endif
+}
+
+void ColourAndContrastFinish(CISImageEx& result)
+{
+    if (result.IsEmpty() || result.BitsPerPixel != 24)
+        return;
+    const int w = int(result.Width), h = int(result.Height);
+#ifdef AMPLIOR_HAS_EQUALIZE
+    {
+        CPlanarBitmap bitmap;
+        if (bitmap.LoadRGB8(result.Pixels(), w, h)) {
+            LocalHistogramEqualize(bitmap, 4.8f, 0.4f, 0.5f);
+            bitmap.StoreRGB8(result.Pixels(), w, h);
+        }
+    } // the float bitmap is released before the detail boost
+#endif
+    DetailBoost(50, result.Pixels(), w, h);
+#ifdef AMPLIOR_HAS_EQUALIZE
+    BoostSaturation(result.Pixels(), w, h, 0.3f);
+#endif
+}
+
+} // namespace Preparation

@@ -1,0 +1,30 @@
+#pragma once
+// Per-code preparation and finishing shared by the full run and the preview.
+#include "engine/core/EngineHost.h"
+#include "engine/pipeline/SizeRules.h"
+#include "imaging/CISImageEx.h"
+
+#include <QString>
+
+namespace Preparation {
+
+// The unsharp mask of a code's preparation on a 24-bit picture (any byte order); nothing for codes
+// without one. `sourceWidth`/`sourceHeight`: the loaded picture, which decides BRU1's and BRU2's masks.
+void Sharpen(const QString& code, CISImageEx& working, int sourceWidth, int sourceHeight);
+
+// BRU2's local-contrast pass on the blue-green-red working picture (exchanged to red-green-blue for the
+// filter and back). `edgeScale` is the view scale. When `thumbnailHost` is set, the progress thumbnail is
+// refreshed from the result (full run only); `sourceWidth/Height` give its aspect.
+void LocalContrastPass(CISImageEx& working, double viewScale, CEngineHost* thumbnailHost, int sourceWidth,
+                       int sourceHeight);
+// True when the local-contrast filter is part of this build.
+bool HasLocalContrast();
+
+// BRU3's colour-and-contrast finish on a red-green-blue result.
+void ColourAndContrastFinish(CISImageEx& result);
+bool HasColourFinish();
+
+// Resizes with the two-pass bilinear resampler unless the size is already right.
+unsigned ResizeTo(CISImageEx& picture, CSizeI size);
+
+} // namespace Preparation

@@ -1,0 +1,23 @@
+#pragma once
+// The pipeline's side of the raw pixel files: the prepared picture goes out as "full.tmp"/"prev.tmp" and
+// the neural result comes back from "full_x.tmp"/"prev_x.tmp", both row by row with no extra copy.
+#include "imaging/CISImageEx.h"
+
+#include <QString>
+
+namespace RawExchange {
+
+// Writes a 24-bit picture: int32 width, int32 height, int32 3, then the rows. False when it cannot be
+// written completely (the partial file is removed).
+bool WriteInput(const QString& file, const CISImageEx& picture);
+
+enum class CReadResult {
+    Ok,          // the picture holds the result (a file shorter than announced leaves black rows)
+    Missing,     // no result file
+    Unreadable,  // cannot be opened, shorter than its header, or a header whose picture cannot be created
+};
+// Reads a result into `picture` (24-bit for three channels) and exchanges red and blue back. `picture` is
+// changed only on Ok.
+CReadResult ReadResult(const QString& file, CISImageEx& picture);
+
+} // namespace RawExchange

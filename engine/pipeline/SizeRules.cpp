@@ -1,0 +1,100 @@
+#include "engine/pipeline/SizeRules.h"
+
+#include <algorithm>
+
+namespace SizeRules {
+
+CLimit ResultLimit(int width, int height, int limit)
+{
+    int W = 4 * width;
+    int H = 4 * height;
+    const int W0 = W, H0 = H;
+    const double r = W > 0 ? double(H) / double(W) : 0.0;
+    CLimit out;
+    if (W > limit) {
+        W = limit;
+        H = int(limit * r);
+        out.limited = true;
+    }
+    if (H > limit && r > 0) {
+        H = limit;
+        W = int(limit / r);
+        out.limited = true;
+    }
+    out.size = (W != W0 || H != H0) ? CSizeI{W / 4, H / 4} : CSizeI{width, height};
+    return out;
+}
+
+int HalvingLimit(int width, int height)
+{
+    return std::min(24000, std::max(int(0.5 * 4 * height), int(0.5 * 4 * width)));
+}
+
+CSizeI PaintingReduction(int width, int height, int base, bool isBru1)
+{
+    if (width <= 0)
+        return {width, height};
+    const double r = double(height) / double(width);
+    const int w2 = width / 2, h2 = height / 2;
+    CSizeI target{w2, h2};
+    if (w2 > h2) {
+        if (w2 < base)
+            target = {base, int(r * base)};
+    } else if (h2 < base) {
+        target = {int(base / r), base};
+    }
+    if (isBru1) {
+        if (target.width > width)
+            target = {width, height};
+    } else if (4 * target.width < width) {
+        target = {width / 4, height / 4};
+    }
+    return target;
+}
+
+CSimplify SimplifyLimit(int width, int height, int largestSizeSim)
+{
+    CSimplify s;
+    s.m = std::min(largestSizeSim, 4 * std::max(width, height)) / 4;
+    s.expectedLongSide = 4 * s.m;
+    s.size = {width, height};
+    if (width <= 0)
+        return s;
+    const double r = double(height) / double(width);
+    if (width > s.m) {
+        s.size = {s.m, int(s.m * r)};
+        s.limited = true;
+    }
+    if (s.size.height > s.m) {
+        s.size = {int(s.m / r), s.m};
+        s.limited = true;
+    }
+    return s;
+}
+
+QString ProgressLine(const QString& code, CSizeI source, CSizeI working, bool limited, int largestSize,
+                     int largestSizeSim, bool batch, int batchIndex, int batchCount)
+{
+    QString line;
+    if (code == u"NR1")
+        line = QStringLiteral("Ai NR Processing (%1 x %2)").arg(source.width).arg(source.height);
+    else
+        line = QStringLiteral("Ai Processing (%1 x %2) > (%3 x %4)")
+                   .arg(source.width)
+                   .arg(source.height)
+                   .arg(4 * working.width)
+                   .arg(4 * working.height);
+    if (limited) {
+        if (code == u"NR1")
+            line += u'*';
+        else if (code == u"BRU4")
+            line += QStringLiteral(" S. Limit: %1").arg(largestSizeSim);
+        else
+            line += QStringLiteral(" Limit: %1").arg(largestSize);
+    }
+    if (batch)
+        line += QStringLiteral("  [Batch %1/%2]").arg(batchIndex).arg(batchCount);
+    return line;
+}
+
+} // namespace SizeRules

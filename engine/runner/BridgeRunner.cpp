@@ -1,0 +1,261 @@
+#include "engine/runner/BridgeRunner.h"
+
+#include "engine/catalogue/Catalogue.h"
+#include "engine/core/UserDiffData.h"
+#include "engine/runner/PipeMessages.h"
+#include "imaging/platform/LocalEndpoint.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QProcess>
+#include <QThread>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace {
+
+QString& ProgramOverride()
+{
+    static QString program;
+    return program;
+}
+
+// The client side of the endpoint: a SOCK_SEQPACKET socket, so one read is one message, used without
+// blocking. Connecting is retried each round while the process starts.
+class CEndpointClient {
+public:
+    ~CEndpointClient() { Close(); }
+    bool IsOpen() const { return m_fd >= 0; }
+    bool PeerClosed() const { return m_peerClosed; }
+
+    void TryConnect()
+    {
+        std::filesystem::path path;
+        if (!UserFolders::LocalEndpointPath("RovozariP", path))
+            return;
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        const std::string p = path.string();
+        if (p.size() >= sizeof(addr.sun_path))
+            return;
+        std::memcpy(addr.sun_path, p.c_str(), p.size() + 1);
+        const int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        if (fd < 0)
+            return;
+        if (::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof(addr)) != 0) {
+            ::close(fd); // not there yet, or a stale name: next round
+            return;
+        }
+        m_fd = fd;
+    }
+
+    // Reads every message that is waiting, in order, each as one read of at most 1023 bytes.
+    template <class F> void ReadAll(F&& handle)
+    {
+        if (m_fd < 0)
+            return;
+        char buffer[CBridgeRunner::kMaxMessageBytes];
+        for (;;) {
+            const ssize_t n = ::recv(m_fd, buffer, sizeof(buffer), MSG_DONTWAIT);
+            if (n > 0) {
+                handle(QByteArray(buffer, int(n)));
+                continue;
+            }
+            if (n == 0) { // the process closed its end; nothing more will come
+                m_peerClosed = true;
+                Close();
+            } else if (errno == EINTR) {
+                continue;
+            }
+            return; // EAGAIN or a failed read: try again next round
+        }
+    }
+
+    void Close()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+    }
+
+private:
+    int m_fd = -1;
+    bool m_peerClosed = false;
+};
+
+// The error number the platform gives for a program that cannot be started.
+int StartErrorCode(const QString& program, QProcess::ProcessError error)
+{
+    const QFileInfo info(program);
+    if (!info.exists())
+        return ENOENT;
+    if (!info.isExecutable() || info.isDir())
+        return EACCES;
+    return error == QProcess::FailedToStart ? EIO : int(error);
+}
+
+QString ProgramLockPath()
+{
+    return CUserDiffData(QStringLiteral("RerudUruvi"), QStringLiteral("tmp")).FilePath(QStringLiteral("run.lock"));
+}
+
+} // namespace
+
+QString CBridgeRunner::ExecutablePath()
+{
+    if (!ProgramOverride().isEmpty())
+        return ProgramOverride();
+#ifdef Q_OS_WIN
+    return QDir::toNativeSeparators(QCoreApplication::applicationDirPath() + QStringLiteral("/dovazeze.exe"));
+#else
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/dovazeze");
+#endif
+}
+
+void CBridgeRunner::SetProgramOverride(const QString& program)
+{
+    ProgramOverride() = program;
+}
+
+QStringList CBridgeRunner::Arguments(const CJobState& state, const QString& inputName, int expectedLongSide)
+{
+    QStringList args{QStringLiteral("-i"), inputName, QStringLiteral("-m"), Catalogue::ModelForCode(state.processCode)};
+    if (state.processCode == u"BRU4")
+        args << QStringLiteral("-s") << QString::number(std::max(1, state.simplifyPasses)) << QStringLiteral("-o")
+             << QString::number(expectedLongSide);
+    if (state.cpuOnly)
+        args << QStringLiteral("-g") << QStringLiteral("-1");
+    else if (state.forceDevice)
+        args << QStringLiteral("-g") << QString::number(state.deviceIndex);
+    return args;
+}
+
+bool CBridgeRunner::Run(CJobState& state, CEngineHost& host, CRunVariant variant, const QString& inputName,
+                        int expectedLongSide)
+{
+    const bool full = variant == CRunVariant::Full;
+    state.abortRequested = 0;
+    if (full) {
+        state.processAlive = 0;
+        state.unsupportedDevice = 0;
+    }
+    const QString program = ExecutablePath();
+    state.progress = 0;
+
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments(Arguments(state, inputName, expectedLongSide));
+    // The process's own output never mixes with the front end's standard output; its diagnostics go on.
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(QIODevice::NotOpen);
+    if (!process.waitForStarted(-1)) {
+        const int code = StartErrorCode(program, process.error());
+        host.MessageBox(full ? QStringLiteral("CreateProcess failed (%1).\nCan't start Neural Pipe Bridge").arg(code)
+                             : QStringLiteral("CreateProcess failed (%1).\nCan't start Plugin Bridge").arg(code));
+        if (full)
+            state.processAlive = 0;
+        else
+            state.previewRunning = 0;
+        return false;
+    }
+
+    state.process = &process;
+    state.processAlive = 1;
+    if (!full) {
+        state.previewRunning = 1;
+        state.statusText = QStringLiteral("Processing Preview");
+    }
+
+    CEndpointClient endpoint;
+    auto handle = [&](const QByteArray& message) {
+        if (PipeMessages::Handle(state, message) && full)
+            host.Repaint(false);
+    };
+    bool killed = false;
+    while (state.process) {
+        if (process.waitForFinished(10) || process.state() == QProcess::NotRunning)
+            break;
+        if (state.abortRequested) {
+            process.kill();
+            process.waitForFinished(-1);
+            killed = true;
+            break;
+        }
+        // Painting, the Abort command and timers of the caller keep working while the process runs.
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        if (!endpoint.IsOpen()) {
+            if (!endpoint.PeerClosed())
+                endpoint.TryConnect();
+            continue;
+        }
+        endpoint.ReadAll(handle);
+    }
+    if (state.process && state.abortRequested && process.state() != QProcess::NotRunning) {
+        process.kill();
+        process.waitForFinished(-1);
+        killed = true;
+    }
+    // Messages written just before the process ended are still handled, in order.
+    if (!killed)
+        endpoint.ReadAll(handle);
+
+    const int exitCode = killed ? 0 : process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    if (full && (exitCode == kUnsupportedDeviceExit || exitCode == -9))
+        state.unsupportedDevice = 1;
+    endpoint.Close();
+    state.processAlive = 0;
+    state.process = nullptr;
+    return true;
+}
+
+void CBridgeRunner::Terminate(CJobState& state)
+{
+    if (!state.process)
+        return;
+    if (state.process->state() != QProcess::NotRunning) {
+        state.process->kill();
+        state.process->waitForFinished(-1);
+    }
+    state.processAlive = 0;
+    state.process = nullptr;
+}
+
+CRunLock::CRunLock() : m_lock(std::make_unique<QLockFile>(ProgramLockPath()))
+{
+    m_lock->setStaleLockTime(0); // a lock is stale only when its owner no longer runs
+}
+
+CRunLock::~CRunLock()
+{
+    Release();
+}
+
+bool CRunLock::Acquire(const std::function<void()>& waiting)
+{
+    bool told = false;
+    while (!m_lock->tryLock(0)) {
+        if (m_lock->error() != QLockFile::LockFailedError)
+            return false; // the lock file cannot be created at all
+        if (!told && waiting) {
+            waiting();
+            told = true;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QThread::msleep(50);
+    }
+    return true;
+}
+
+void CRunLock::Release()
+{
+    if (m_lock && m_lock->isLocked())
+        m_lock->unlock();
+}

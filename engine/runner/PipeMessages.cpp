@@ -1,0 +1,52 @@
+#include "engine/runner/PipeMessages.h"
+
+#include <climits>
+
+namespace PipeMessages {
+
+int ProgressValue(const QString& text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && (text[i] == u' ' || (text[i] >= u'\t' && text[i] <= u'\r')))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) {
+        negative = text[i] == u'-';
+        ++i;
+    }
+    long long value = 0;
+    for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i)
+        value = std::min<long long>(value * 10 + (text[i].unicode() - u'0'), INT_MAX);
+    return int(negative ? -value : value);
+}
+
+bool Handle(CJobState& state, const QByteArray& message)
+{
+    const QString text = QString::fromLocal8Bit(message);
+    const QString previous = state.lastPipeMessage;
+    state.lastPipeMessage = text;
+    if (text == previous)
+        return false;
+
+    if (text.size() < 6) {
+        if (text == u"END" || text == u"SAV")
+            state.progress = 100;
+        else
+            state.progress = ProgressValue(text);
+        return true;
+    }
+
+    QString name = text;
+    QString id;
+    const qsizetype bar = text.indexOf(u'|');
+    if (bar >= 4) {
+        name = text.left(bar);
+        id = text.mid(bar + 1);
+    }
+    if (state.forceDevice)
+        name += QStringLiteral(" (ID: ") + id + QStringLiteral(")");
+    state.deviceText = state.cpuOnly ? name : QStringLiteral("GPU: ") + name;
+    return true;
+}
+
+} // namespace PipeMessages
