@@ -236,6 +236,40 @@ unsigned ReadTiff(const CReadRequest& request, CISImageEx& out)
     case IS_FT_TIFF1: return Read1(tif.get(), d, out);
     default: break;
     }
+    const unsigned depth = request.fileType == IS_FT_TIFF32 ? 32 : 24;
+    // Plain 8-bit RGB or RGBA strips are copied as stored: libtiff's RGBA reader would premultiply an
+    // unassociated alpha, and the container keeps colour and alpha apart.
+    uint16_t planar = PLANARCONFIG_CONTIG;
+    TIFFGetFieldDefaulted(tif.get(), TIFFTAG_PLANARCONFIG, &planar);
+    if (!TIFFIsTiled(tif.get()) && d.bps == 8 && (d.spp == 3 || d.spp == 4) && d.photometric == PHOTOMETRIC_RGB &&
+        planar == PLANARCONFIG_CONTIG) {
+        const tmsize_t size = TIFFScanlineSize(tif.get());
+        if (size == tmsize_t(d.width) * d.spp) {
+            uint8_t* buffer = AllocatePixels(d.width, d.height, depth);
+            if (!buffer)
+                return IS_ERR_ALLOC;
+            CISImageAccess::Adopt(out, buffer, d.width, d.height, depth, true);
+            std::vector<uint8_t> line(static_cast<size_t>(size), 0);
+            const unsigned n = depth / 8;
+            for (uint32_t y = 0; y < d.height; ++y) {
+                if (TIFFReadScanline(tif.get(), line.data(), y, 0) < 0) {
+                    out.Free();
+                    return IS_CODEC_DECODE;
+                }
+                uint8_t* o = out.Row(y);
+                const uint8_t* s = line.data();
+                for (uint32_t x = 0; x < d.width; ++x, s += d.spp, o += n) {
+                    o[0] = s[0];
+                    o[1] = s[1];
+                    o[2] = s[2];
+                    if (n == 4)
+                        o[3] = d.spp == 4 ? s[3] : 255;
+                }
+            }
+            out.ColorsUsed = 0;
+            return IS_OK;
+        }
+    }
     uint8_t* rgba = nullptr;
     if (unsigned rc = ReadRgba(tif.get(), d, &rgba))
         return rc;
