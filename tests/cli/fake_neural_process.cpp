@@ -1,0 +1,156 @@
+// A scripted stand-in for the neural process, for the runner's and the pipeline's tests and for the
+// pipeline benchmark. It speaks the same contract: "-i <input> -m <model> ...", the raw files in the
+// working folder, messages over the "RovozariP" endpoint, an exit status. What it does comes from the
+// environment variable AMPLIOR_FAKE_SCRIPT, commands separated by ';':
+//   args          write the argument list, one a line, to "fake-args.txt" in the working folder
+//   send:TEXT     send one message (the first send waits up to 5 s for the program to connect)
+//   sleep:MS      wait
+//   enlarge       read the input and write its 4x enlargement (nearest neighbour) as "<input>_x.tmp"
+//   short:N       write only the first N bytes of that result
+//   header:W,H,C  write a result that holds only this header
+//   hang          wait until killed
+//   exit:N        end with status N
+// Without a script: "args;enlarge;send:100;exit:0".
+#include "imaging/exchange/RawPixelFile.h"
+#include "imaging/platform/LocalEndpoint.h"
+#include "imaging/platform/UserFolders.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <poll.h>
+#include <sstream>
+#include <string>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Endpoint {
+    int listener = -1;
+    int client = -1;
+
+    void Open()
+    {
+        fs::path path;
+        if (!UserFolders::LocalEndpointPath("RovozariP", path))
+            return;
+        ::unlink(path.c_str());
+        listener = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::strncpy(addr.sun_path, path.c_str(), sizeof(addr.sun_path) - 1);
+        if (::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0 || ::listen(listener, 1) != 0) {
+            ::close(listener);
+            listener = -1;
+        }
+    }
+    void Send(const std::string& text)
+    {
+        if (client < 0 && listener >= 0) {
+            pollfd p{listener, POLLIN, 0};
+            if (::poll(&p, 1, 5000) == 1)
+                client = ::accept(listener, nullptr, nullptr);
+        }
+        if (client >= 0)
+            ::send(client, text.data(), text.size(), MSG_NOSIGNAL);
+    }
+};
+
+fs::path Resolve(const std::string& name)
+{
+    const fs::path p(name);
+    return p.is_absolute() ? p : UserFolders::Working("tmp") / p;
+}
+
+fs::path ResultName(const fs::path& input)
+{
+    return input.parent_path() / (input.stem().string() + "_x" + input.extension().string());
+}
+
+bool Enlarge(const fs::path& input, CRawPixels& out)
+{
+    CRawPixels in;
+    if (!ReadRawPixelFile(input, in))
+        return false;
+    out.width = in.width * 4;
+    out.height = in.height * 4;
+    out.channels = in.channels;
+    out.data.resize(size_t(out.width) * out.height * out.channels);
+    const size_t c = size_t(in.channels);
+    for (int y = 0; y < out.height; ++y) {
+        const uint8_t* src = in.data.data() + size_t(y / 4) * in.RowBytes();
+        uint8_t* dst = out.data.data() + size_t(y) * out.RowBytes();
+        if (y % 4) { // the same source row as the line above
+            std::memcpy(dst, dst - out.RowBytes(), out.RowBytes());
+            continue;
+        }
+        for (int x = 0; x < out.width; ++x)
+            std::memcpy(dst + size_t(x) * c, src + size_t(x / 4) * c, c);
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::string input;
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], "-i") == 0)
+            input = argv[i + 1];
+    const char* env = std::getenv("AMPLIOR_FAKE_SCRIPT");
+    const std::string script = env && *env ? env : "args;enlarge;send:100;exit:0";
+
+    Endpoint endpoint;
+    endpoint.Open();
+    std::stringstream commands(script);
+    std::string command;
+    while (std::getline(commands, command, ';')) {
+        const auto colon = command.find(':');
+        const std::string verb = command.substr(0, colon);
+        const std::string arg = colon == std::string::npos ? "" : command.substr(colon + 1);
+        if (verb == "args") {
+            std::ofstream out(UserFolders::Working("tmp") / "fake-args.txt");
+            for (int i = 1; i < argc; ++i)
+                out << argv[i] << '\n';
+        } else if (verb == "send") {
+            endpoint.Send(arg);
+        } else if (verb == "sleep") {
+            std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(arg.c_str())));
+        } else if (verb == "enlarge" || verb == "short") {
+            CRawPixels out;
+            if (!Enlarge(Resolve(input), out))
+                return 3;
+            if (verb == "enlarge") {
+                if (!WriteRawPixelFile(ResultName(Resolve(input)), out, true))
+                    return 4;
+            } else {
+                std::vector<char> bytes(12 + out.data.size());
+                const int32_t header[3] = {out.width, out.height, out.channels};
+                std::memcpy(bytes.data(), header, 12);
+                std::memcpy(bytes.data() + 12, out.data.data(), out.data.size());
+                std::ofstream f(ResultName(Resolve(input)), std::ios::binary);
+                f.write(bytes.data(), std::min<long>(std::atol(arg.c_str()), long(bytes.size())));
+            }
+        } else if (verb == "header") {
+            int32_t header[3] = {0, 0, 0};
+            std::sscanf(arg.c_str(), "%d,%d,%d", &header[0], &header[1], &header[2]);
+            std::ofstream f(ResultName(Resolve(input)), std::ios::binary);
+            f.write(reinterpret_cast<const char*>(header), 12);
+        } else if (verb == "hang") {
+            for (;;)
+                std::this_thread::sleep_for(std::chrono::seconds(1));
+        } else if (verb == "exit") {
+            return std::atoi(arg.c_str());
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,213 @@
+// The full-image pipeline end to end with the scripted stand-in of the neural process: sizes, pixel
+// order, output names, failure texts, and that no failure leaves an output file behind.
+#include "engine/document/AmpliorDoc.h"
+#include "engine/pipeline/FullPipeline.h"
+#include "tests/engine/support/FakeNeural.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// A w x h picture: red left half, blue right half, saved as a PNG source and loaded into the document.
+struct CSource {
+    explicit CSource(CFakeNeural& fake, int w = 8, int h = 6, const char* name = "cat.png")
+    {
+        folder = fake.home.Home() + "/pics";
+        QDir().mkpath(folder);
+        path = folder + "/" + name;
+        CISImageEx pic;
+        pic.Create(unsigned(w), unsigned(h), 24);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                uint8_t* p = pic.Row(unsigned(y)) + x * 3;
+                p[0] = x < w / 2 ? 255 : 0;
+                p[1] = 0;
+                p[2] = x < w / 2 ? 0 : 255;
+            }
+        EXPECT_EQ(pic.Save(path.toStdU16String()), IS_OK);
+        EXPECT_TRUE(doc.LoadPicture(path));
+    }
+    QString folder, path;
+    CAmpliorDoc doc;
+};
+
+std::unique_ptr<CISImageEx> Load(const QString& path)
+{
+    auto pic = std::make_unique<CISImageEx>();
+    EXPECT_EQ(pic->Load(path.toStdU16String()), IS_OK) << path.toStdString();
+    return pic;
+}
+
+QStringList Files(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files, QDir::Name);
+}
+
+} // namespace
+
+TEST(EnginePipeline, SavesTheEnlargedResultBesideTheInput)
+{
+    CFakeNeural fake("args;send:50;enlarge;send:END;exit:0");
+    CSource src(fake);
+    CJobState state;
+    CRecordingHost host;
+    COutputSettings png;
+    png.format = 1;
+    host.output = png;
+    ASSERT_EQ(FullPipeline::Run(state, host, src.doc), FullPipeline::COutcome::Saved);
+    const QString out = src.folder + "/cat__ups.png";
+    EXPECT_EQ(state.resultLine, "Finished:  " + out);
+    EXPECT_EQ(state.lastOutputPath, out);
+    EXPECT_EQ(state.resultSaved, 1);
+    EXPECT_EQ(state.fullRunBusy, 0);
+    EXPECT_EQ(state.statusLine, "Ai Processing (8 x 6) > (32 x 24)");
+    EXPECT_EQ(state.description,
+              "Resolution enhancer for sharp details and busy textures. May add noise to smooth or flat surfaces.");
+    EXPECT_EQ(fake.RecordedArguments(), (QStringList{"-i", "full.tmp", "-m", "01DFC"}));
+    const auto result = Load(out);
+    ASSERT_EQ(result->Width, 32u);
+    ASSERT_EQ(result->Height, 24u);
+    // Red stays red and blue stays blue: exchanged on the way out and back.
+    EXPECT_EQ(result->Row(0)[0], 255);
+    EXPECT_EQ(result->Row(0)[2], 0);
+    EXPECT_EQ(result->Row(0)[31 * 3 + 2], 255);
+
+    // A second run takes the next free name.
+    ASSERT_EQ(FullPipeline::Run(state, host, src.doc), FullPipeline::COutcome::Saved);
+    EXPECT_EQ(state.lastOutputPath, src.folder + "/cat__ups_001.png");
+}
+
+TEST(EnginePipeline, ResultSizesPerCode)
+{
+    struct Case { const char* code; unsigned w, h; const char* model; };
+    const Case cases[] = {
+        {"PIX", 128, 96, "04DFV"},  // 2x before the 4x network: 8x
+        {"NR1", 16, 12, "03DFNET"}, // halved, enlarged, back to the source size
+        {"TXT", 64, 48, "09VSTXT"},
+        {"BRU3", 64, 48, "02DFSM"},
+        {"05DARTRE", 64, 48, "05DARTRE"},
+    };
+    for (const Case& c : cases) {
+        CFakeNeural fake("args;enlarge;exit:0");
+        CSource src(fake, 16, 12);
+        CJobState state;
+        state.processCode = c.code;
+        CRecordingHost host;
+        ASSERT_EQ(FullPipeline::Run(state, host, src.doc), FullPipeline::COutcome::Saved) << c.code;
+        const auto result = Load(state.lastOutputPath);
+        EXPECT_EQ(result->Width, c.w) << c.code;
+        EXPECT_EQ(result->Height, c.h) << c.code;
+        EXPECT_EQ(fake.RecordedArguments().value(3), c.model);
+    }
+}
+
+TEST(EnginePipeline, SimplifyPassesItsLimitToTheProcess)
+{
+    CFakeNeural fake("args;enlarge;exit:0");
+    CSource src(fake, 40, 20);
+    CJobState state;
+    state.processCode = "BRU4";
+    state.largestSizeSim = 80; // M = 20: the picture becomes 20 x 10
+    state.simplifyPasses = 2;
+    CRecordingHost host;
+    ASSERT_EQ(FullPipeline::Run(state, host, src.doc), FullPipeline::COutcome::Saved);
+    EXPECT_EQ(fake.RecordedArguments(), (QStringList{"-i", "full.tmp", "-m", "04DFV", "-s", "2", "-o", "80"}));
+    EXPECT_EQ(state.statusLine, "Ai Processing (40 x 20) > (80 x 40) S. Limit: 80");
+    EXPECT_EQ(Load(state.lastOutputPath)->Width, 80u);
+}
+
+TEST(EnginePipeline, FailuresLeaveNoOutputFile)
+{
+    struct Case { const char* script; const char* text; };
+    const Case cases[] = {
+        {"exit:0", "Process did not complete"},
+        {"exit:247", "Process did not complete - unsupported GPU"},
+        {"header:0,0,3;exit:0", "Process did not complete (error reading temp files)"},
+        {"short:8;exit:0", "Process did not complete (error reading temp files)"},
+        {"header:1000000,1000000,3;exit:0", "Process did not complete (error reading temp files)"},
+        {"header:4,4,2;exit:0", "Process did not complete (error reading temp files)"},
+    };
+    for (const Case& c : cases) {
+        CFakeNeural fake(c.script);
+        CSource src(fake);
+        CJobState state;
+        CRecordingHost host;
+        EXPECT_EQ(FullPipeline::Run(state, host, src.doc), FullPipeline::COutcome::Failed) << c.script;
+        EXPECT_EQ(state.resultLine, c.text) << c.script;
+        EXPECT_EQ(state.resultSaved, 0);
+        EXPECT_EQ(Files(src.folder), QStringList{"cat.png"}) << c.script;
+    }
+}
+
+TEST(EnginePipeline, AbortIsReportedAndNothingIsSaved)
+{
+    CFakeNeural fake("send:5;hang");
+    CSource src(fake);
+    CJobState state;
+    CRecordingHost host;
+    host.onRepaint = [&] {
+        if (state.progress == 5)
+            state.abortRequested = 1;
+    };
+    EXPECT_EQ(FullPipeline::Run(state, host, src.doc), FullPipeline::COutcome::Failed);
+    EXPECT_EQ(state.resultLine, "Process did not complete (Aborted by user)");
+    EXPECT_EQ(Files(src.folder), QStringList{"cat.png"});
+}
+
+TEST(EnginePipeline, ShortResultBodyStillFinishes)
+{
+    // Header plus one and a half rows of a 32 x 24 result: the rest stays black, the run counts.
+    CFakeNeural fake("short:156;exit:0");
+    CSource src(fake);
+    CJobState state;
+    CRecordingHost host;
+    host.output = COutputSettings{"_ups", "", 0, 1};
+    ASSERT_EQ(FullPipeline::Run(state, host, src.doc), FullPipeline::COutcome::Saved);
+    const auto result = Load(state.lastOutputPath);
+    ASSERT_EQ(result->Width, 32u);
+    EXPECT_EQ(result->Row(0)[0], 255);
+    EXPECT_EQ(result->Row(1)[0], 255);  // first 16 pixels of row 1 arrived
+    EXPECT_EQ(result->Row(1)[31 * 3 + 2], 0);
+    EXPECT_EQ(result->Row(23)[0], 0);
+}
+
+TEST(EnginePipeline, UnwritableOutputIsAFailureNotFinished)
+{
+    CFakeNeural fake("args;enlarge;exit:0");
+    CSource src(fake);
+    CJobState state;
+    CRecordingHost host;
+    host.output = COutputSettings{"_CLV", fake.home.Root() + "/missing/", 1, 0};
+    EXPECT_EQ(FullPipeline::Run(state, host, src.doc), FullPipeline::COutcome::Failed);
+    EXPECT_EQ(state.resultLine, "Process did not complete (error writing output file)");
+    EXPECT_TRUE(fake.RecordedArguments().isEmpty()); // found out before the neural run
+}
+
+TEST(EnginePipeline, RefusesWithoutPictureOrSourcePath)
+{
+    CFakeNeural fake("exit:0");
+    CAmpliorDoc doc;
+    CJobState state;
+    CRecordingHost host;
+    EXPECT_EQ(FullPipeline::Run(state, host, doc), FullPipeline::COutcome::NotStarted);
+    doc.picture.Create(4, 4, 24);
+    EXPECT_EQ(FullPipeline::Run(state, host, doc), FullPipeline::COutcome::NotStarted);
+    EXPECT_EQ(host.messages, (QStringList{"Error, Load input image first!", "Error, no input image"}));
+    EXPECT_EQ(state.fullRunBusy, 0);
+}
+
+TEST(EnginePipeline, HandOffSavesOutputPng)
+{
+    CFakeNeural fake("enlarge;exit:0");
+    CSource src(fake);
+    CJobState state;
+    state.handoffSave = 1;
+    CRecordingHost host;
+    ASSERT_EQ(FullPipeline::Run(state, host, src.doc), FullPipeline::COutcome::Saved);
+    EXPECT_EQ(state.lastOutputPath, CUserDiffData("RerudUruvi", "input").FilePath("output.png"));
+    EXPECT_EQ(Load(state.lastOutputPath)->Width, 32u);
+}

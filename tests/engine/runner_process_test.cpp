@@ -1,0 +1,104 @@
+// The bridge runner against a scripted stand-in of the neural process: messages in order, the repeat
+// rule, exit statuses, abort, start failures, the event loop during a run.
+#include "engine/runner/BridgeRunner.h"
+#include "tests/engine/support/FakeNeural.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+TEST(EngineRunner, HandlesMessagesInOrderAndSkipsRepeats)
+{
+    CFakeNeural fake("args;send:10;send:10;send:20;send:Fake Device|3;send:END;exit:0");
+    CJobState state;
+    state.processCode = "PIX";
+    CRecordingHost host;
+    QStringList seen;
+    host.onRepaint = [&] { seen << QString::number(state.progress) + "/" + state.deviceText; };
+    ASSERT_TRUE(CBridgeRunner::Run(state, host, CRunVariant::Full, "full.tmp", 4800));
+    EXPECT_EQ(seen, (QStringList{"10/", "20/", "20/GPU: Fake Device", "100/GPU: Fake Device"}));
+    EXPECT_EQ(state.lastPipeMessage, "END");
+    EXPECT_EQ(fake.RecordedArguments(), (QStringList{"-i", "full.tmp", "-m", "04DFV"}));
+    EXPECT_FALSE(state.ProcessRunning());
+    EXPECT_EQ(state.processAlive, 0);
+    EXPECT_EQ(state.unsupportedDevice, 0);
+}
+
+TEST(EngineRunner, ExitStatusMinusNineMeansUnsupportedDeviceInFullRunsOnly)
+{
+    CFakeNeural fake("exit:247");
+    CJobState state;
+    CRecordingHost host;
+    CBridgeRunner::Run(state, host, CRunVariant::Full, "full.tmp", 0);
+    EXPECT_EQ(state.unsupportedDevice, 1);
+
+    CJobState preview;
+    CBridgeRunner::Run(preview, host, CRunVariant::Preview, "prev.tmp", 0);
+    EXPECT_EQ(preview.unsupportedDevice, 0);
+    EXPECT_EQ(preview.statusText, "Processing Preview");
+    EXPECT_EQ(host.repaints, 0); // the preview variant does not repaint per message
+
+    fake.SetScript("exit:3"); // a later full run failing otherwise clears the flag
+    CBridgeRunner::Run(state, host, CRunVariant::Full, "full.tmp", 0);
+    EXPECT_EQ(state.unsupportedDevice, 0);
+}
+
+TEST(EngineRunner, AbortKillsAndReapsTheProcess)
+{
+    CFakeNeural fake("send:5;hang");
+    CJobState state;
+    CRecordingHost host;
+    host.onRepaint = [&] { state.abortRequested = 1; }; // the user presses Abort after the first message
+    QElapsedTimer clock;
+    clock.start();
+    CBridgeRunner::Run(state, host, CRunVariant::Full, "full.tmp", 0);
+    EXPECT_LT(clock.elapsed(), 10000);
+    EXPECT_EQ(state.abortRequested, 1); // kept for the pipeline's failure text
+    EXPECT_EQ(state.progress, 5);
+    EXPECT_FALSE(state.ProcessRunning());
+    EXPECT_EQ(state.unsupportedDevice, 0); // killed: exit code 0
+}
+
+TEST(EngineRunner, TheCallersEventLoopRunsDuringARun)
+{
+    CFakeNeural fake("sleep:300;exit:0");
+    CJobState state;
+    CRecordingHost host;
+    int ticks = 0;
+    bool sawProcess = false;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        ++ticks;
+        sawProcess = sawProcess || state.ProcessRunning();
+    });
+    timer.start(20);
+    CBridgeRunner::Run(state, host, CRunVariant::Full, "full.tmp", 0);
+    EXPECT_GE(ticks, 5);
+    EXPECT_TRUE(sawProcess); // the process record is set while events are dispatched
+}
+
+TEST(EngineRunner, StartFailureShowsTheVariantsMessage)
+{
+    CFakeNeural fake("exit:0");
+    CBridgeRunner::SetProgramOverride(fake.home.Root() + "/no-such-program");
+    CRecordingHost host;
+    CJobState state;
+    state.processAlive = 1;
+    EXPECT_FALSE(CBridgeRunner::Run(state, host, CRunVariant::Full, "full.tmp", 0));
+    CJobState preview;
+    preview.previewRunning = 1;
+    EXPECT_FALSE(CBridgeRunner::Run(preview, host, CRunVariant::Preview, "prev.tmp", 0));
+    ASSERT_EQ(host.messages.size(), 2);
+    EXPECT_EQ(host.messages[0], "CreateProcess failed (2).\nCan't start Neural Pipe Bridge");
+    EXPECT_EQ(host.messages[1], "CreateProcess failed (2).\nCan't start Plugin Bridge");
+    EXPECT_EQ(state.processAlive, 0);
+    EXPECT_EQ(preview.previewRunning, 0);
+    EXPECT_FALSE(state.ProcessRunning());
+}
+
+TEST(EngineRunner, TheProgramSitsBesideTheApplication)
+{
+    EXPECT_TRUE(CBridgeRunner::ExecutablePath().endsWith("/dovazeze"));
+    EXPECT_TRUE(CBridgeRunner::ExecutablePath().startsWith(QCoreApplication::applicationDirPath()));
+}
