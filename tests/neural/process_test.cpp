@@ -1,0 +1,373 @@
+// The built dovazeze driven as the program drives it: started with an argument list, followed over its
+// endpoint, its result file and exit code checked. Each test gives the child its own HOME and
+// XDG_RUNTIME_DIR, so runs in parallel share neither the working folder nor the socket.
+#include "imaging/exchange/RawPixelFile.h"
+#include "neural/process/ExitCodes.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <poll.h>
+#include <set>
+#include <spawn.h>
+#include <sstream>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+// The fastest network of the list keeps these runs to a second or so.
+const char* const kFastModel = "09VSTXT";
+
+struct CRunOutcome {
+    bool exited = false;
+    int status = -1;                     // exit status when exited
+    int signal = 0;                      // terminating signal otherwise
+    std::vector<std::string> messages;   // as read from the endpoint, one read each
+    std::string errors;                  // standard error
+};
+
+// A picture with a different colour in each channel and corner, so swapped or shifted output shows.
+CRawPixels TestPicture(int w, int h)
+{
+    CRawPixels px;
+    px.width = w;
+    px.height = h;
+    px.channels = 3;
+    px.data.resize(size_t(w) * h * 3);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint8_t* p = &px.data[(size_t(y) * w + x) * 3];
+            p[0] = uint8_t(200 - 40 * (x * 2 / w));  // B strong
+            p[1] = uint8_t(90 + 60 * (y * 2 / h));   // G middling
+            p[2] = uint8_t(30 + (x + y) % 8);        // R weak
+        }
+    return px;
+}
+
+double ChannelMean(const CRawPixels& px, int c)
+{
+    double sum = 0;
+    for (size_t i = size_t(c); i < px.data.size(); i += size_t(px.channels))
+        sum += px.data[i];
+    return sum / (double(px.data.size()) / px.channels);
+}
+
+class NeuralProcess : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string templ = (fs::temp_directory_path() / "amplior-dovazeze-XXXXXX").string();
+        ASSERT_NE(mkdtemp(templ.data()), nullptr);
+        m_home = templ;
+        fs::create_directories(m_home / "run");
+        fs::permissions(m_home / "run", fs::perms::owner_all);
+        m_work = m_home / "Documents" / "RerudUruvi" / "tmp";
+        fs::create_directories(m_work);
+        m_exe = fs::path(AMPLIOR_BIN_DIR) / "dovazeze";
+    }
+    void TearDown() override { fs::remove_all(m_home); }
+
+    fs::path Socket() const { return m_home / "run" / "amplior" / "RovozariP"; }
+
+    pid_t Start(const std::vector<std::string>& args, const fs::path& exe = {})
+    {
+        const fs::path program = exe.empty() ? m_exe : exe;
+        std::vector<std::string> words = {program.string()};
+        words.insert(words.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (auto& w : words)
+            argv.push_back(w.data());
+        argv.push_back(nullptr);
+
+        std::vector<std::string> env = {"HOME=" + m_home.string(), "XDG_RUNTIME_DIR=" + (m_home / "run").string(),
+                                        "XDG_CONFIG_HOME=" + (m_home / ".config").string(), "OMP_NUM_THREADS=1",
+                                        "PATH=/usr/bin:/bin"};
+        std::vector<char*> envp;
+        for (auto& e : env)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        const std::string errFile = (m_home / "stderr.txt").string();
+        posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        pid_t pid = -1;
+        const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        EXPECT_EQ(rc, 0) << "cannot start " << program;
+        return rc == 0 ? pid : -1;
+    }
+
+    // Connects as the program does (retrying until the endpoint exists or the child ends), reads every
+    // message until the endpoint closes, and reaps the child. `onMessage` may stop the child early.
+    CRunOutcome Follow(pid_t pid, bool connect = true,
+                       const std::function<void(const std::string&)>& onMessage = {})
+    {
+        CRunOutcome out;
+        int wstatus = 0;
+        bool reaped = false;
+        int fd = -1;
+        const auto deadline = std::chrono::steady_clock::now() + 120s;
+        while (connect && fd < 0 && std::chrono::steady_clock::now() < deadline) {
+            if (waitpid(pid, &wstatus, WNOHANG) == pid) {
+                reaped = true;
+                break;
+            }
+            const int s = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+            sockaddr_un addr{};
+            addr.sun_family = AF_UNIX;
+            std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", Socket().c_str());
+            if (::connect(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0)
+                fd = s;
+            else {
+                ::close(s);
+                std::this_thread::sleep_for(200us);
+            }
+        }
+        while (fd >= 0 && std::chrono::steady_clock::now() < deadline) {
+            pollfd p{fd, POLLIN, 0};
+            if (::poll(&p, 1, 100) <= 0)
+                continue;
+            char buf[1024];
+            const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+            if (n <= 0)
+                break;
+            out.messages.emplace_back(buf, size_t(n));
+            if (onMessage)
+                onMessage(out.messages.back());
+        }
+        if (fd >= 0)
+            ::close(fd);
+        if (!reaped)
+            waitpid(pid, &wstatus, 0);
+        out.exited = WIFEXITED(wstatus);
+        out.status = out.exited ? WEXITSTATUS(wstatus) : -1;
+        out.signal = WIFSIGNALED(wstatus) ? WTERMSIG(wstatus) : 0;
+        std::ifstream err(m_home / "stderr.txt");
+        std::stringstream ss;
+        ss << err.rdbuf();
+        out.errors = ss.str();
+        return out;
+    }
+
+    CRunOutcome Run(const std::vector<std::string>& args, bool connect = true)
+    {
+        return Follow(Start(args), connect);
+    }
+
+    fs::path m_home, m_work, m_exe;
+};
+
+// Exit status as the parent sees it: the low byte of the code.
+int Status(int code)
+{
+    return code & 0xff;
+}
+
+} // namespace
+
+TEST_F(NeuralProcess, EnlargesFourTimesAndReportsOverTheEndpoint)
+{
+    const CRawPixels in = TestPicture(24, 16);
+    ASSERT_TRUE(WriteRawPixelFile(m_work / "prev.tmp", in));
+    const CRunOutcome r = Run({"-i", "prev.tmp", "-m", kFastModel, "-g", "-1"});
+    ASSERT_TRUE(r.exited) << r.errors;
+    ASSERT_EQ(r.status, 0) << r.errors;
+
+    CRawPixels out;
+    ASSERT_TRUE(ReadRawPixelFile(m_work / "prev_x.tmp", out));
+    EXPECT_EQ(out.width, 96);
+    EXPECT_EQ(out.height, 64);
+    EXPECT_EQ(out.channels, 3);
+    EXPECT_FALSE(fs::exists(m_work / "prev_x.tmp.part"));
+    // The channel order is the input's: strong first byte, weak third byte, each near its input mean.
+    for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(ChannelMean(out, c), ChannelMean(in, c), 12.0) << "channel " << c;
+
+    // Device line first, then progress rising to 100, then END.
+    ASSERT_GE(r.messages.size(), 3u);
+    const std::string& device = r.messages.front();
+    EXPECT_GE(device.size(), 6u);
+    EXPECT_GE(device.find('|'), 4u);
+    EXPECT_NE(device.find('|'), std::string::npos);
+    EXPECT_EQ(device.substr(device.find('|')), "|0");
+    EXPECT_EQ(r.messages.back(), "END");
+    int last = -1;
+    for (size_t i = 1; i + 1 < r.messages.size(); ++i) {
+        const std::string& m = r.messages[i];
+        ASSERT_LT(m.size(), 6u) << m;
+        const int p = std::stoi(m);
+        EXPECT_GT(p, last) << "progress must rise";
+        EXPECT_LE(p, 100);
+        last = p;
+    }
+    EXPECT_EQ(last, 100);
+    // The endpoint is removed at exit.
+    EXPECT_FALSE(fs::exists(Socket()));
+}
+
+TEST_F(NeuralProcess, RunsWithoutAClientAndTakesAbsolutePaths)
+{
+    const fs::path elsewhere = m_home / "pictures" / "in.raw";
+    fs::create_directories(elsewhere.parent_path());
+    CRawPixels in = TestPicture(20, 12);
+    // Grey and four-channel pictures keep their channel count.
+    for (int channels : {3, 1, 4}) {
+        CRawPixels px;
+        px.width = in.width;
+        px.height = in.height;
+        px.channels = channels;
+        for (size_t i = 0; i < size_t(in.width) * in.height; ++i)
+            for (int c = 0; c < channels; ++c)
+                px.data.push_back(c < 3 ? in.data[i * 3 + size_t(c)] : uint8_t(255));
+        ASSERT_TRUE(WriteRawPixelFile(elsewhere, px));
+        const CRunOutcome r = Run({"-i", elsewhere.string(), "-m", kFastModel}, false);
+        ASSERT_EQ(r.status, 0) << r.errors;
+        CRawPixels out;
+        ASSERT_TRUE(ReadRawPixelFile(m_home / "pictures" / "in_x.raw", out));
+        EXPECT_EQ(out.width, 80);
+        EXPECT_EQ(out.height, 48);
+        EXPECT_EQ(out.channels, channels);
+        if (channels == 4)
+            EXPECT_NEAR(ChannelMean(out, 3), 255.0, 1.0);
+    }
+}
+
+TEST_F(NeuralProcess, FailuresLeaveNoResultAndANonZeroExit)
+{
+    ASSERT_TRUE(WriteRawPixelFile(m_work / "good.tmp", TestPicture(24, 16)));
+    std::ofstream(m_work / "text.tmp") << "this is not a raw pixel file at all";
+    std::ofstream(m_work / "short.tmp") << "abc";
+    {
+        // A header that announces more pixels than the file holds.
+        CRawPixels px = TestPicture(24, 16);
+        ASSERT_TRUE(WriteRawPixelFile(m_work / "cut.tmp", px));
+        fs::resize_file(m_work / "cut.tmp", 12 + 100);
+        // A header announcing a picture whose result could never be written.
+        std::ofstream huge(m_work / "huge.tmp", std::ios::binary);
+        const int32_t header[3] = {30000, 30000, 3};
+        huge.write(reinterpret_cast<const char*>(header), sizeof header);
+        fs::resize_file(m_work / "huge.tmp", 12 + uint64_t(30000) * 30000 * 3);
+    }
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string inErrors;
+        std::string input;
+    };
+    const Case cases[] = {
+        {{"-i", "good.tmp", "-m", "NOPE"}, kExitModel, "NOPE", "good"},
+        {{"-i", "good.tmp", "-m", "01dfc"}, kExitModel, "01dfc", "good"},
+        {{"-i", "missing.tmp", "-m", kFastModel}, kExitInput, "missing.tmp", "missing"},
+        {{"-i", "text.tmp", "-m", kFastModel}, kExitInput, "text.tmp", "text"},
+        {{"-i", "short.tmp", "-m", kFastModel}, kExitInput, "header", "short"},
+        {{"-i", "cut.tmp", "-m", kFastModel}, kExitInput, "fewer pixels", "cut"},
+        {{"-i", "huge.tmp", "-m", kFastModel}, kExitMemory, "huge.tmp", "huge"},
+        {{"-i", "good.tmp", "-m", kFastModel, "-g", "99"}, Status(kExitDeviceUnusable), "device 99", "good"},
+        {{"-i", "good.tmp", "-m", kFastModel, "-g", "1"}, Status(kExitDeviceUnusable), "device 1", "good"},
+        {{"-i", "good.tmp", "-m", kFastModel, "-g", "x"}, kExitUsage, "-g", "good"},
+        {{"-i", "good.tmp"}, kExitUsage, "-m", "good"},
+        {{"-i", "../good.tmp", "-m", kFastModel}, kExitUsage, "bare file name", "good"},
+    };
+    for (const auto& c : cases) {
+        // A result of an earlier run must not survive a failed one (a command line that cannot be read
+        // names no input for certain, so there nothing is touched).
+        const fs::path result = m_work / (c.input + "_x.tmp");
+        if (c.status != kExitUsage)
+            std::ofstream(result) << "old";
+        const CRunOutcome r = Run(c.args);
+        ASSERT_TRUE(r.exited) << testing::PrintToString(c.args);
+        EXPECT_EQ(r.status, c.status) << testing::PrintToString(c.args) << ": " << r.errors;
+        EXPECT_NE(r.errors.find(c.inErrors), std::string::npos) << r.errors;
+        EXPECT_FALSE(fs::exists(result)) << testing::PrintToString(c.args);
+        EXPECT_FALSE(fs::exists(m_work / (c.input + "_x.tmp.part")));
+    }
+    EXPECT_EQ(Status(kExitDeviceUnusable), 247);
+}
+
+TEST_F(NeuralProcess, MissingNetworksNameTheModelAndTheFetchCommand)
+{
+    // A copy of the program whose models folder holds the list but no networks.
+    const fs::path bin = m_home / "bin";
+    fs::create_directories(bin / "models");
+    fs::copy_file(m_exe, bin / "dovazeze");
+    fs::copy_file(fs::path(AMPLIOR_BIN_DIR) / "models" / "names.json", bin / "models" / "names.json");
+    ASSERT_TRUE(WriteRawPixelFile(m_work / "full.tmp", TestPicture(8, 8)));
+    const CRunOutcome r = Follow(Start({"-i", "full.tmp", "-m", "01DFC"}, bin / "dovazeze"));
+    EXPECT_EQ(r.status, kExitModel);
+    EXPECT_NE(r.errors.find("\"01DFC\""), std::string::npos) << r.errors;
+    EXPECT_NE(r.errors.find("scripts/fetch-models.sh"), std::string::npos) << r.errors;
+    EXPECT_FALSE(fs::exists(m_work / "full_x.tmp"));
+}
+
+TEST_F(NeuralProcess, KilledOrStoppedMidRunLeavesNoResult)
+{
+    // Large enough that the run is still going when the first progress message arrives.
+    ASSERT_TRUE(WriteRawPixelFile(m_work / "full.tmp", TestPicture(400, 300)));
+    for (int sig : {SIGKILL, SIGTERM}) {
+        const pid_t pid = Start({"-i", "full.tmp", "-m", kFastModel});
+        bool sent = false;
+        const CRunOutcome r = Follow(pid, true, [&](const std::string& m) {
+            if (!sent && m.size() < 6 && m != "0") {
+                ::kill(pid, sig);
+                sent = true;
+            }
+        });
+        ASSERT_TRUE(sent) << "no progress seen before the end; messages: " << r.messages.size();
+        if (sig == SIGKILL)
+            EXPECT_EQ(r.signal, SIGKILL);
+        else
+            EXPECT_EQ(r.status, kExitInterrupted) << r.errors;
+        EXPECT_FALSE(fs::exists(m_work / "full_x.tmp")) << "signal " << sig;
+        EXPECT_TRUE(std::find(r.messages.begin(), r.messages.end(), "END") == r.messages.end());
+        if (sig == SIGTERM)
+            EXPECT_FALSE(fs::exists(m_work / "full_x.tmp.part"));
+    }
+    // The next run replaces the socket the killed one left and succeeds.
+    ASSERT_TRUE(WriteRawPixelFile(m_work / "full.tmp", TestPicture(64, 48)));
+    const CRunOutcome r = Run({"-i", "full.tmp", "-m", kFastModel});
+    EXPECT_EQ(r.status, 0) << r.errors;
+    EXPECT_TRUE(fs::exists(m_work / "full_x.tmp"));
+    ASSERT_FALSE(r.messages.empty());
+    EXPECT_EQ(r.messages.back(), "END");
+}
+
+TEST_F(NeuralProcess, SimplifyPassesFlattenTheResult)
+{
+    // A shaded, textured "render": gradients and noise the simplify passes should flatten.
+    CRawPixels in = TestPicture(32, 24);
+    for (size_t i = 0; i < in.data.size(); ++i)
+        in.data[i] = uint8_t(std::clamp(int(in.data[i]) + int((i * 2654435761u) >> 28) - 8 + int(i % 96) / 4, 0, 255));
+    ASSERT_TRUE(WriteRawPixelFile(m_work / "full.tmp", in));
+    auto distinct = [](const CRawPixels& px) {
+        std::set<uint32_t> colours;
+        for (size_t i = 0; i < px.data.size(); i += 3)
+            colours.insert(uint32_t(px.data[i]) | uint32_t(px.data[i + 1]) << 8 | uint32_t(px.data[i + 2]) << 16);
+        return colours.size();
+    };
+    size_t previous = SIZE_MAX;
+    for (int passes : {1, 4}) {
+        const CRunOutcome r = Run({"-i", "full.tmp", "-m", "04DFV", "-s", std::to_string(passes), "-o", "128"});
+        ASSERT_EQ(r.status, 0) << r.errors;
+        CRawPixels out;
+        ASSERT_TRUE(ReadRawPixelFile(m_work / "full_x.tmp", out));
+        EXPECT_EQ(out.width, 128);
+        EXPECT_EQ(out.height, 96);
+        const size_t colours = distinct(out);
+        EXPECT_LT(colours, previous) << passes << " passes";
+        previous = colours;
+    }
+}
