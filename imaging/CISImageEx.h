@@ -19,6 +19,9 @@
 #include <memory>
 #include <string>
 
+struct CPixelView;   // imaging/buffers/PixelView.h
+class CQuickBitmap;  // imaging/buffers/QuickBitmap.h
+
 // Result codes of the image operations.
 enum : unsigned {
     IS_OK = 0,
@@ -218,6 +221,26 @@ public:
     unsigned GaussianBlur(double radius);
     unsigned Sharpen(unsigned amount);
     unsigned AlphaBlendFrom(const CISImageEx& source, int x, int y, int flag = 0);
+    // Draws a UTF-16 line with the named font (matched through fontconfig, DejaVu Sans when nothing
+    // matches) at pointSize points (96 dots per inch) with its top-left at (x, y), clipped to the rest of
+    // the picture; 24/32-bit get the colour (COLORREF layout, red in the low byte) blended by glyph
+    // coverage, 1/8-bit the closest palette index. 5 when the font cannot be loaded.
+    unsigned DrawText(const std::u16string& text, const std::string& fontName, int pointSize, int x, int y,
+                      uint32_t colour);
+    // The pipelines' unsharp mask on a 24-bit picture (Deriche Gaussian, σ = (|radius| + 1) / √(2 ln 255),
+    // out = o + amount × (o − blurred)); 28 for other depths.
+    unsigned UnsharpMask(double radius, double amount);
+    // Window-system hand-over, on plain pixel views (the user interface wraps them in its image type):
+    // Draw: unscaled at (x, y) onto a BGRA32 surface, 32-bit pictures blended by their alpha.
+    unsigned Draw(const CPixelView& surface, int x, int y) const;
+    // StretchDraw: scaled into rect (inclusive corners) by dropping or repeating pixels; 24-, 8-, 1-bit
+    // (32-bit gives 28).
+    unsigned StretchDraw(const CPixelView& surface, CISRect rect) const;
+    // FromBitmap: a 24-bit picture of the view's size and pixels (Gray8, RGB24, RGBA32 or BGRA32 views).
+    unsigned FromBitmap(const CPixelView& bitmap);
+    unsigned FromBitmap(const CQuickBitmap& bitmap);
+    // ToBitmap: the picture as a drawing bitmap; 32-bit pictures composited over background (COLORREF).
+    unsigned ToBitmap(CQuickBitmap& bitmap, uint32_t background = 0) const;
     // End of the imaging/ops/ block.
 
 private:

@@ -9,35 +9,37 @@ namespace {
 typedef float v8f __attribute__((vector_size(32)));
 constexpr int kLanes = 8;
 
+// Every helper that takes or returns a vector is always inlined: the kernels are compiled for several
+// instruction sets, and a vector passed across a call between them would change its calling convention.
 template <class V>
-inline V Load(const float* p)
+inline __attribute__((always_inline)) V Load(const float* p)
 {
     V v;
     std::memcpy(&v, p, sizeof(V));
     return v;
 }
 template <class V>
-inline void Store(float* p, V v)
+inline __attribute__((always_inline)) void Store(float* p, V v)
 {
     std::memcpy(p, &v, sizeof(V));
 }
 template <class V>
-inline V Splat(float s)
+inline __attribute__((always_inline)) V Splat(float s)
 {
     return V{} + s;
 }
 template <class V>
-inline V Raise(V a, V p)
+inline __attribute__((always_inline)) V Raise(V a, V p)
 {
     return a > p ? a : p;
 }
 template <class V>
-inline V Lower(V a, V p)
+inline __attribute__((always_inline)) V Lower(V a, V p)
 {
     return a < p ? a : p;
 }
 template <class V>
-inline V Abs(V d)
+inline __attribute__((always_inline)) V Abs(V d)
 {
     return d < Splat<V>(0.0f) ? -d : d;
 }

@@ -71,8 +71,10 @@ private:
     V* m_data;
 };
 
+// Every helper that takes or returns a vector is always inlined: the kernels are compiled for several
+// instruction sets, and a vector passed across a call between them would change its calling convention.
 template <class V>
-inline V Splat(double s)
+inline __attribute__((always_inline)) V Splat(double s)
 {
     return V{} + s;
 }
@@ -118,7 +120,7 @@ inline __attribute__((always_inline)) void DericheLine(const V* X, V* Y, size_t 
     }
 }
 
-inline uint8_t ClampByte(double v)
+inline __attribute__((always_inline)) uint8_t ClampByte(double v)
 {
     return uint8_t(v < 0.0 ? 0.0 : (v > 255.0 ? 255.0 : v));
 }

@@ -24,6 +24,7 @@ TEST(ImagingOps, DericheBlurKeepsFlatAndSpreadsPeaks)
     std::vector<uint8_t> dot(21 * 21 * 3, 0);
     const size_t centre = (10 * 21 + 10) * 3;
     dot[centre] = 255;
+    out.assign(dot.size(), 0);
     ASSERT_TRUE(DericheGaussianBlur(dot.data(), out.data(), 21, 21, 3, UnsharpSigma(3.5)));
     EXPECT_LT(out[centre], 255);
     EXPECT_GT(out[centre], out[centre + 3]);

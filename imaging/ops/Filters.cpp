@@ -1,0 +1,122 @@
+// Gaussian blur, sharpening and the pipelines' unsharp mask on the container.
+#include "imaging/CISImageEx.h"
+#include "imaging/ops/OpsCommon.h"
+#include "imaging/ops/UnsharpMask.h"
+
+#include <cmath>
+#include <new>
+#include <vector>
+
+namespace {
+
+// Separable Gaussian (σ, reach 3σ) with replicated edges, float sums rounded to the nearest byte;
+// src and dst hold width × height × channels bytes and may be the same buffer.
+bool GaussianBytes(const uint8_t* src, uint8_t* dst, unsigned width, unsigned height, int channels, double sigma)
+{
+    const int radius = std::max(1, int(std::ceil(3.0 * sigma)));
+    std::vector<float> k(size_t(2 * radius + 1));
+    double total = 0;
+    for (int i = -radius; i <= radius; ++i)
+        total += k[size_t(i + radius)] = float(std::exp(-0.5 * double(i * i) / (sigma * sigma)));
+    for (float& v : k)
+        v = float(v / total);
+    const size_t C = size_t(channels), rowElems = size_t(width) * C;
+    std::vector<float> inter(rowElems * height);
+    std::vector<float> acc(rowElems);
+    // vertical: rows are contiguous, so each output row is a weighted sum of whole rows
+    for (unsigned y = 0; y < height; ++y) {
+        std::fill(acc.begin(), acc.end(), 0.0f);
+        for (int j = -radius; j <= radius; ++j) {
+            const int sy = std::min(int(height) - 1, std::max(0, int(y) + j));
+            const uint8_t* row = src + size_t(sy) * rowElems;
+            const float w = k[size_t(j + radius)];
+            for (size_t e = 0; e < rowElems; ++e)
+                acc[e] += w * float(row[e]);
+        }
+        std::copy(acc.begin(), acc.end(), inter.begin() + ptrdiff_t(size_t(y) * rowElems));
+    }
+    // horizontal
+    for (unsigned y = 0; y < height; ++y) {
+        const float* row = inter.data() + size_t(y) * rowElems;
+        uint8_t* out = dst + size_t(y) * rowElems;
+        for (unsigned x = 0; x < width; ++x)
+            for (size_t c = 0; c < C; ++c) {
+                float s = 0.0f;
+                for (int i = -radius; i <= radius; ++i) {
+                    const int sx = std::min(int(width) - 1, std::max(0, int(x) + i));
+                    s += k[size_t(i + radius)] * row[size_t(sx) * C + c];
+                }
+                s += 0.5f;
+                out[size_t(x) * C + c] = uint8_t(s <= 0.0f ? 0.0f : (s >= 255.0f ? 255.0f : s));
+            }
+    }
+    return true;
+}
+
+// Depth rules shared by blur and sharpen: 24/32-bit and 8-bit grey; `colourPaletteCode` for other
+// 8-bit pictures.
+unsigned CheckFilterDepth(const CISImageEx& img, unsigned colourPaletteCode, int& channels)
+{
+    if (img.IsEmpty())
+        return IS_ERR_EMPTY;
+    switch (img.BitsPerPixel) {
+    case 24: channels = 3; return IS_OK;
+    case 32: channels = 4; return IS_OK;
+    case 8:
+        channels = 1;
+        return ops::HasGreyPalette(img) ? IS_OK : colourPaletteCode;
+    default: return IS_ERR_DEPTH;
+    }
+}
+
+} // namespace
+
+unsigned CISImageEx::GaussianBlur(double radius)
+{
+    int channels = 0;
+    if (unsigned rc = CheckFilterDepth(*this, IS_ERR_EMPTY, channels))
+        return rc;
+    if (!(radius > 0.0) || !std::isfinite(radius))
+        return IS_OK;
+    try {
+        GaussianBytes(Pixels(), Pixels(), Width, Height, channels, radius);
+    } catch (const std::bad_alloc&) {
+        return IS_ERR_ALLOC;
+    }
+    return IS_OK;
+}
+
+unsigned CISImageEx::Sharpen(unsigned amount)
+{
+    int channels = 0;
+    if (unsigned rc = CheckFilterDepth(*this, IS_ERR_DEPTH, channels))
+        return rc;
+    if (amount == 0)
+        return IS_OK;
+    // radius 3 (the blur reaches three pixels: σ = 1.5), strength amount / 100:
+    // out = o + strength × (o − blurred), rounded and clamped
+    const double strength = double(amount) / 100.0;
+    try {
+        std::vector<uint8_t> blurred(BufferBytes());
+        GaussianBytes(Pixels(), blurred.data(), Width, Height, channels, 1.5);
+        uint8_t* p = Pixels();
+        for (size_t i = 0; i < blurred.size(); ++i) {
+            if (channels == 4 && i % 4 == 3)
+                continue; // alpha stays
+            const double v = std::floor(double(p[i]) + strength * (double(p[i]) - double(blurred[i])) + 0.5);
+            p[i] = uint8_t(v < 0 ? 0 : (v > 255 ? 255 : v));
+        }
+    } catch (const std::bad_alloc&) {
+        return IS_ERR_ALLOC;
+    }
+    return IS_OK;
+}
+
+unsigned CISImageEx::UnsharpMask(double radius, double amount)
+{
+    if (IsEmpty())
+        return IS_ERR_EMPTY;
+    if (BitsPerPixel != 24)
+        return IS_ERR_DEPTH;
+    return ::UnsharpMask(Pixels(), int(Width), int(Height), radius, amount) ? IS_OK : IS_ERR_ALLOC;
+}

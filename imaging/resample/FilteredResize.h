@@ -1,0 +1,24 @@
+#pragma once
+// The general-purpose resampling behind the container's numbered resize modes (everything but the exact
+// two-pass bilinear mode 20): pixel-centre aligned, the filter widened by the reduction factor so every
+// source pixel contributes, float sums rounded to the nearest byte and clamped. Packed 8-bit data with
+// 1, 3 or 4 channels, each channel filtered independently.
+#include <cstdint>
+
+enum class EResampleFilter {
+    Nearest,    // point sampling
+    Box,        // area average when reducing
+    Triangle,   // linear
+    CatmullRom, // sharp cubic, interpolating
+    Mitchell,   // smooth cubic (B = C = 1/3)
+    Lanczos3,   // three-lobe windowed sinc
+};
+
+// The filter behind a resize mode: 0 Mitchell, 14 box, 15 triangle, 16 nearest, 17 Catmull–Rom,
+// 18 Lanczos 3; any other mode Catmull–Rom.
+EResampleFilter FilterForMode(int mode);
+
+// Resamples src (sw × sh) into dst (dw × dh). False for a zero size, a channel count other than 1, 3, 4
+// or when memory runs out.
+bool FilteredResize(const uint8_t* src, uint32_t sw, uint32_t sh, uint8_t* dst, uint32_t dw, uint32_t dh,
+                    int channels, EResampleFilter filter);
