@@ -554,3 +554,62 @@ TEST(ImagingFormats, EnhancedMetafilesGiveACodecCode)
     EXPECT_EQ(read.FileType, IS_FT_EMF);
     EXPECT_TRUE(read.IsEmpty());
 }
+
+// ---- Writer options -----------------------------------------------------------------------------
+
+TEST(ImagingFormats, WriterOptionsKeepThePicture)
+{
+    ScratchDir dir;
+    struct Case { const char* file; int type; unsigned tiffCompression; uint8_t bmpRle; uint8_t jpegFlag; int tolerance; };
+    const Case cases[] = {
+        {"lzw.tif", IS_FT_TIFF, 5, 0, 0, 0},        {"deflate.tif", IS_FT_TIFF, 8, 0, 0, 0},
+        {"packbits.tif", IS_FT_TIFF8, 32773, 0, 0, 0}, {"g4.tif", IS_FT_TIFF1, 4, 0, 0, 0},
+        {"rle.bmp", IS_FT_BMP8, 1, 1, 0, 0},         {"optimised.jpg", IS_FT_JPEG, 1, 0, 1, 12},
+    };
+    for (const Case& c : cases) {
+        CISImageEx p, read;
+        if (c.type == IS_FT_TIFF1)
+            MakeBits(p, 29, 9);
+        else if (c.type == IS_FT_TIFF8 || c.type == IS_FT_BMP8)
+            MakeIndexed(p, 29, 9, 5);
+        else
+            MakeSmooth(p, 29, 9);
+        p.TiffCompression = c.tiffCompression;
+        p.BmpRle = c.bmpRle;
+        p.JpegWriteFlag = c.jpegFlag;
+        ASSERT_EQ(p.Save(dir / c.file, c.type), IS_OK) << c.file;
+        read.LoadAsRGB = false;
+        ASSERT_EQ(read.Load(dir / c.file), IS_OK) << c.file;
+        EXPECT_EQ(read.FileType, c.type) << c.file;
+        EXPECT_LE(MaxDifference(read, p), c.tolerance) << c.file;
+    }
+    // The RLE option makes a smaller file of a picture of long runs (20 colours, one a row).
+    CISImageEx flat;
+    MakeIndexed(flat, 64, 64, 20);
+    for (unsigned y = 0; y < 64; ++y)
+        std::memset(flat.Row(y), int(y % 20), 64);
+    ASSERT_EQ(flat.Save(dir / "plain.bmp", IS_FT_BMP8), IS_OK);
+    flat.BmpRle = 1;
+    ASSERT_EQ(flat.Save(dir / "packed.bmp", IS_FT_BMP8), IS_OK);
+    EXPECT_LT(std::filesystem::file_size(dir / "packed.bmp"), std::filesystem::file_size(dir / "plain.bmp"));
+}
+
+TEST(ImagingFormats, WbmpSplitsAtTheThreshold)
+{
+    ScratchDir dir;
+    CISImageEx grey, read;
+    ASSERT_EQ(grey.Create(4, 1, 24), IS_OK);
+    const uint8_t levels[] = {10, 127, 128, 250};
+    for (unsigned x = 0; x < 4; ++x)
+        std::memset(grey.Pixels() + x * 3, levels[x], 3);
+    ASSERT_EQ(grey.Save(dir / "a.wbmp"), IS_OK);
+    ASSERT_EQ(read.Load(dir / "a.wbmp"), IS_OK);
+    const uint8_t expected[] = {0, 0, 255, 255};
+    for (unsigned x = 0; x < 4; ++x)
+        EXPECT_EQ(read.Pixels()[x * 3], expected[x]) << x;
+    grey.WbmpThreshold = 200;
+    ASSERT_EQ(grey.Save(dir / "b.wbmp"), IS_OK);
+    ASSERT_EQ(read.Load(dir / "b.wbmp"), IS_OK);
+    EXPECT_EQ(read.Pixels()[2 * 3], 0);
+    EXPECT_EQ(read.Pixels()[3 * 3], 255);
+}

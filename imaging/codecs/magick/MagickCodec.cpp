@@ -185,7 +185,9 @@ void EnsureMagick()
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        InitializeMagick(nullptr);
+        // No signal handlers: the program's own (and the sanitizers') stay in charge.
+        GmException ex;
+        InitializeMagickEx(nullptr, MAGICK_OPT_NO_SIGNAL_HANDER, &ex.info);
         const auto pixels = magick_int64_t(std::min<uint64_t>(CISImageEx::MaxPixels(), 1ull << 31));
         SetMagickResourceLimit(PixelsResource, pixels);
         SetMagickResourceLimit(WidthResource, 1 << 20);
@@ -291,10 +293,10 @@ unsigned WriteMagick(const std::string& path, int fileType, const CISImageEx& pi
             image->units = UndefinedResolution;
             image->x_resolution = image->y_resolution = 0;
         }
-        if (settings.BmpRle && picture.BitsPerPixel == 8) {
-            image->compression = RLECompression;
-            info->compression = RLECompression;
-        }
+        // GM would run-length encode 8-bit BMPs on its own; only the option decides here.
+        const bool rle = settings.BmpRle && picture.BitsPerPixel == 8;
+        image->compression = rle ? RLECompression : NoCompression;
+        info->compression = image->compression;
     }
     if (picture.BitsPerPixel <= 8)
         info->type = picture.BitsPerPixel == 1 ? BilevelType : PaletteType;
