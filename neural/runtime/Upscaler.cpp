@@ -58,9 +58,11 @@ public:
                 return st;
             if (plan->arenaBytes() <= budget || side <= kMinTile || attempt >= 4)
                 break;
+            // Activations grow with the tile's area: shrink its side by the square root of the excess.
+            const int current = std::max(tileW, tileH);
             const double shrink = std::sqrt((double)budget / plan->arenaBytes()) * 0.95;
-            const int next = std::max(kMinTile, (int)((side + 2 * context) * shrink) - 2 * context);
-            if (next >= side)
+            const int next = std::max(kMinTile, (int)((current + 2 * context) * shrink) - 2 * context);
+            if (next >= current)
                 break;
             side = next;
         }

@@ -116,6 +116,13 @@ struct CDnnlNet::CImpl {
         return nb;
     }
 
+    // One layout for all activations whose channels fill 16-wide blocks, so consecutive layers, concats
+    // and sums never convert; oneDNN picks the layout of the others.
+    memory::desc Activations(const CShape& s) const
+    {
+        return memory::desc(Dims(s), ActType(), s.c % 16 == 0 ? tag::nChw16c : tag::any);
+    }
+
     memory::desc Plain(const CShape& s, dt t = dt::f32) const { return memory::desc(Dims(s), t, tag::nchw); }
 
     memory Constant(const memory::desc& md, const float* data, const memory::desc& target)
@@ -155,9 +162,10 @@ void CDnnlNet::CImpl::AddConvolution(const CNetwork& net, int li)
     std::vector<int> outBlobs{outBlob};
     if (opt.fuse && act == Activation::None && consumer[outBlob] >= 0) {
         const CLayer& A = net.layers[consumer[outBlob]];
-        if (A.type == LayerType::PReLU || A.type == LayerType::ReLU || A.type == LayerType::Sigmoid) {
-            act = A.type == LayerType::PReLU ? Activation::PReLU
-                  : A.type == LayerType::Sigmoid ? Activation::Sigmoid
+        // PReLU stays a layer of its own: oneDNN 2.6 runs convolutions with a prelu post-op only in its
+        // slow reference kernel.
+        if (A.type == LayerType::ReLU || A.type == LayerType::Sigmoid) {
+            act = A.type == LayerType::Sigmoid ? Activation::Sigmoid
                   : A.actAlpha == 0.0f ? Activation::ReLU
                                        : Activation::LeakyReLU;
             alpha = A.actAlpha;
@@ -208,8 +216,8 @@ void CDnnlNet::CImpl::AddConvolution(const CNetwork& net, int li)
     attr.set_post_ops(po);
 
     const memory::dims wdims{os.c, is.c, L.kernelH, L.kernelW};
-    const memory::desc srcAny(Dims(is), adt, tag::any), dstAny(Dims(os), adt, tag::any),
-        wAny(wdims, adt, tag::any), bMd({os.c}, dt::f32, tag::x);
+    const memory::desc srcAny = Activations(is), dstAny = Activations(os), wAny(wdims, adt, tag::any),
+                       bMd({os.c}, dt::f32, tag::x);
     const memory::dims strides{L.strideH, L.strideW}, padL{L.padTop, L.padLeft}, padR{L.padBottom, L.padRight};
     memory::desc srcMd, dstMd, wMd;
     primitive prim;
@@ -357,7 +365,7 @@ void CDnnlNet::CImpl::AddLayer(const CNetwork& net, int li)
         for (int i : L.inputs)
             Consume(i);
         const CShape os = shapes[L.outputs[0]];
-        auto pd = concat::primitive_desc(memory::desc(Dims(os), adt, tag::any), 1, mds, eng);
+        auto pd = concat::primitive_desc(Activations(os), 1, mds, eng);
         const int ob = NewBuffer(pd.dst_desc());
         CStep s;
         s.layer = L.name;
@@ -389,7 +397,7 @@ void CDnnlNet::CImpl::AddLayer(const CNetwork& net, int li)
             std::vector<float> scales = L.coeffs;
             if (scales.empty())
                 scales.assign(L.inputs.size(), 1.0f);
-            auto pd = sum::primitive_desc(memory::desc(Dims(shapes[L.outputs[0]]), adt, tag::any), scales, mds, eng);
+            auto pd = sum::primitive_desc(Activations(shapes[L.outputs[0]]), scales, mds, eng);
             const int ob = NewBuffer(pd.dst_desc());
             CStep s;
             s.layer = L.name;
@@ -433,6 +441,31 @@ void CDnnlNet::CImpl::AddLayer(const CNetwork& net, int li)
         s.bufArgs = {{DNNL_ARG_SRC_0, ab, amd}, {DNNL_ARG_SRC_1, bb, bmd}, {DNNL_ARG_DST, ob, pd.dst_desc()}};
         Use(ab, Step());
         Use(bb, Step());
+        Use(ob, Step());
+        steps.push_back(std::move(s));
+        blobBuf[L.outputs[0]] = ob;
+        return;
+    }
+    case LayerType::PReLU: {
+        const CShape os = shapes[L.outputs[0]];
+        const int ib = blobBuf[L.inputs[0]];
+        const memory::desc imd = buffers[ib].md;
+        Consume(L.inputs[0]);
+        const memory::desc wUser = L.slopes.size() == 1 ? memory::desc({1, 1, 1, 1}, dt::f32, tag::nchw)
+                                                        : memory::desc({1, os.c, 1, 1}, dt::f32, tag::nchw);
+        auto pd = prelu_forward::primitive_desc(
+            prelu_forward::desc(prop_kind::forward_inference, imd,
+                                memory::desc(wUser.dims(), imd.data_type(), tag::any)),
+            eng);
+        // Element by element: overwrite the input when nobody reads it afterwards.
+        const int ob = readersLeft[L.inputs[0]] == 0 && ib != inBuf ? ib : NewBuffer(pd.dst_desc());
+        CStep s;
+        s.layer = L.name;
+        s.prim = prelu_forward(pd);
+        s.hasPrim = true;
+        s.args[DNNL_ARG_WEIGHTS] = Constant(wUser, L.slopes.data(), pd.weights_desc());
+        s.bufArgs = {{DNNL_ARG_SRC, ib, imd}, {DNNL_ARG_DST, ob, pd.dst_desc()}};
+        Use(ib, Step());
         Use(ob, Step());
         steps.push_back(std::move(s));
         blobBuf[L.outputs[0]] = ob;

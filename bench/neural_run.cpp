@@ -1,0 +1,197 @@
+// Runs one network of the neural engine on a picture and reports what it cost, or compares two pictures.
+//
+//   neural_run run --net <x.param|model.json> [--scale 4] [--range 1|255] [--bgr] [--bf16] [--threads N]
+//                  [--tile N] [--overlap N] [--repeat N] --in in.ppm [--out out.ppm]
+//       prints: input size, wall time (best of the repeats), peak resident memory, GFLOPS (useful
+//       convolution work counted as direct convolution, without the tiles' overlap), tiles
+//   neural_run compare a.ppm b.ppm [--margin N]
+//       prints the largest and the mean absolute difference per channel (R G B), ignoring N pixels at
+//       the edges
+// Pictures are binary PPM (P6, 8 bits); convert others with `gm convert x.png x.ppm`.
+#include "neural/runtime/NcnnLoader.h"
+#include "neural/runtime/TfjsLoader.h"
+#include "neural/runtime/Upscaler.h"
+#include "neural/runtime/dnnl/DnnlNet.h"
+
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct CPicture {
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgb;
+};
+
+bool ReadPpm(const std::string& path, CPicture& p)
+{
+    std::ifstream in(path, std::ios::binary);
+    // Header tokens, skipping comment lines.
+    auto token = [&in]() {
+        std::string t;
+        while (in >> t && t[0] == '#')
+            in.ignore(1 << 20, '\n');
+        return t;
+    };
+    const std::string magic = token();
+    p.w = std::atoi(token().c_str());
+    p.h = std::atoi(token().c_str());
+    const int maxv = std::atoi(token().c_str());
+    in.get();
+    if (!in || magic != "P6" || maxv != 255 || p.w <= 0 || p.h <= 0 || p.w > 20000 || p.h > 20000)
+        return false;
+    p.rgb.resize((size_t)p.w * p.h * 3);
+    return (bool)in.read(reinterpret_cast<char*>(p.rgb.data()), p.rgb.size());
+}
+
+bool WritePpm(const std::string& path, const CPicture& p)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << "P6\n" << p.w << " " << p.h << "\n255\n";
+    out.write(reinterpret_cast<const char*>(p.rgb.data()), p.rgb.size());
+    return (bool)out;
+}
+
+double PeakMiB()
+{
+    rusage ru{};
+    getrusage(RUSAGE_SELF, &ru);
+    return ru.ru_maxrss / 1024.0;
+}
+
+int Compare(int argc, char** argv)
+{
+    if (argc < 4)
+        return 2;
+    int margin = 0;
+    for (int i = 4; i + 1 < argc; ++i)
+        if (!std::strcmp(argv[i], "--margin"))
+            margin = std::atoi(argv[i + 1]);
+    CPicture a, b;
+    if (!ReadPpm(argv[2], a) || !ReadPpm(argv[3], b) || a.w != b.w || a.h != b.h) {
+        std::fprintf(stderr, "cannot read two pictures of one size\n");
+        return 1;
+    }
+    int maxd[3] = {0, 0, 0};
+    double sum[3] = {0, 0, 0};
+    long long n = 0;
+    for (int y = margin; y < a.h - margin; ++y)
+        for (int x = margin; x < a.w - margin; ++x, ++n)
+            for (int c = 0; c < 3; ++c) {
+                const size_t i = ((size_t)y * a.w + x) * 3 + c;
+                const int d = std::abs(a.rgb[i] - b.rgb[i]);
+                maxd[c] = std::max(maxd[c], d);
+                sum[c] += d;
+            }
+    std::printf("max R %d G %d B %d   mean R %.3f G %.3f B %.3f\n", maxd[0], maxd[1], maxd[2], sum[0] / n, sum[1] / n,
+                sum[2] / n);
+    return 0;
+}
+
+int Run(int argc, char** argv)
+{
+    std::map<std::string, std::string> opt;
+    for (int i = 2; i < argc; ++i) {
+        std::string k = argv[i];
+        if (k == "--bf16" || k == "--bgr")
+            opt[k] = "1";
+        else if (i + 1 < argc)
+            opt[k] = argv[++i];
+    }
+    if (!opt.count("--net") || !opt.count("--in")) {
+        std::fprintf(stderr, "need --net and --in\n");
+        return 2;
+    }
+    const std::string net = opt["--net"];
+    CModelEntry e;
+    const auto slash = net.rfind('/');
+    e.folder = slash == std::string::npos ? "." : net.substr(0, slash);
+    const std::string file = net.substr(slash == std::string::npos ? 0 : slash + 1);
+    if (file.size() > 6 && file.substr(file.size() - 6) == ".param") {
+        e.format = CModelEntry::Format::Ncnn;
+        e.files = {file, file.substr(0, file.size() - 6) + ".bin"};
+    } else {
+        e.format = CModelEntry::Format::TfjsLayers;
+        e.files = {file};
+    }
+    e.scale = opt.count("--scale") ? std::atoi(opt["--scale"].c_str()) : 4;
+    if (opt["--range"] == "255") {
+        e.inputScale = 1.0f;
+        e.outputScale = 1.0f;
+    }
+    e.networkIsBGR = opt.count("--bgr") > 0;
+    e.tileSize = opt.count("--tile") ? std::atoi(opt["--tile"].c_str()) : 0;
+    e.overlap = opt.count("--overlap") ? std::atoi(opt["--overlap"].c_str()) : 0;
+    CRunOptions ro;
+    ro.threads = opt.count("--threads") ? std::atoi(opt["--threads"].c_str()) : 0;
+    ro.precision = opt.count("--bf16") ? CRunOptions::Precision::BF16 : CRunOptions::Precision::F32;
+    const int repeat = opt.count("--repeat") ? std::max(1, std::atoi(opt["--repeat"].c_str())) : 1;
+
+    CPicture in;
+    if (!ReadPpm(opt["--in"], in)) {
+        std::fprintf(stderr, "cannot read %s\n", opt["--in"].c_str());
+        return 1;
+    }
+    std::unique_ptr<CUpscaler> up;
+    if (CStatus st = CUpscaler::Load(e, up); !st) {
+        std::fprintf(stderr, "%s\n", st.message().c_str());
+        return 1;
+    }
+    // Useful work: the convolutions of the whole picture in one piece, counted as direct convolution.
+    double flops = 0;
+    {
+        CNetwork n;
+        CStatus st = e.format == CModelEntry::Format::Ncnn
+                         ? LoadNcnn(e.folder + "/" + e.files[0], e.folder + "/" + e.files[1], n)
+                         : LoadTfjs(e.folder + "/" + e.files[0], n);
+        std::unique_ptr<CDnnlNet> probe;
+        const int side = 64;
+        if (st && CDnnlNet::Build(n, {3, side, side}, CDnnlOptions{}, probe))
+            flops = probe->directFlops() / ((double)side * side) * in.w * in.h;
+    }
+    CPicture out;
+    out.w = in.w * up->scale();
+    out.h = in.h * up->scale();
+    out.rgb.resize((size_t)out.w * out.h * 3);
+    double best = 1e30;
+    int tiles = 0;
+    for (int r = 0; r < repeat; ++r) {
+        const auto t0 = std::chrono::steady_clock::now();
+        CStatus st = up->Run(in.rgb.data(), in.w, in.h, (size_t)in.w * 3, false, out.rgb.data(), (size_t)out.w * 3,
+                             [&](int, int total) { tiles = total; }, nullptr, ro);
+        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        if (!st) {
+            std::fprintf(stderr, "%s\n", st.message().c_str());
+            return 1;
+        }
+        best = std::min(best, s);
+    }
+    std::printf("input %dx%d  wall %.3f s  peak %.0f MiB  GFLOPS %.1f  tiles %d  %s\n", in.w, in.h, best, PeakMiB(),
+                flops / best / 1e9, tiles, ro.precision == CRunOptions::Precision::BF16 && CpuHasBf16() ? "bf16" : "f32");
+    if (opt.count("--out") && !WritePpm(opt["--out"], out)) {
+        std::fprintf(stderr, "cannot write %s\n", opt["--out"].c_str());
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc >= 2 && !std::strcmp(argv[1], "run"))
+        return Run(argc, argv);
+    if (argc >= 2 && !std::strcmp(argv[1], "compare"))
+        return Compare(argc, argv);
+    std::fprintf(stderr, "usage: neural_run run --net <file> --in in.ppm [--out out.ppm] [options]\n"
+                         "       neural_run compare a.ppm b.ppm [--margin N]\n");
+    return 2;
+}

@@ -1,0 +1,140 @@
+// Tiling: the grid covers the picture with equal tiles, a tiled run equals the one-piece run, memory
+// budgets shrink the tiles, channel order and argument errors behave.
+#include "neural/runtime/Tiling.h"
+#include "neural/runtime/Upscaler.h"
+#include "tests/neural/support/NeuralTestUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+CModelEntry AnimeVideo()
+{
+    CModelEntry e;
+    e.folder = ntest::ModelsDir();
+    e.files = {"realesr-animevideov3-x4.param", "realesr-animevideov3-x4.bin"};
+    return e;
+}
+
+// A smooth picture with some edges, so the network has something to work on.
+std::vector<uint8_t> Picture(int w, int h)
+{
+    std::vector<uint8_t> p((size_t)w * h * 3);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint8_t* px = &p[((size_t)y * w + x) * 3];
+            px[0] = (uint8_t)(x * 255 / w);
+            px[1] = (uint8_t)((x / 5 + y / 7) % 2 ? 200 : 40);
+            px[2] = (uint8_t)(y * 255 / h);
+        }
+    return p;
+}
+
+int MaxDiff(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
+{
+    int m = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        m = std::max(m, std::abs(a[i] - b[i]));
+    return m;
+}
+
+} // namespace
+
+TEST(NeuralTiling, GridCoversThePictureWithEqualTiles)
+{
+    struct Case { int w, h, tw, th; size_t tiles; };
+    const Case cases[] = {{100, 60, 32, 32, 8}, {64, 64, 64, 64, 1}, {10, 7, 32, 32, 1}, {33, 1, 16, 16, 3}};
+    for (const Case& c : cases) {
+        const auto tiles = MakeTileGrid(c.w, c.h, c.tw, c.th);
+        EXPECT_EQ(tiles.size(), c.tiles) << c.w << "x" << c.h;
+        const int tw = std::min(c.tw, c.w), th = std::min(c.th, c.h);
+        std::vector<int> covered((size_t)c.w * c.h, 0);
+        for (const auto& t : tiles) {
+            ASSERT_GE(t.x, 0);
+            ASSERT_GE(t.y, 0);
+            ASSERT_LE(t.x + tw, c.w);
+            ASSERT_LE(t.y + th, c.h);
+            for (int y = t.y; y < t.y + th; ++y)
+                for (int x = t.x; x < t.x + tw; ++x)
+                    covered[(size_t)y * c.w + x] = 1;
+        }
+        EXPECT_EQ(std::count(covered.begin(), covered.end(), 1), c.w * c.h);
+    }
+}
+
+TEST(NeuralTiling, TiledRunEqualsOnePieceRun)
+{
+    if (!ntest::HaveModel("realesr-animevideov3-x4.param"))
+        GTEST_SKIP() << "realesr-animevideov3-x4 not installed; run scripts/fetch-models.sh";
+    const int w = 45, h = 38;
+    const auto pic = Picture(w, h);
+    auto run = [&](int tile, std::size_t budget, int overlap, int& tiles) {
+        CModelEntry e = AnimeVideo();
+        e.tileSize = tile;
+        e.overlap = overlap;
+        std::unique_ptr<CUpscaler> up;
+        EXPECT_TRUE(CUpscaler::Load(e, up).ok());
+        std::vector<uint8_t> out((size_t)w * h * 48);
+        CRunOptions o;
+        o.memoryBudget = budget;
+        const CStatus st = up->Run(pic.data(), w, h, w * 3, false, out.data(), w * 12, [&](int, int n) { tiles = n; },
+                                   nullptr, o);
+        EXPECT_TRUE(st.ok()) << st.message();
+        return out;
+    };
+    int tiles = 0;
+    // The network's receptive field reaches 18 input pixels: with that overlap the seams vanish exactly
+    // (up to the rounding of differently ordered sums).
+    const auto whole = run(64, 0, 18, tiles);
+    EXPECT_EQ(tiles, 1);
+    const auto tiled = run(16, 0, 18, tiles);
+    EXPECT_EQ(tiles, 9);
+    EXPECT_LE(MaxDiff(whole, tiled), 1);
+    // A small memory budget shrinks the tiles on its own; the default overlap keeps seams invisible.
+    const auto budgeted = run(0, 3u << 19, 0, tiles);
+    EXPECT_GT(tiles, 1);
+    EXPECT_LE(MaxDiff(whole, budgeted), 2);
+}
+
+TEST(NeuralTiling, OutputKeepsTheInputChannelOrder)
+{
+    if (!ntest::HaveModel("realesr-animevideov3-x4.param"))
+        GTEST_SKIP() << "realesr-animevideov3-x4 not installed";
+    const int w = 12, h = 10;
+    auto rgb = Picture(w, h), bgr = rgb;
+    for (size_t i = 0; i < bgr.size(); i += 3)
+        std::swap(bgr[i], bgr[i + 2]);
+    std::unique_ptr<CUpscaler> up;
+    ASSERT_TRUE(CUpscaler::Load(AnimeVideo(), up).ok());
+    std::vector<uint8_t> a((size_t)w * h * 48), b(a.size());
+    ASSERT_TRUE(up->Run(rgb.data(), w, h, w * 3, false, a.data(), w * 12, {}, nullptr, {}).ok());
+    ASSERT_TRUE(up->Run(bgr.data(), w, h, w * 3, true, b.data(), w * 12, {}, nullptr, {}).ok());
+    for (size_t i = 0; i < b.size(); i += 3)
+        std::swap(b[i], b[i + 2]);
+    EXPECT_EQ(a, b);
+}
+
+TEST(NeuralTiling, BadArgumentsAndEntriesAreErrors)
+{
+    if (!ntest::HaveModel("realesr-animevideov3-x4.param"))
+        GTEST_SKIP() << "realesr-animevideov3-x4 not installed";
+    std::unique_ptr<CUpscaler> up;
+    CModelEntry wrongScale = AnimeVideo();
+    wrongScale.scale = 2;
+    EXPECT_NE(CUpscaler::Load(wrongScale, up).message().find("enlarges 4x"), std::string::npos);
+    CModelEntry missing = AnimeVideo();
+    missing.files[1] = "absent.bin";
+    EXPECT_NE(CUpscaler::Load(missing, up).message().find("absent.bin"), std::string::npos);
+    EXPECT_FALSE(up);
+
+    ASSERT_TRUE(CUpscaler::Load(AnimeVideo(), up).ok());
+    std::vector<uint8_t> in(8 * 8 * 3), out(32 * 32 * 3);
+    EXPECT_FALSE(up->Run(in.data(), 0, 8, 24, false, out.data(), 96, {}, nullptr, {}).ok());
+    EXPECT_FALSE(up->Run(in.data(), 8, 8, 20, false, out.data(), 96, {}, nullptr, {}).ok());
+    EXPECT_FALSE(up->Run(in.data(), 8, 8, 24, false, out.data(), 90, {}, nullptr, {}).ok());
+    std::atomic<bool> cancel{true};
+    EXPECT_EQ(up->Run(in.data(), 8, 8, 24, false, out.data(), 96, {}, &cancel, {}).code(), CUpscaler::kCancelled);
+}
