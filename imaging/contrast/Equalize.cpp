@@ -49,7 +49,9 @@ CClaheGrid ClaheGrid(int width, int height, float tiles)
     return g;
 }
 
-void LocalHistogramEqualize(CPlanarBitmap& picture, float tiles, float blend, float clip)
+namespace {
+
+void Equalize(CPlanarBitmap& picture, float tiles, float blend, float clip, bool reference)
 {
     if (picture.Empty() || picture.Channels() != 3)
         return;
@@ -113,13 +115,36 @@ void LocalHistogramEqualize(CPlanarBitmap& picture, float tiles, float blend, fl
             const CHistogram& LL = maps[size_t(bj.upper) * size_t(nx) + size_t(bk.lower)];
             const CHistogram& LR = maps[size_t(bj.upper) * size_t(nx) + size_t(bk.upper)];
             const double norm = double(Gh) * double(Lw);
+            // all mappings share range 0 … 1 and 501 entries, so the position in them is the same for
+            // the four lookups of a pixel (the arithmetic of CHistogram::Lookup, done once)
+            const int n = UL.BinCount();
+            const float rangeMin = UL.RangeMin(), range = UL.RangeMax() - UL.RangeMin();
+            const float *eUL = UL.Bins(), *eUR = UR.Bins(), *eLL = LL.Bins(), *eLR = LR.Bins();
             for (int l = 0; l < Gh && y0 + l < height; ++l) {
                 const size_t rowBase = size_t(y0 + l) * size_t(width);
                 for (int m = 0; m < Lw && x0 + m < width; ++m) {
                     const size_t i = rowBase + size_t(x0 + m);
                     const float v = L[i];
-                    const double s = (double(LR.Lookup(v)) * m + double(LL.Lookup(v)) * (Lw - m)) * l +
-                                     (double(UR.Lookup(v)) * m + double(UL.Lookup(v)) * (Lw - m)) * (Gh - l);
+                    float ul, ur, ll, lr;
+                    if (reference || n < 2) {
+                        ul = UL.Lookup(v);
+                        ur = UR.Lookup(v);
+                        ll = LL.Lookup(v);
+                        lr = LR.Lookup(v);
+                    } else {
+                        float t = range == 0.0f ? 0.0f : (v - rangeMin) / range;
+                        t = !(t > 0.0f) ? 0.0f : (t > 1.0f ? 1.0f : t);
+                        const float d = float(n - 2) * t;
+                        const int td = int(d);
+                        const int k = std::min(n - 2, td);
+                        const float f = d - float(td);
+                        ul = eUL[k] + (eUL[k + 1] - eUL[k]) * f;
+                        ur = eUR[k] + (eUR[k + 1] - eUR[k]) * f;
+                        ll = eLL[k] + (eLL[k + 1] - eLL[k]) * f;
+                        lr = eLR[k] + (eLR[k + 1] - eLR[k]) * f;
+                    }
+                    const double s = (double(lr) * m + double(ll) * (Lw - m)) * l +
+                                     (double(ur) * m + double(ul) * (Lw - m)) * (Gh - l);
                     const float mapped = float(s / norm);
                     const float f = v == 0.0f ? 0.0f : mapped / v;
                     float* p = out + i * 3;
@@ -132,6 +157,18 @@ void LocalHistogramEqualize(CPlanarBitmap& picture, float tiles, float blend, fl
         }
         y0 += Gh;
     }
+}
+
+} // namespace
+
+void LocalHistogramEqualize(CPlanarBitmap& picture, float tiles, float blend, float clip)
+{
+    Equalize(picture, tiles, blend, clip, false);
+}
+
+void LocalHistogramEqualizeReference(CPlanarBitmap& picture, float tiles, float blend, float clip)
+{
+    Equalize(picture, tiles, blend, clip, true);
 }
 
 void BoostSaturation(uint8_t* buffer, int width, int height, float amount)

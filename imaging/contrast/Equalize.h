@@ -16,6 +16,9 @@ CClaheGrid ClaheGrid(int width, int height, float tiles);
 // with the identity, clip in 0 … 1 (clip factor (1 − clip) × 7 + 1.5). A picture whose luminance is the
 // same everywhere is left unchanged.
 void LocalHistogramEqualize(CPlanarBitmap& picture, float tiles, float blend, float clip);
+// The same with every mapping applied through CHistogram::Lookup one by one (the plain form the fast one,
+// which shares the position arithmetic of the four lookups of a pixel, is checked against).
+void LocalHistogramEqualizeReference(CPlanarBitmap& picture, float tiles, float blend, float clip);
 
 // R' = (510 R − d (G + B)) / e with d = trunc(amount × 128), e = 510 − 2d, integer division, clamped;
 // likewise for G and B. Nothing happens when e is 0.

@@ -4,6 +4,7 @@
 // 32-bit sums) and then filters that row horizontally. Integer arithmetic throughout; the sums are exact,
 // so the order of the taps does not matter.
 #include <cstddef>
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -79,7 +80,8 @@ void Expand(const int16_t* coarse, int cw, int ch, int W, int H, Sink&& sink)
                 col[i] = (r0 ? 4 * int32_t(r0[i]) : 0) + (rp ? 4 * int32_t(rp[i]) : 0);
         }
         const int32_t* s = col.data();
-        for (int x = 0; x < W; ++x) {
+        // one output column with the weights that exist (borders)
+        auto border = [&](int x) {
             const int kx = x >> 1;
             int32_t sx;
             int32_t v[3];
@@ -98,7 +100,34 @@ void Expand(const int16_t* coarse, int cw, int ch, int W, int H, Sink&& sink)
             const int32_t d = sx * sy;
             for (int c = 0; c < 3; ++c)
                 out[size_t(x) * 3 + size_t(c)] = d ? v[c] / d : 0;
+        };
+        // interior columns 2 … 2 cw − 3 use all their weights (sum 8 horizontally)
+        const int xEnd = std::min(W, 2 * cw - 2);
+        int x = 0;
+        for (; x < std::min(2, W); ++x)
+            border(x);
+        if (sy == 8) { // inside rows: the divisor is the constant 64
+            for (; x + 1 < xEnd; x += 2) {
+                const int32_t* p = s + size_t((x >> 1) - 1) * 3;
+                int32_t* o = out.data() + size_t(x) * 3;
+                for (int c = 0; c < 3; ++c) {
+                    o[c] = (p[c] + 6 * p[3 + c] + p[6 + c]) / 64;
+                    o[3 + c] = (4 * p[3 + c] + 4 * p[6 + c]) / 64;
+                }
+            }
+        } else if (sy > 0) {
+            const int32_t d = 8 * sy;
+            for (; x + 1 < xEnd; x += 2) {
+                const int32_t* p = s + size_t((x >> 1) - 1) * 3;
+                int32_t* o = out.data() + size_t(x) * 3;
+                for (int c = 0; c < 3; ++c) {
+                    o[c] = (p[c] + 6 * p[3 + c] + p[6 + c]) / d;
+                    o[3 + c] = (4 * p[3 + c] + 4 * p[6 + c]) / d;
+                }
+            }
         }
+        for (; x < W; ++x)
+            border(x);
         sink(y, static_cast<const int32_t*>(out.data()));
     }
 }

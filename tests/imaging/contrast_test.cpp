@@ -120,6 +120,19 @@ TEST(ImagingContrast, EqualizeGridAndBlackPixels)
     EXPECT_TRUE(std::equal(grey.begin(), grey.end(), out.begin()));
 }
 
+TEST(ImagingContrast, EqualizeFastEqualsReference)
+{
+    for (auto [w, h] : {std::pair{61, 47}, std::pair{9, 131}, std::pair{200, 3}}) {
+        const auto px = PhotoLikeRGB(w, h, uint32_t(w * h));
+        CPlanarBitmap a, b;
+        a.LoadRGB8(px.data(), w, h);
+        b.LoadRGB8(px.data(), w, h);
+        LocalHistogramEqualize(a, 4.8f, 0.4f, 0.5f);
+        LocalHistogramEqualizeReference(b, 4.8f, 0.4f, 0.5f);
+        ASSERT_TRUE(std::equal(a.Data(), a.Data() + a.SampleCount(), b.Data())) << w << "x" << h;
+    }
+}
+
 TEST(ImagingContrast, EnvelopesBoundTheLine)
 {
     const auto px = PhotoLikeRGB(40, 30, 8);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <vector>
 
 namespace {
@@ -57,6 +59,84 @@ TEST(ImagingPyramid, ReduceAndExpandByHand)
     EXPECT_EQ(got[12], 25);
     // (2,2): coarse x=1 with 6 and x=0 with 1 (x=2 missing): (36*40 + 6*30 + 6*20 + 10) / 49 = 1750/49 = 35
     EXPECT_EQ(got[24], 35);
+}
+
+// The level operations written straight from their definitions, one output sample at a time.
+int16_t NaiveReduce(const std::vector<int16_t>& in, int w, int h, int x, int y, int c)
+{
+    static const int wt[5] = {1, 4, 6, 4, 1};
+    int sum = 0;
+    for (int j = -2; j <= 2; ++j)
+        for (int k = -2; k <= 2; ++k) {
+            const int yy = std::clamp(2 * y + j, 0, h - 1), xx = std::clamp(2 * x + k, 0, w - 1);
+            sum += wt[j + 2] * wt[k + 2] * in[(size_t(yy) * size_t(w) + size_t(xx)) * 3 + size_t(c)];
+        }
+    return int16_t(sum / 256);
+}
+
+int32_t NaiveExpand(const std::vector<int16_t>& co, int cw, int ch, int X, int Y, int c)
+{
+    auto taps = [](int pos, int n, int* idx, int* wt) {
+        int count = 0;
+        const int k = pos >> 1;
+        if ((pos & 1) == 0) {
+            const int cand[3] = {k - 1, k, k + 1}, w[3] = {1, 6, 1};
+            for (int i = 0; i < 3; ++i)
+                if (cand[i] >= 0 && cand[i] < n) {
+                    idx[count] = cand[i];
+                    wt[count++] = w[i];
+                }
+        } else {
+            for (int i : {k, k + 1})
+                if (i < n) {
+                    idx[count] = i;
+                    wt[count++] = 4;
+                }
+        }
+        return count;
+    };
+    int xi[3], xw[3], yi[3], yw[3];
+    const int nx = taps(X, cw, xi, xw), ny = taps(Y, ch, yi, yw);
+    int sum = 0, sx = 0, sy = 0;
+    for (int a = 0; a < nx; ++a)
+        sx += xw[a];
+    for (int b = 0; b < ny; ++b)
+        sy += yw[b];
+    for (int b = 0; b < ny; ++b)
+        for (int a = 0; a < nx; ++a)
+            sum += yw[b] * xw[a] * co[(size_t(yi[b]) * size_t(cw) + size_t(xi[a])) * 3 + size_t(c)];
+    return sum / (sx * sy);
+}
+
+TEST(ImagingPyramid, LevelOperationsMatchTheirDefinitions)
+{
+    std::mt19937 rng(3);
+    for (auto [w, h] : {std::pair{1, 1}, std::pair{2, 3}, std::pair{17, 9}, std::pair{40, 33}}) {
+        std::vector<int16_t> in(size_t(w) * size_t(h) * 3);
+        for (auto& v : in)
+            v = int16_t(int(rng() % 511) - 255); // signed, as difference levels are
+        const int ow = (w + 1) >> 1, oh = (h + 1) >> 1;
+        std::vector<int16_t> red(size_t(ow) * size_t(oh) * 3);
+        std::vector<uint8_t> bytes(in.size());
+        for (size_t i = 0; i < in.size(); ++i)
+            bytes[i] = uint8_t(in[i] + 255 > 255 ? 255 : (in[i] < 0 ? 0 : in[i]));
+        std::vector<int16_t> pos(bytes.begin(), bytes.end());
+        pyramid::Reduce(bytes.data(), w, h, size_t(w) * 3, red.data());
+        for (int y = 0; y < oh; ++y)
+            for (int x = 0; x < ow; ++x)
+                for (int c = 0; c < 3; ++c)
+                    ASSERT_EQ(red[(size_t(y) * size_t(ow) + size_t(x)) * 3 + size_t(c)], NaiveReduce(pos, w, h, x, y, c));
+        // expand the (signed) input as a coarse level to 2w − 1 … 2w wide
+        for (auto [W, H] : {std::pair{2 * w, 2 * h}, std::pair{2 * w - 1, 2 * h - 1}}) {
+            if (W < 1 || H < 1)
+                continue;
+            pyramid::Expand(in.data(), w, h, W, H, [&](int Y, const int32_t* row) {
+                for (int X = 0; X < W; ++X)
+                    for (int c = 0; c < 3; ++c)
+                        ASSERT_EQ(row[X * 3 + c], NaiveExpand(in, w, h, X, Y, c)) << X << "," << Y;
+            });
+        }
+    }
 }
 
 TEST(ImagingPyramid, DecomposeRebuildIsExact)
