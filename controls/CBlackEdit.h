@@ -1,0 +1,31 @@
+#pragma once
+// The dark edit box: black text on RGB(203,208,218) inside a one-pixel border. An edit created
+// read-only keeps that in its own flag: it then refuses typing, editing keys, mouse presses and cursor
+// changes, so only the program changes its text.
+#include <QLineEdit>
+
+class CBlackEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit CBlackEdit(QWidget* parent = nullptr);
+    // Takes over a standard edit: text, geometry (one pixel lower), and a read-only state moved into
+    // the control's own flag.
+    void AdoptFrom(const QLineEdit& original);
+
+    bool isLocked() const { return m_locked; }
+    void SetLocked(bool locked);
+
+protected:
+    void keyPressEvent(QKeyEvent*) override;
+    void mousePressEvent(QMouseEvent*) override;
+    void mouseDoubleClickEvent(QMouseEvent*) override;
+    void mouseMoveEvent(QMouseEvent*) override;
+    void inputMethodEvent(QInputMethodEvent*) override;
+    void contextMenuEvent(QContextMenuEvent*) override;
+
+private:
+    bool m_locked = false;
+};
+
+// The field colours of the dark edits, applied to any text widget (the multi-line logs use it).
+void ApplyBlackFieldLook(QWidget* widget);
