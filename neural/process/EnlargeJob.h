@@ -5,6 +5,7 @@
 // bicubic interpolation beside it. With simplify passes the picture is flattened before the network.
 #include "imaging/Status.h"
 #include "imaging/exchange/RawPixelFile.h"
+#include "neural/process/ModelNames.h"
 #include "neural/runtime/Upscaler.h"
 
 #include <atomic>
@@ -24,7 +25,20 @@ CStatus CheckResultFits(const std::filesystem::path& input, int scale);
 // Checks that the result of `in` fits the raw format's limits and reserves its memory.
 CStatus PrepareResult(const CRawPixels& in, int scale, CRawPixels& out);
 
-// Runs the network over `in` into `out` (prepared by PrepareResult). `passes` > 0 applies the simplify
-// flattening first. `cancel` may be null.
-CStatus EnlargePicture(CUpscaler& net, const CRawPixels& in, int passes, CRawPixels& out,
-                       const CPercentFn& percent, const std::atomic<bool>* cancel, const CRunOptions& options);
+struct CEnlargeOptions {
+    int passes = 0;                // simplify passes before the network; 0: none
+    // The network predicts only the correction to the nearest-neighbour enlargement of its input (the
+    // Real-CUGAN 4x networks end that way): its output is taken around 128 and added to that enlargement.
+    bool addNearestInput = false;
+};
+
+// Adds the nearest-neighbour enlargement of `small` (w x h x 3) to `big` (w*scale x h*scale x 3), whose
+// bytes hold corrections offset by kResidualOffset, saturating to 0..255.
+void AddNearestInput(const uint8_t* small, int width, int height, std::size_t stride, int scale, uint8_t* big,
+                     std::size_t bigStride);
+
+// Runs the network over `in` into `out` (prepared by PrepareResult). `cancel` may be null.
+// With addNearestInput the model entry the network was loaded from must carry outputOffset
+// kResidualOffset, as FindModelName sets it.
+CStatus EnlargePicture(CUpscaler& net, const CRawPixels& in, const CEnlargeOptions& options, CRawPixels& out,
+                       const CPercentFn& percent, const std::atomic<bool>* cancel, const CRunOptions& runOptions);

@@ -62,7 +62,7 @@ CStatus Number(const json& obj, const char* key, T lo, T hi, T& out, const std::
     return CStatus::Ok();
 }
 
-CStatus ParseNetwork(const json& net, const std::string& key, CModelEntry& e)
+CStatus ParseNetwork(const json& net, const std::string& key, CModelEntry& e, bool& addNearestInput)
 {
     const std::string where = "network \"" + key + "\"";
     if (!net.is_object())
@@ -98,6 +98,14 @@ CStatus ParseNetwork(const json& net, const std::string& key, CModelEntry& e)
             return Bad(where + ": \"bgr\" is not true or false");
         e.networkIsBGR = net["bgr"].get<bool>();
     }
+    addNearestInput = false;
+    if (net.contains("addNearestInput")) {
+        if (!net["addNearestInput"].is_boolean())
+            return Bad(where + ": \"addNearestInput\" is not true or false");
+        addNearestInput = net["addNearestInput"].get<bool>();
+    }
+    if (addNearestInput)
+        e.outputOffset = kResidualOffset;
     return CStatus::Ok();
 }
 
@@ -124,7 +132,7 @@ CStatus FindModelName(const fs::path& modelsFolder, const std::string& name, CMo
     m.name = name;
     m.network = key;
     m.entry.folder = modelsFolder.string();
-    if (CStatus s = ParseNetwork(*net, key, m.entry); !s)
+    if (CStatus s = ParseNetwork(*net, key, m.entry, m.addNearestInput); !s)
         return s;
     const std::string where = "model \"" + name + "\"";
     CStatus s;

@@ -138,7 +138,10 @@ int Run(int argc, char* argv[])
             endpoint.Send(std::to_string(p));
         }
     };
-    CStatus ran = EnlargePicture(*net, picture, args.passes, enlarged, percent, &g_cancel, CRunOptions{});
+    CEnlargeOptions options;
+    options.passes = args.passes;
+    options.addNearestInput = model.addNearestInput;
+    CStatus ran = EnlargePicture(*net, picture, options, enlarged, percent, &g_cancel, CRunOptions{});
     if (g_cancel.load())
         return Fail(kExitInterrupted, "stopped by signal " + std::to_string(int(g_signal)));
     if (!ran)

@@ -1,18 +1,19 @@
 // The parts of the neural process held directly: command line, file names, device choice, model list,
 // progress endpoint and the simplify flattening.
 #include "neural/process/DeviceChoice.h"
+#include "neural/process/EnlargeJob.h"
 #include "neural/process/ModelNames.h"
 #include "neural/process/ProcessArgs.h"
 #include "neural/process/ProgressEndpoint.h"
 #include "neural/process/Simplify.h"
 #include "neural/process/WorkFiles.h"
+#include "tests/neural/support/EndpointClient.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
-#include <poll.h>
 #include <random>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -204,6 +205,44 @@ TEST_F(NeuralProcessNames, ReadsAnEntry)
     EXPECT_EQ(MissingNetworkFiles(m), (std::vector<std::string>{"a.bin"}));
 }
 
+TEST_F(NeuralProcessNames, ResidualNetworksGetTheOffsetThatKeepsTheirSign)
+{
+    Write(R"({"networks": {"r": {"format": "ncnn", "files": ["r.param", "r.bin"], "outputScale": 255,
+              "addNearestInput": true}, "p": {"format": "ncnn", "files": ["p.param", "p.bin"]}},
+              "names": {"R": {"network": "r"}, "P": {"network": "p"}}})");
+    CModelName m;
+    ASSERT_TRUE(FindModelName(m_dir, "R", m));
+    EXPECT_TRUE(m.addNearestInput);
+    EXPECT_FLOAT_EQ(m.entry.outputOffset, kResidualOffset);
+    ASSERT_TRUE(FindModelName(m_dir, "P", m));
+    EXPECT_FALSE(m.addNearestInput);
+    EXPECT_FLOAT_EQ(m.entry.outputOffset, 0.0f);
+}
+
+TEST(NeuralProcessResidual, AddsTheNearestEnlargementAndSaturates)
+{
+    // 2x1 input, scale 2: each input pixel covers a 2x2 block of the output.
+    const uint8_t small[] = {10, 100, 250, 200, 0, 5};
+    // Corrections around 128: +5, -20, +10 in the first block; -128 (to 0), +127, 0 in the second.
+    std::vector<uint8_t> big(4 * 2 * 3);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x) {
+            uint8_t* p = &big[(size_t(y) * 4 + size_t(x)) * 3];
+            const bool first = x < 2;
+            p[0] = first ? 133 : 0;
+            p[1] = first ? 108 : 255;
+            p[2] = first ? 138 : 128;
+        }
+    AddNearestInput(small, 2, 1, 6, 2, big.data(), 12);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x) {
+            const uint8_t* p = &big[(size_t(y) * 4 + size_t(x)) * 3];
+            const std::vector<int> got = {p[0], p[1], p[2]};
+            const std::vector<int> want = x < 2 ? std::vector<int>{15, 80, 255} : std::vector<int>{72, 127, 5};
+            EXPECT_EQ(got, want) << x << "," << y;
+        }
+}
+
 TEST_F(NeuralProcessNames, RefusesDamagedLists)
 {
     const std::string net = R"("n": {"format": "ncnn", "files": ["a.param", "a.bin"]})";
@@ -220,6 +259,7 @@ TEST_F(NeuralProcessNames, RefusesDamagedLists)
         R"({"networks": {"n": {"format": "onnx", "files": ["a"]}}, "names": {"X1": {"network": "n"}}})",
         R"({"networks": {"n": {"format": "ncnn", "files": ["a.param"]}}, "names": {"X1": {"network": "n"}}})",
         R"({"networks": {"n": {"format": "ncnn", "files": ["a.param", "a.bin"], "scale": 40}}, "names": {"X1": {"network": "n"}}})",
+        R"({"networks": {"n": {"format": "ncnn", "files": ["a.param", "a.bin"], "addNearestInput": 1}}, "names": {"X1": {"network": "n"}}})",
     };
     for (const auto& text : bad) {
         Write(text);
@@ -232,44 +272,18 @@ TEST_F(NeuralProcessNames, RefusesDamagedLists)
     EXPECT_EQ(FindModelName(m_dir, "X1", m).code(), kBadManifest);
 }
 
-// A client of the endpoint as the program is: a plain SOCK_SEQPACKET socket that only reads.
-class EndpointClient {
-public:
-    bool Connect(const fs::path& path)
-    {
-        m_fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
-        sockaddr_un addr{};
-        addr.sun_family = AF_UNIX;
-        std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", path.c_str());
-        return ::connect(m_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
-    }
-    // Reads messages until the endpoint closes the connection or `limit` passes.
-    std::vector<std::string> ReadAll(std::chrono::milliseconds limit = std::chrono::milliseconds(5000))
-    {
-        std::vector<std::string> out;
-        const auto end = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < end) {
-            pollfd p{m_fd, POLLIN, 0};
-            if (::poll(&p, 1, 50) <= 0)
-                continue;
-            char buf[1024];
-            const ssize_t n = ::recv(m_fd, buf, sizeof buf, 0);
-            if (n <= 0)
-                break;
-            out.emplace_back(buf, size_t(n));
-        }
-        return out;
-    }
-    ~EndpointClient()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    int fd() const { return m_fd; }
-
-private:
-    int m_fd = -1;
-};
+// Reads every message until the endpoint closes the connection or `limit` passes.
+std::vector<std::string> ReadAll(CEndpointClient& client, std::chrono::milliseconds limit = std::chrono::seconds(5))
+{
+    std::vector<std::string> out;
+    const auto end = std::chrono::steady_clock::now() + limit;
+    std::string m;
+    bool closed = false;
+    while (!closed && std::chrono::steady_clock::now() < end)
+        if (client.Next(m, std::chrono::milliseconds(50), &closed))
+            out.push_back(m);
+    return out;
+}
 
 class NeuralProcessEndpoint : public testing::Test {
 protected:
@@ -286,7 +300,7 @@ TEST_F(NeuralProcessEndpoint, EarlyClientGetsEveryMessageInOrderOneReadEach)
 {
     CProgressEndpoint ep;
     ASSERT_TRUE(ep.Open(m_path));
-    EndpointClient client;
+    CEndpointClient client;
     ASSERT_TRUE(client.Connect(m_path));
     std::this_thread::sleep_for(std::chrono::milliseconds(50)); // let the sender accept
     std::vector<std::string> sent = {"Some Processor|0"};
@@ -296,7 +310,7 @@ TEST_F(NeuralProcessEndpoint, EarlyClientGetsEveryMessageInOrderOneReadEach)
     for (const auto& m : sent)
         ep.Send(m);
     ep.Close();
-    EXPECT_EQ(client.ReadAll(), sent);
+    EXPECT_EQ(ReadAll(client), sent);
     EXPECT_FALSE(fs::exists(m_path));
 }
 
@@ -308,26 +322,26 @@ TEST_F(NeuralProcessEndpoint, LateClientGetsTheDeviceAndCurrentProgress)
     for (int p = 0; p <= 40; p += 10)
         ep.Send(std::to_string(p));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EndpointClient client;
+    CEndpointClient client;
     ASSERT_TRUE(client.Connect(m_path));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     ep.Send("50");
     ep.Send("END");
     ep.Close();
-    EXPECT_EQ(client.ReadAll(), (std::vector<std::string>{"Some Processor|0", "40", "50", "END"}));
+    EXPECT_EQ(ReadAll(client), (std::vector<std::string>{"Some Processor|0", "40", "50", "END"}));
 }
 
 TEST_F(NeuralProcessEndpoint, ClientConnectingJustBeforeTheEndStillGetsEverything)
 {
     CProgressEndpoint ep;
     ASSERT_TRUE(ep.Open(m_path));
-    EndpointClient client;
+    CEndpointClient client;
     ep.Send("Some Processor|0");
     ep.Send("100");
     ASSERT_TRUE(client.Connect(m_path)); // waits in the backlog; the closing accept picks it up
     ep.Send("END");
     ep.Close();
-    EXPECT_EQ(client.ReadAll(), (std::vector<std::string>{"Some Processor|0", "100", "END"}));
+    EXPECT_EQ(ReadAll(client), (std::vector<std::string>{"Some Processor|0", "100", "END"}));
 }
 
 TEST_F(NeuralProcessEndpoint, SurvivesClientsThatLeaveWriteOrNeverCome)
@@ -343,7 +357,7 @@ TEST_F(NeuralProcessEndpoint, SurvivesClientsThatLeaveWriteOrNeverCome)
         CProgressEndpoint ep;
         ASSERT_TRUE(ep.Open(m_path));
         {
-            EndpointClient leaving;
+            CEndpointClient leaving;
             ASSERT_TRUE(leaving.Connect(m_path));
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
             ep.Send("1");
@@ -351,14 +365,14 @@ TEST_F(NeuralProcessEndpoint, SurvivesClientsThatLeaveWriteOrNeverCome)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         for (int i = 0; i < 200; ++i)
             ep.Send(std::to_string(i % 101)); // sending to a closed peer must not raise SIGPIPE
-        EndpointClient next;
+        CEndpointClient next;
         ASSERT_TRUE(next.Connect(m_path));
         // A client that writes (the program opens the pipe for reading and writing) loses nothing.
         ASSERT_EQ(::send(next.fd(), "hi", 2, MSG_NOSIGNAL), 2);
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         ep.Send("END");
         ep.Close();
-        const auto got = next.ReadAll();
+        const auto got = ReadAll(next);
         ASSERT_FALSE(got.empty());
         EXPECT_EQ(got.back(), "END");
     }
@@ -379,7 +393,7 @@ TEST_F(NeuralProcessEndpoint, ReplacesAStaleSocketButNothingElse)
     {
         CProgressEndpoint ep;
         EXPECT_TRUE(ep.Open(m_path));
-        EndpointClient client;
+        CEndpointClient client;
         EXPECT_TRUE(client.Connect(m_path));
     }
     EXPECT_FALSE(fs::exists(m_path));

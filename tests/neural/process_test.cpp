@@ -3,6 +3,7 @@
 // XDG_RUNTIME_DIR, so runs in parallel share neither the working folder nor the socket.
 #include "imaging/exchange/RawPixelFile.h"
 #include "neural/process/ExitCodes.h"
+#include "tests/neural/support/EndpointClient.h"
 
 #include <gtest/gtest.h>
 
@@ -11,13 +12,10 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
-#include <poll.h>
 #include <set>
 #include <spawn.h>
 #include <sstream>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -119,38 +117,26 @@ protected:
         CRunOutcome out;
         int wstatus = 0;
         bool reaped = false;
-        int fd = -1;
+        CEndpointClient client;
+        bool connected = false;
         const auto deadline = std::chrono::steady_clock::now() + 120s;
-        while (connect && fd < 0 && std::chrono::steady_clock::now() < deadline) {
+        while (connect && !connected && std::chrono::steady_clock::now() < deadline) {
             if (waitpid(pid, &wstatus, WNOHANG) == pid) {
                 reaped = true;
                 break;
             }
-            const int s = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
-            sockaddr_un addr{};
-            addr.sun_family = AF_UNIX;
-            std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", Socket().c_str());
-            if (::connect(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0)
-                fd = s;
-            else {
-                ::close(s);
+            if (!(connected = client.Connect(Socket())))
                 std::this_thread::sleep_for(200us);
-            }
         }
-        while (fd >= 0 && std::chrono::steady_clock::now() < deadline) {
-            pollfd p{fd, POLLIN, 0};
-            if (::poll(&p, 1, 100) <= 0)
+        bool closed = !connected;
+        std::string m;
+        while (!closed && std::chrono::steady_clock::now() < deadline) {
+            if (!client.Next(m, 100ms, &closed))
                 continue;
-            char buf[1024];
-            const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
-            if (n <= 0)
-                break;
-            out.messages.emplace_back(buf, size_t(n));
+            out.messages.push_back(m);
             if (onMessage)
-                onMessage(out.messages.back());
+                onMessage(m);
         }
-        if (fd >= 0)
-            ::close(fd);
         if (!reaped)
             waitpid(pid, &wstatus, 0);
         out.exited = WIFEXITED(wstatus);
