@@ -16,7 +16,8 @@ inline std::string FuzzFile(const uint8_t* data, size_t size, const char* extens
         return true;
     }();
     (void)once;
-    const std::string path = "/tmp/amplior-fuzz-" + std::to_string(::getpid()) + extension;
+    static const std::string folder = ::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+    const std::string path = folder + "/amplior-fuzz-" + std::to_string(::getpid()) + extension;
     if (FILE* f = std::fopen(path.c_str(), "wb")) {
         std::fwrite(data, 1, size, f);
         std::fclose(f);

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <sys/mman.h>
 
 namespace {
 // Default: the 4 GiB buffer limit alone decides (about 1.4 gigapixels at 24 bits).
@@ -32,6 +33,16 @@ uint8_t* AllocatePixels(unsigned width, unsigned height, unsigned bitsPerPixel)
     const uint64_t bytes = row * height;
     if (bytes == 0 || bytes > kMaxBufferBytes || uint64_t(width) * height > g_maxPixels)
         return nullptr;
+    // Large pictures get transparent huge pages: a 24-megapixel picture otherwise takes some 18,000
+    // page faults on first touch, which costs more than decoding it on a busy machine.
+    constexpr uint64_t kHugePage = uint64_t(2) << 20;
+    if (bytes >= 4 * kHugePage) {
+        const uint64_t rounded = (bytes + kHugePage - 1) & ~(kHugePage - 1);
+        void* p = std::aligned_alloc(size_t(kHugePage), size_t(rounded));
+        if (p)
+            ::madvise(p, size_t(rounded), MADV_HUGEPAGE);
+        return static_cast<uint8_t*>(p);
+    }
     return static_cast<uint8_t*>(std::malloc(size_t(bytes)));
 }
 
@@ -73,16 +84,20 @@ unsigned CISImageEx::Create(unsigned width, unsigned height, unsigned bitsPerPix
     return IS_OK;
 }
 
-void CISImageEx::CopyAttributesFrom(const CISImageEx& source)
+// The attributes that travel with the pixels when a picture moves (TakeOver); copies also carry the
+// source path and page.
+void CISImageEx::CopyAttributesFrom(const CISImageEx& source, bool withSource)
 {
     std::copy(std::begin(source.Palette), std::end(source.Palette), std::begin(Palette));
     ColorsUsed = source.ColorsUsed;
     XResolution = source.XResolution;
     YResolution = source.YResolution;
     ResolutionUnit = source.ResolutionUnit;
-    SourcePath = source.SourcePath;
-    TiffPage = source.TiffPage;
     FileType = source.FileType;
+    if (withSource) {
+        SourcePath = source.SourcePath;
+        TiffPage = source.TiffPage;
+    }
 }
 
 unsigned CISImageEx::CopyFrom(const CISImageEx& source)
@@ -95,7 +110,7 @@ unsigned CISImageEx::CopyFrom(const CISImageEx& source)
     if (unsigned rc = Create(source.Width, source.Height, source.BitsPerPixel))
         return rc;
     std::memcpy(m_pixels.get(), source.m_pixels.get(), source.BufferBytes());
-    CopyAttributesFrom(source);
+    CopyAttributesFrom(source, true);
     return IS_OK;
 }
 
@@ -110,12 +125,7 @@ unsigned CISImageEx::TakeOver(CISImageEx& source)
     Width = source.Width;
     Height = source.Height;
     BitsPerPixel = source.BitsPerPixel;
-    std::copy(std::begin(source.Palette), std::end(source.Palette), std::begin(Palette));
-    ColorsUsed = source.ColorsUsed;
-    FileType = source.FileType;
-    XResolution = source.XResolution;
-    YResolution = source.YResolution;
-    ResolutionUnit = source.ResolutionUnit;
+    CopyAttributesFrom(source, false);
     source.Free();
     return IS_OK;
 }

@@ -252,7 +252,7 @@ private:
 
     // Takes a buffer allocated with AllocatePixels (by a reader or the container) as the picture.
     void Adopt(uint8_t* buffer, unsigned width, unsigned height, unsigned bitsPerPixel, bool fromReader);
-    void CopyAttributesFrom(const CISImageEx& source);
+    void CopyAttributesFrom(const CISImageEx& source, bool withSource);
     unsigned LoadPath(const std::string& utf8Path, const std::u16string& path16, int fileType, int tiffPage);
     unsigned SavePath(const std::string& utf8Path, int fileType) const;
 

@@ -45,6 +45,19 @@ using CFilePtr = std::unique_ptr<FILE, CFileCloser>;
 inline CFilePtr OpenRead(const std::string& path) { return CFilePtr(std::fopen(path.c_str(), "rb")); }
 inline CFilePtr OpenWrite(const std::string& path) { return CFilePtr(std::fopen(path.c_str(), "wb")); }
 
+// Opens path for writing, runs encode(FILE*) and closes the file; a failed close is a failed write.
+template <class Encode>
+unsigned WriteThroughFile(const std::string& path, Encode encode)
+{
+    CFilePtr f = OpenWrite(path);
+    if (!f)
+        return IS_CODEC_OPEN_WRITE;
+    unsigned rc = encode(f.get());
+    if (std::fclose(f.release()) != 0 && rc == IS_OK)
+        rc = IS_CODEC_ENCODE;
+    return rc;
+}
+
 // True when width × height passes the container's limits (non-zero, within MaxPixels and 4 GiB at bpp).
 bool SizeAcceptable(uint64_t width, uint64_t height, unsigned bitsPerPixel);
 

@@ -265,11 +265,5 @@ unsigned WriteJpeg(const std::string& path, const CISImageEx& picture, const CIS
 {
     if (picture.BitsPerPixel != 24 && picture.BitsPerPixel != 8)
         return IS_ERR_DEPTH;
-    CFilePtr f = OpenWrite(path);
-    if (!f)
-        return IS_CODEC_OPEN_WRITE;
-    unsigned rc = Encode(f.get(), &picture, &settings);
-    if (std::fclose(f.release()) != 0 && rc == IS_OK)
-        rc = IS_CODEC_ENCODE;
-    return rc;
+    return WriteThroughFile(path, [&](FILE* f) { return Encode(f, &picture, &settings); });
 }

@@ -211,11 +211,5 @@ unsigned WritePng(const std::string& path, const CISImageEx& picture, const CISI
     const unsigned bpp = picture.BitsPerPixel;
     if (bpp != 1 && bpp != 8 && bpp != 24 && bpp != 32)
         return IS_ERR_DEPTH;
-    CFilePtr f = OpenWrite(path);
-    if (!f)
-        return IS_CODEC_OPEN_WRITE;
-    unsigned rc = Encode(f.get(), &picture, &settings);
-    if (std::fclose(f.release()) != 0 && rc == IS_OK)
-        rc = IS_CODEC_ENCODE;
-    return rc;
+    return WriteThroughFile(path, [&](FILE* f) { return Encode(f, &picture, &settings); });
 }
