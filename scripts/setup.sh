@@ -19,6 +19,11 @@ for list in "${lists[@]}"; do
   done < "$list"
 done
 
+# The networks are fetched with npm; a machine that has Node.js from elsewhere keeps it.
+if ! command -v npm >/dev/null 2>&1; then
+  missing+=(nodejs npm)
+fi
+
 if ((${#missing[@]})); then
   if [[ "$(id -u)" != 0 ]]; then
     echo "These packages are missing. Install them as root, then run this again:" >&2
