@@ -153,9 +153,10 @@ bool CBridgeRunner::Run(CJobState& state, CEngineHost& host, CRunVariant variant
     process.setProgram(program);
     process.setArguments(Arguments(state, inputName, expectedLongSide));
     // The process's own output never mixes with the front end's standard output; its diagnostics go on.
-    process.setStandardOutputFile(QProcess::nullDevice());
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.start(QIODevice::NotOpen);
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.start();
     if (!process.waitForStarted(-1)) {
         const int code = StartErrorCode(program, process.error());
         host.MessageBox(full ? QStringLiteral("CreateProcess failed (%1).\nCan't start Neural Pipe Bridge").arg(code)

@@ -1,0 +1,25 @@
+#pragma once
+// The terminal as the engine's host: messages go to standard error, progress (status line, percent,
+// device) is redrawn on one line of standard error when it is a terminal, and the output settings are
+// those of the command line.
+#include "engine/core/EngineHost.h"
+#include "engine/core/JobState.h"
+
+class CCliHost : public CSilentHost {
+public:
+    CCliHost(const CJobState& state, const COutputSettings& output, bool showProgress);
+
+    void Repaint(bool immediate) override;
+    int MessageBox(const QString& text, CMessageButtons buttons = CMessageButtons::Ok) override;
+
+    // Ends the progress line so the next output starts on a fresh line.
+    void EndProgressLine();
+    // The last message box's text, for naming a failure; cleared by TakeLastMessage.
+    QString TakeLastMessage();
+
+private:
+    const CJobState& m_state;
+    bool m_progress;
+    bool m_lineOpen = false;
+    QString m_lastDrawn;
+};

@@ -1,0 +1,39 @@
+#pragma once
+// The command line of amplior-cli, parsed with QCommandLineParser into the job state's settings, the
+// output settings and the list of pictures.
+#include "engine/core/EngineHost.h"
+#include "engine/core/JobState.h"
+#include "engine/reframe/ReframeWarp.h"
+
+#include <QStringList>
+
+#include <optional>
+
+class QCoreApplication;
+
+struct CReframeRequest {
+    CReframeParams params;
+    int width = 0;
+    int height = 0;
+};
+
+struct CCliOptions {
+    QString code = QStringLiteral("01DFC");
+    COutputSettings output;          // "_ups", beside the input, JPEG unless options say otherwise
+    std::optional<int> largestSize, largestSizeSim, iterations, gpu;
+    bool cpu = false;
+    bool quiet = false;
+    std::optional<CReframeRequest> reframe;
+    QStringList inputs;              // files and folders as given
+};
+
+// Parses the arguments. On --help / --version prints and sets `exitNow` to 0; on a usage error prints
+// the reason and the usage to standard error and sets `exitNow` to 2.
+CCliOptions ParseCliOptions(const QCoreApplication& app, std::optional<int>& exitNow);
+
+// "x1,x2,y1,y2,s,WIDTHxHEIGHT" -> the request; empty when malformed or out of range.
+std::optional<CReframeRequest> ParseReframe(const QString& text);
+
+// The pictures to process: files as given, folders expanded to their picture files in name order.
+// Missing paths are returned as they are (they fail when loaded and are reported then).
+QStringList ExpandInputs(const QStringList& inputs);
