@@ -5,7 +5,6 @@
 #include "controls/ControlIds.h"
 #include "controls/paint/ButtonLook.h"
 
-#include <QBitmap>
 #include <QGuiApplication>
 #include <QLinearGradient>
 #include <QMouseEvent>
@@ -57,11 +56,16 @@ void CBlackButton::SetColourVariant(int variant, bool emphasis, bool blink)
 
 void CBlackButton::SetIconList(const QPixmap& strip, int width, QRgb transparent)
 {
-    m_iconStrip = strip;
     m_iconWidth = width;
-    if (!strip.isNull())
-        m_iconStrip.setMask(QBitmap::fromImage(
-            strip.toImage().createMaskFromColor(transparent | 0xFF000000u, Qt::MaskOutColor)));
+    QImage image = strip.toImage().convertToFormat(QImage::Format_ARGB32);
+    const QRgb key = transparent & 0xFFFFFFu;
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if ((line[x] & 0xFFFFFFu) == key)
+                line[x] = 0;
+    }
+    m_iconStrip = QPixmap::fromImage(image);
     update();
 }
 

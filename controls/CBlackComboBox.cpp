@@ -81,10 +81,10 @@ void CBlackComboBox::paintEvent(QPaintEvent*)
     QPainter& p = dc.painter();
     const bool enabled = isEnabled();
     const QRect client = rect();
-    const QColor field = enabled ? BlackPalette::Color(BlackPalette::kField)
-                                 : palette().color(QPalette::Disabled, QPalette::Button);
+    // Disabled: the dark set's disabled colours (face fill, muted frame) stand in for the system's.
+    const QColor field = BlackPalette::Color(enabled ? BlackPalette::kField : BlackPalette::kFace);
     p.fillRect(client, field);
-    const QColor frame = !enabled                   ? palette().color(QPalette::Disabled, QPalette::Mid)
+    const QColor frame = !enabled                   ? BlackPalette::Color(qRgb(108, 113, 132))
                          : (m_hovered || m_dropped) ? QColor(Qt::black)
                                                     : BlackPalette::Color(qRgb(57, 69, 82));
     p.setPen(frame);
@@ -105,7 +105,7 @@ void CBlackComboBox::paintEvent(QPaintEvent*)
     for (const QPoint& px : ButtonLook::DropArrowPixels())
         p.drawPoint(origin + px);
 
-    p.setPen(enabled ? QColor(Qt::black) : palette().color(QPalette::Disabled, QPalette::Text));
+    p.setPen(enabled ? QColor(Qt::black) : BlackPalette::Color(qRgb(70, 71, 72)));
     p.setFont(font());
     const QRect textRect(client.x() + 4, client.y(), button.x() - client.x() - 6, client.height());
     p.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, currentText());

@@ -46,12 +46,14 @@ CBlackDlg::~CBlackDlg()
 
 void CBlackDlg::Init(bool childMode)
 {
-    m_childMode = childMode && parentWidget() != nullptr;
+    m_childMode = childMode;
     if (m_childMode) {
-        // QDialog turns a plain widget type into a dialog window; a panel is a child widget, shown with
-        // its parent like any other child.
+        // QDialog turns a plain widget type into a dialog window and centres a dialog over its parent
+        // when shown; a panel is a child widget that stays where its host puts it and is shown with its
+        // parent like any other child (a panel made without a parent becomes one when its host adopts it).
         setWindowFlags(Qt::Widget);
         setAttribute(Qt::WA_WState_ExplicitShowHide, false);
+        setAttribute(Qt::WA_Moved, true);
         m_bottomBar = false;
     }
     QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
@@ -122,7 +124,7 @@ QWidget* CBlackDlg::Convert(QWidget* child)
             const bool on = check ? check->checkState() != Qt::Unchecked : original->isChecked();
             button->SetCheck(on ? 1 : 0);
         }
-        if (*kind != CBlackButton::Kind::Radio && m_bottomBar && InBottomZone(child->geometry(), height()))
+        if (*kind != CBlackButton::Kind::Radio && m_bottomBar && InBottomBar(child->geometry(), height()))
             button->SetBottomBar(true);
         connect(button, &QAbstractButton::clicked, this, [this, button] {
             const int id = ControlIds::Of(button);

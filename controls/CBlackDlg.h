@@ -22,7 +22,7 @@ class CBlackDlg : public QDialog {
 public:
     enum : int { kIdOk = 1, kIdCancel = 2 };
 
-    // A top-level dark dialog, or a child-mode panel when childMode is set (then parent is required).
+    // A top-level dark dialog, or a child-mode panel when childMode is set.
     explicit CBlackDlg(int resourceId, QWidget* parent = nullptr, bool childMode = false);
     // The same, with its controls built from a dialog template.
     CBlackDlg(const DlgTemplate& tpl, QWidget* parent = nullptr, bool childMode = false);

@@ -24,13 +24,22 @@ bool InBottomZone(const QRect& control, int clientHeight)
     return control.y() + control.height() > clientHeight - kBottomZone;
 }
 
+bool InBottomBar(const QRect& control, int clientHeight)
+{
+    return InBottomZone(control, clientHeight) && control.y() >= clientHeight - kBottomZone;
+}
+
 QRect LaidOut(const QRect& control, int clientHeight, bool bottomBar)
 {
     QRect r = control;
-    if (bottomBar && InBottomZone(control, clientHeight))
+    if (bottomBar && InBottomBar(control, clientHeight)) {
         r.moveTop(clientHeight - kBottomBarCentre - control.height() / 2);
-    else
-        r.moveTop(control.y() + kCaptionHeight);
+        return r;
+    }
+    r.moveTop(control.y() + kCaptionHeight);
+    const int panelBottom = clientHeight - (bottomBar ? kBottomBarHeight : 0);
+    if (bottomBar && r.y() < panelBottom && r.y() + r.height() > panelBottom)
+        r.setHeight(panelBottom - r.y());
     return r;
 }
 

@@ -23,8 +23,12 @@ QRect ContentPanel(QSize client, bool childMode, bool bottomBar);
 QRect CloseBox(QSize client);
 // A control whose bottom edge (y + height) lies within the last 68 pixels of the client area.
 bool InBottomZone(const QRect& control, int clientHeight);
+// A control that belongs in the bottom bar: it lies wholly within the last 68 pixels (a taller control
+// that merely ends there, such as a message body, stays in the content panel).
+bool InBottomBar(const QRect& control, int clientHeight);
 // Where the start-up layout puts a control: bottom-bar controls centred 19 pixels above the bottom,
-// every other control 30 pixels lower. Sizes and horizontal positions never change.
+// every other control 30 pixels lower; in a dialog with a bottom bar, a control that would then reach
+// into the bar is cut at the panel's bottom. Widths and horizontal positions never change.
 QRect LaidOut(const QRect& control, int clientHeight, bool bottomBar);
 
 // Dialog base units of a font, as the platform's dialog manager measures them: the average width of

@@ -28,6 +28,15 @@ TEST(ControlsDialogGeometry, BottomBarAndCaptionLayout)
     // Without a bottom bar every control moves down.
     EXPECT_EQ(LaidOut(ok, 300, false).top(), 297);
 
+    // A tall control that only ends in the zone stays in the panel and is cut at the panel's bottom
+    // (262 = 300 - 38) instead of being centred in the bar.
+    const QRect body(10, 55, 300, 60);
+    EXPECT_TRUE(InBottomZone(body, 164));
+    EXPECT_FALSE(InBottomBar(body, 164));
+    EXPECT_EQ(LaidOut(body, 164, true), QRect(10, 85, 300, 126 - 85));
+    EXPECT_EQ(LaidOut(QRect(10, 150, 300, 200), 300, true), QRect(10, 180, 300, 82));
+    EXPECT_EQ(LaidOut(QRect(10, 150, 300, 200), 300, false), QRect(10, 180, 300, 200));
+
     struct Case { int top, height; bool inZone; };
     for (const Case c : {Case{200, 32, false}, Case{200, 33, true}, Case{280, 10, true}, Case{0, 232, false}})
         EXPECT_EQ(InBottomZone(QRect(0, c.top, 10, c.height), 300), c.inZone) << c.top << "+" << c.height;
