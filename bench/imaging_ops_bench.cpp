@@ -16,7 +16,8 @@
 #endif
 
 #include <algorithm>
-#include <chrono>
+#include <cmath>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -28,16 +29,24 @@ namespace {
 
 int g_reps = 3;
 
-// Median wall time of g_reps runs, in milliseconds; `prepare` runs untimed before each.
+// Processor time of this thread in milliseconds: both sides run on one thread, and on a shared machine
+// the wall clock mostly measures the other processes.
+double ThreadMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+// Median thread time of g_reps runs, in milliseconds; `prepare` runs untimed before each.
 double TimeMs(const std::function<void()>& prepare, const std::function<void()>& run)
 {
     std::vector<double> t;
     for (int i = 0; i < g_reps; ++i) {
         prepare();
-        const auto a = std::chrono::steady_clock::now();
+        const double a = ThreadMs();
         run();
-        const auto b = std::chrono::steady_clock::now();
-        t.push_back(std::chrono::duration<double, std::milli>(b - a).count());
+        t.push_back(ThreadMs() - a);
     }
     std::sort(t.begin(), t.end());
     return t[t.size() / 2];
@@ -82,7 +91,7 @@ int main(int argc, char** argv)
 #ifdef AMPLIOR_HAVE_OPENCV
     cv::setNumThreads(1);
 #endif
-    std::printf("picture %d x %d (%.1f MP), median of %d, one thread, resampler kernels: %s\n", W, H, mp, g_reps,
+    std::printf("picture %d x %d (%.1f MP), median of %d, one thread, thread CPU time, resampler kernels: %s\n", W, H, mp, g_reps,
                 resample::KernelName());
     const std::vector<uint8_t> picture = TestPicture(W, H);
     std::vector<uint8_t> work(picture.size());

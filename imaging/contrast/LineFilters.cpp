@@ -6,8 +6,10 @@
 namespace contrast {
 namespace {
 
-typedef float v8f __attribute__((vector_size(32)));
-constexpr int kLanes = 8;
+// 32 lines side by side: four 8-float registers with AVX2, so four independent recursions hide the
+// latency of each step.
+typedef float vLanes __attribute__((vector_size(128)));
+constexpr int kLanes = 32;
 
 // Every helper that takes or returns a vector is always inlined: the kernels are compiled for several
 // instruction sets, and a vector passed across a call between them would change its calling convention.
@@ -134,7 +136,7 @@ inline __attribute__((always_inline)) void EdgeLine(const float* L, float* out, 
 
 // ---- drivers: rows through transposed blocks of 8, columns 8 at a time ----
 
-void Transpose8In(const float* src, size_t w, float* B)
+void TransposeIn(const float* src, size_t w, float* B)
 {
     for (int r = 0; r < kLanes; ++r) {
         const float* s = src + size_t(r) * w;
@@ -142,7 +144,7 @@ void Transpose8In(const float* src, size_t w, float* B)
             B[p * kLanes + size_t(r)] = s[p];
     }
 }
-void Transpose8Out(const float* B, size_t w, float* dst)
+void TransposeOut(const float* B, size_t w, float* dst)
 {
     for (int r = 0; r < kLanes; ++r) {
         float* d = dst + size_t(r) * w;
@@ -159,9 +161,9 @@ void ForRows(float* P, size_t w, size_t h, bool reference, Block&& block, Single
     if (!reference) {
         std::vector<float> B(w * kLanes);
         for (; y + kLanes <= h; y += kLanes) {
-            Transpose8In(P + y * w, w, B.data());
+            TransposeIn(P + y * w, w, B.data());
             block(B.data(), y);
-            Transpose8Out(B.data(), w, P + y * w);
+            TransposeOut(B.data(), w, P + y * w);
         }
     }
     for (; y < h; ++y)
@@ -188,12 +190,12 @@ __attribute__((target_clones("avx2", "default"))) void EnvelopeWeightedT(float* 
         ForRows(
             P, w, h, reference,
             [&](float* B, size_t y) {
-                Transpose8In(W + y * w, w, WB.data());
-                WeightedLine<v8f, Bright>(B, WB.data(), w, kLanes, k);
+                TransposeIn(W + y * w, w, WB.data());
+                WeightedLine<vLanes, Bright>(B, WB.data(), w, kLanes, k);
             },
             [&](float* row, size_t y) { WeightedLine<float, Bright>(row, W + y * w, w, 1, k); });
         ForColumns(
-            w, reference, [&](size_t x) { WeightedLine<v8f, Bright>(P + x, W + x, h, w, k); },
+            w, reference, [&](size_t x) { WeightedLine<vLanes, Bright>(P + x, W + x, h, w, k); },
             [&](size_t x) { WeightedLine<float, Bright>(P + x, W + x, h, w, k); });
     }
 }
@@ -204,10 +206,10 @@ __attribute__((target_clones("avx2", "default"))) void EnvelopePlainT(float* P, 
 {
     for (int round = 0; round < 2; ++round) {
         ForRows(
-            P, w, h, reference, [&](float* B, size_t) { PlainLine<v8f, Bright>(B, w, kLanes, k, c); },
+            P, w, h, reference, [&](float* B, size_t) { PlainLine<vLanes, Bright>(B, w, kLanes, k, c); },
             [&](float* row, size_t) { PlainLine<float, Bright>(row, w, 1, k, c); });
         ForColumns(
-            w, reference, [&](size_t x) { PlainLine<v8f, Bright>(P + x, h, w, k, c); },
+            w, reference, [&](size_t x) { PlainLine<vLanes, Bright>(P + x, h, w, k, c); },
             [&](size_t x) { PlainLine<float, Bright>(P + x, h, w, k, c); });
     }
 }
@@ -216,10 +218,10 @@ __attribute__((target_clones("avx2", "default"))) void SmoothT(float* P, size_t 
                                                               bool reference)
 {
     ForRows(
-        P, w, h, reference, [&](float* B, size_t) { SmoothLine<v8f>(B, w, kLanes, k, c); },
+        P, w, h, reference, [&](float* B, size_t) { SmoothLine<vLanes>(B, w, kLanes, k, c); },
         [&](float* row, size_t) { SmoothLine<float>(row, w, 1, k, c); });
     ForColumns(
-        w, reference, [&](size_t x) { SmoothLine<v8f>(P + x, h, w, k, c); },
+        w, reference, [&](size_t x) { SmoothLine<vLanes>(P + x, h, w, k, c); },
         [&](size_t x) { SmoothLine<float>(P + x, h, w, k, c); });
 }
 
@@ -232,9 +234,9 @@ __attribute__((target_clones("avx2", "default"))) void EdgeT(const float* L, flo
         size_t y = 0;
         if (!reference)
             for (; y + kLanes <= h; y += kLanes) {
-                Transpose8In(L + y * w, w, LB.data());
-                EdgeLine<v8f, false>(LB.data(), OB.data(), keep.data(), w, kLanes, kLanes, strength);
-                Transpose8Out(OB.data(), w, out + y * w);
+                TransposeIn(L + y * w, w, LB.data());
+                EdgeLine<vLanes, false>(LB.data(), OB.data(), keep.data(), w, kLanes, kLanes, strength);
+                TransposeOut(OB.data(), w, out + y * w);
             }
         for (; y < h; ++y)
             EdgeLine<float, false>(L + y * w, out + y * w, keep.data(), w, 1, 1, strength);
@@ -243,7 +245,7 @@ __attribute__((target_clones("avx2", "default"))) void EdgeT(const float* L, flo
     std::vector<float> keep(h * kLanes);
     ForColumns(
         w, reference,
-        [&](size_t x) { EdgeLine<v8f, true>(L + x, out + x, keep.data(), h, w, kLanes, strength); },
+        [&](size_t x) { EdgeLine<vLanes, true>(L + x, out + x, keep.data(), h, w, kLanes, strength); },
         [&](size_t x) { EdgeLine<float, true>(L + x, out + x, keep.data(), h, w, 1, strength); });
 }
 

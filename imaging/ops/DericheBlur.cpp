@@ -1,5 +1,9 @@
 #include "imaging/ops/UnsharpMask.h"
 
+// Vector helpers are always inlined into their callers, so no vector crosses a call between code built for
+// different instruction sets; the calling-convention note GCC gives for them does not apply.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -49,14 +53,16 @@ struct DericheCoefficients {
     }
 };
 
+// 4 lines side by side in one 4-double register (wider groups run out of registers: each step keeps
+// seven earlier values and twelve coefficients).
 typedef double v4d __attribute__((vector_size(32)));
 
-// Line buffers of vector lanes, 64-byte aligned (the vector loads and stores need 32).
+// Line buffers of vector lanes, aligned to the vector size.
 template <class V>
 class LaneBuffer {
 public:
     explicit LaneBuffer(size_t n)
-        : m_data(static_cast<V*>(std::aligned_alloc(64, ((n * sizeof(V) + 63) / 64) * 64 + 64)))
+        : m_data(static_cast<V*>(std::aligned_alloc(128, ((n * sizeof(V) + 127) / 128) * 128 + 128)))
     {
         if (!m_data)
             throw std::bad_alloc();
@@ -92,7 +98,8 @@ inline __attribute__((always_inline)) void DericheLine(const V* X, V* Y, size_t 
     V y1 = X[0] * Splat<V>(k.causalGain), y2 = y1, y3 = y1, y4 = y1;
     for (size_t i = 0; i < n; ++i) {
         const V x0 = X[i];
-        const V y0 = n0 * x0 + n1 * x1 + n2 * x2 + n3 * x3 - d1 * y1 - d2 * y2 - d3 * y3 - d4 * y4;
+        // the previous output enters last, so each step waits for one multiply and one subtraction
+        const V y0 = ((n0 * x0 + n1 * x1 + n2 * x2 + n3 * x3) - (d2 * y2 + d3 * y3 + d4 * y4)) - d1 * y1;
         Y[i] = y0;
         x3 = x2;
         x2 = x1;
@@ -107,7 +114,7 @@ inline __attribute__((always_inline)) void DericheLine(const V* X, V* Y, size_t 
     V xa1 = last, xa2 = last, xa3 = last, xa4 = last;
     V ya1 = last * Splat<V>(k.anticausalGain), ya2 = ya1, ya3 = ya1, ya4 = ya1;
     for (size_t i = n; i-- > 0;) {
-        const V ya0 = m1 * xa1 + m2 * xa2 + m3 * xa3 + m4 * xa4 - d1 * ya1 - d2 * ya2 - d3 * ya3 - d4 * ya4;
+        const V ya0 = ((m1 * xa1 + m2 * xa2 + m3 * xa3 + m4 * xa4) - (d2 * ya2 + d3 * ya3 + d4 * ya4)) - d1 * ya1;
         xa4 = xa3;
         xa3 = xa2;
         xa2 = xa1;

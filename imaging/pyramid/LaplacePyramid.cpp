@@ -1,3 +1,9 @@
+// The level filters are plain integer loops over whole rows; the full vectoriser (not only the cheapest
+// cases -O2 allows) turns them into wide integer arithmetic.
+#pragma GCC optimize("tree-vectorize", "vect-cost-model=dynamic")
+// The vectorised border code draws a false array-bounds warning (the clamped column index never leaves
+// the row).
+#pragma GCC diagnostic ignored "-Warray-bounds"
 #include "imaging/pyramid/LaplacePyramid.h"
 
 #include "imaging/pyramid/PyramidFilters.h"
