@@ -10,7 +10,9 @@
 namespace {
 
 // Separable Gaussian (σ, reach 3σ) with replicated edges, float sums rounded to the nearest byte;
-// src and dst hold width × height × channels bytes and may be the same buffer.
+// src and dst hold width × height × channels bytes and may be the same buffer. Streams the rows: each
+// source row is blurred horizontally once into a ring of 2 × reach + 1 float rows, and every output row
+// combines the ring vertically, so only those rows are held besides the picture.
 bool GaussianBytes(const uint8_t* src, uint8_t* dst, unsigned width, unsigned height, int channels, double sigma)
 {
     const int radius = std::max(1, int(std::ceil(3.0 * sigma)));
@@ -21,34 +23,40 @@ bool GaussianBytes(const uint8_t* src, uint8_t* dst, unsigned width, unsigned he
     for (float& v : k)
         v = float(v / total);
     const size_t C = size_t(channels), rowElems = size_t(width) * C;
-    std::vector<float> inter(rowElems * height);
+    const int ringRows = 2 * radius + 1;
+    std::vector<float> ring(size_t(ringRows) * rowElems);
     std::vector<float> acc(rowElems);
-    // vertical: rows are contiguous, so each output row is a weighted sum of whole rows
-    for (unsigned y = 0; y < height; ++y) {
-        std::fill(acc.begin(), acc.end(), 0.0f);
-        for (int j = -radius; j <= radius; ++j) {
-            const int sy = std::min(int(height) - 1, std::max(0, int(y) + j));
-            const uint8_t* row = src + size_t(sy) * rowElems;
-            const float w = k[size_t(j + radius)];
-            for (size_t e = 0; e < rowElems; ++e)
-                acc[e] += w * float(row[e]);
-        }
-        std::copy(acc.begin(), acc.end(), inter.begin() + ptrdiff_t(size_t(y) * rowElems));
-    }
-    // horizontal
-    for (unsigned y = 0; y < height; ++y) {
-        const float* row = inter.data() + size_t(y) * rowElems;
-        uint8_t* out = dst + size_t(y) * rowElems;
+    auto horizontal = [&](int sy) { // source row sy (clamped) into its ring slot
+        const int y = std::min(int(height) - 1, std::max(0, sy));
+        const uint8_t* row = src + size_t(y) * rowElems;
+        float* out = ring.data() + size_t(((sy % ringRows) + ringRows) % ringRows) * rowElems;
         for (unsigned x = 0; x < width; ++x)
             for (size_t c = 0; c < C; ++c) {
                 float s = 0.0f;
                 for (int i = -radius; i <= radius; ++i) {
                     const int sx = std::min(int(width) - 1, std::max(0, int(x) + i));
-                    s += k[size_t(i + radius)] * row[size_t(sx) * C + c];
+                    s += k[size_t(i + radius)] * float(row[size_t(sx) * C + c]);
                 }
-                s += 0.5f;
-                out[size_t(x) * C + c] = uint8_t(s <= 0.0f ? 0.0f : (s >= 255.0f ? 255.0f : s));
+                out[size_t(x) * C + c] = s;
             }
+    };
+    for (int sy = -radius; sy < radius; ++sy)
+        horizontal(sy);
+    for (unsigned y = 0; y < height; ++y) {
+        horizontal(int(y) + radius); // read before row y (or any row after it) is written
+        std::fill(acc.begin(), acc.end(), 0.0f);
+        for (int j = -radius; j <= radius; ++j) {
+            const int slot = ((int(y) + j) % ringRows + ringRows) % ringRows;
+            const float* r = ring.data() + size_t(slot) * rowElems;
+            const float w = k[size_t(j + radius)];
+            for (size_t e = 0; e < rowElems; ++e)
+                acc[e] += w * r[e];
+        }
+        uint8_t* out = dst + size_t(y) * rowElems;
+        for (size_t e = 0; e < rowElems; ++e) {
+            const float s = acc[e] + 0.5f;
+            out[e] = uint8_t(s <= 0.0f ? 0.0f : (s >= 255.0f ? 255.0f : s));
+        }
     }
     return true;
 }

@@ -139,6 +139,9 @@ TEST(ImagingOps, BlurAndSharpenDepthRules)
     EXPECT_EQ(grey.GaussianBlur(1.0), 0u);
     EXPECT_LT(grey.Pixels()[40], 255);
     EXPECT_GT(grey.Pixels()[41], 0);
+    EXPECT_EQ(grey.Pixels()[39], grey.Pixels()[41]); // symmetric left and right,
+    EXPECT_EQ(grey.Pixels()[31], grey.Pixels()[49]); // up and down,
+    EXPECT_EQ(grey.Pixels()[31], grey.Pixels()[41]); // and the same in both directions
     EXPECT_EQ(grey.Palette[200].Red, 200);
     CISImageEx one;
     ASSERT_EQ(one.Create(8, 8, 1), 0u);
