@@ -1,0 +1,240 @@
+// amplior-cli end to end with the real neural process and real networks: every process code on a tiny
+// picture, output names, usage errors, aborts and a missing network. Each test runs in its own HOME and
+// XDG_RUNTIME_DIR, so parallel test runs never share working files or the endpoint.
+#include "imaging/CISImageEx.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <memory>
+
+namespace {
+
+const QString kBin = QStringLiteral(AMPLIOR_BIN_DIR);
+
+class CliRun {
+public:
+    CliRun()
+    {
+        QDir root(dir.path());
+        root.mkpath("home/.config");
+        root.mkpath("runtime");
+        QFile::setPermissions(root.filePath("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        root.mkpath("pics");
+        env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", root.filePath("home"));
+        env.insert("XDG_CONFIG_HOME", root.filePath("home/.config"));
+        env.insert("XDG_RUNTIME_DIR", root.filePath("runtime"));
+        env.insert("OMP_NUM_THREADS", "1");
+    }
+
+    QString Pics() const { return dir.filePath("pics"); }
+
+    // A w x h picture with a gradient, as PNG.
+    QString MakePicture(const QString& name, unsigned w, unsigned h)
+    {
+        CISImageEx pic;
+        EXPECT_EQ(pic.Create(w, h, 24), IS_OK);
+        for (unsigned y = 0; y < h; ++y)
+            for (unsigned x = 0; x < w; ++x) {
+                uint8_t* p = pic.Row(y) + x * 3;
+                p[0] = uint8_t(x * 255 / std::max(1u, w - 1));
+                p[1] = uint8_t(y * 255 / std::max(1u, h - 1));
+                p[2] = 128;
+            }
+        const QString path = Pics() + "/" + name;
+        EXPECT_EQ(pic.Save(path.toStdU16String()), IS_OK);
+        return path;
+    }
+
+    void Start(const QStringList& args, const QString& program = kBin + "/amplior-cli")
+    {
+        process.setProcessEnvironment(env);
+        process.start(program, args);
+        ASSERT_TRUE(process.waitForStarted());
+    }
+    int Finish()
+    {
+        EXPECT_TRUE(process.waitForFinished(300000));
+        out = QString::fromLocal8Bit(process.readAllStandardOutput());
+        err = QString::fromLocal8Bit(process.readAllStandardError());
+        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    }
+    int Run(const QStringList& args, const QString& program = kBin + "/amplior-cli")
+    {
+        Start(args, program);
+        return Finish();
+    }
+
+    // The pid of the neural process the front end started, once it runs (0 after a time-out).
+    qint64 WaitForNeuralChild()
+    {
+        QElapsedTimer t;
+        t.start();
+        const QString children = QStringLiteral("/proc/%1/task/%1/children").arg(process.processId());
+        while (t.elapsed() < 60000) {
+            QFile f(children);
+            if (f.open(QIODevice::ReadOnly)) {
+                const QList<QByteArray> pids = f.readAll().split(' ');
+                if (!pids.isEmpty() && pids.front().trimmed().toLongLong() > 0)
+                    return pids.front().trimmed().toLongLong();
+            }
+            QThread::msleep(20);
+        }
+        return 0;
+    }
+
+    QTemporaryDir dir;
+    QProcessEnvironment env;
+    QProcess process;
+    QString out, err;
+};
+
+std::unique_ptr<CISImageEx> Load(const QString& path)
+{
+    auto pic = std::make_unique<CISImageEx>();
+    EXPECT_EQ(pic->Load(path.toStdU16String()), IS_OK) << path.toStdString();
+    return pic;
+}
+
+bool ModelsInstalled()
+{
+    return QFile::exists(kBin + "/models/names.json");
+}
+
+} // namespace
+
+struct CCodeCase {
+    const char* code;
+    unsigned w, h, rw, rh;
+    const char* reframe;
+};
+
+class CliEveryCode : public ::testing::TestWithParam<CCodeCase> {};
+
+TEST_P(CliEveryCode, GivesTheRightSizeAndName)
+{
+    ASSERT_TRUE(ModelsInstalled()) << "the networks are missing from " << kBin.toStdString()
+                                   << "/models: run ./test (or scripts/fetch-models.sh) first";
+    const CCodeCase& c = GetParam();
+    CliRun run;
+    const QString pic = run.MakePicture("cat.png", c.w, c.h);
+    QStringList args{"-q", "--cpu", "-p", c.code, pic};
+    if (*c.reframe)
+        args << "--reframe" << c.reframe;
+    ASSERT_EQ(run.Run(args), 0) << c.code << ": " << run.err.toStdString();
+    const QString expected = run.Pics() + "/cat__ups.jpg";
+    EXPECT_EQ(run.out, expected + "\n");
+    const auto result = Load(expected);
+    EXPECT_EQ(result->Width, c.rw);
+    EXPECT_EQ(result->Height, c.rh);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CliEndToEnd, CliEveryCode,
+    ::testing::Values(
+        CCodeCase{"01DFC", 12, 8, 48, 32, ""}, CCodeCase{"05DUS", 12, 8, 48, 32, ""},
+        CCodeCase{"01DFCplus", 12, 8, 48, 32, ""}, CCodeCase{"05DARTRE", 12, 8, 48, 32, ""},
+        CCodeCase{"02DFSM", 12, 8, 48, 32, ""}, CCodeCase{"03DFNET", 12, 8, 48, 32, ""},
+        CCodeCase{"04DFV", 12, 8, 48, 32, ""}, CCodeCase{"PIX", 12, 8, 96, 64, ""},
+        CCodeCase{"TXT", 12, 8, 48, 32, ""},
+        CCodeCase{"BRU1", 12, 8, 48, 32, ""},     // never enlarged before the network
+        CCodeCase{"BRU2", 1000, 2, 6000, 12, ""}, // enlarged to the base 1500 first: a thin picture stays small
+        CCodeCase{"BRU3", 12, 8, 48, 32, ""}, CCodeCase{"BRU4", 12, 8, 48, 32, ""},
+        CCodeCase{"NR1", 12, 8, 12, 8, ""},       // halved, enlarged, back to the source size
+        CCodeCase{"CFM", 12, 8, 20, 8, "0.3,0.7,0,1,0.38,20x8"}),
+    [](const ::testing::TestParamInfo<CCodeCase>& info) { return std::string(info.param.code); });
+
+TEST(CliEndToEnd, FoldersRunInNameOrderAndNamesCountUp)
+{
+    ASSERT_TRUE(ModelsInstalled()) << "the networks are missing: run ./test first";
+    CliRun run;
+    run.MakePicture("b.png", 8, 8);
+    run.MakePicture("a.png", 6, 4);
+    QDir().mkpath(run.dir.filePath("out"));
+    const QString out = run.dir.filePath("out");
+    ASSERT_EQ(run.Run({"-q", "--cpu", "-p", "05DUS", "--format", "png", "--suffix", "big", "--folder", out,
+                       run.Pics()}),
+              0)
+        << run.err.toStdString();
+    EXPECT_EQ(run.out, out + "/a_big.png\n" + out + "/b_big.png\n");
+    ASSERT_EQ(run.Run({"-q", "--cpu", "-p", "05DUS", "--format", "png", "--suffix", "big", "--folder", out,
+                       run.Pics() + "/a.png"}),
+              0);
+    EXPECT_EQ(run.out, out + "/a_big_001.png\n");
+    EXPECT_EQ(Load(out + "/a_big_001.png")->Width, 24u);
+}
+
+TEST(CliEndToEnd, UsageErrorsAndUnreadablePictures)
+{
+    CliRun run;
+    struct Case { QStringList args; int status; const char* says; };
+    const Case cases[] = {
+        {{"-p", "01dfc", "x.png"}, 2, "unknown process code"},
+        {{"--format", "gif", "x.png"}, 2, "--format"},
+        {{"--largest", "0", "x.png"}, 2, "--largest"},
+        {{"--suffix", "a/b", "x.png"}, 2, "--suffix"},
+        {{"--folder", "/no/such/folder", "x.png"}, 2, "--folder"},
+        {{"-p", "CFM", "x.png"}, 2, "--reframe"},
+        {{"--reframe", "0.3,0.7,0,1,0.38", "x.png"}, 2, "--reframe"},
+        {{}, 2, "no picture"},
+        {{"--bogus"}, 2, "bogus"},
+        {{run.Pics() + "/missing.png"}, 1, "missing.png: cannot read the picture"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(run.Run(c.args), c.status) << c.args.join(' ').toStdString();
+        EXPECT_TRUE(run.err.contains(c.says)) << run.err.toStdString();
+        EXPECT_TRUE(run.out.isEmpty());
+    }
+    EXPECT_EQ(run.Run({"--help"}), 0);
+    EXPECT_TRUE(run.out.contains("--process"));
+    EXPECT_EQ(run.Run({"--version"}), 0);
+    EXPECT_TRUE(run.out.startsWith("amplior-cli "));
+}
+
+TEST(CliEndToEnd, KilledNeuralProcessAndInterruptLeaveNoOutput)
+{
+    ASSERT_TRUE(ModelsInstalled()) << "the networks are missing: run ./test first";
+    {
+        CliRun run;
+        const QString pic = run.MakePicture("cat.png", 64, 48);
+        run.Start({"-q", "--cpu", "-p", "01DFC", pic});
+        const qint64 child = run.WaitForNeuralChild();
+        ASSERT_GT(child, 0);
+        ::kill(pid_t(child), SIGKILL);
+        EXPECT_EQ(run.Finish(), 1);
+        EXPECT_TRUE(run.err.contains("cat.png: Process did not complete\n")) << run.err.toStdString();
+        EXPECT_EQ(QDir(run.Pics()).entryList(QDir::Files), QStringList{"cat.png"});
+    }
+    {
+        CliRun run;
+        const QString pic = run.MakePicture("cat.png", 64, 48);
+        run.Start({"-q", "--cpu", "-p", "01DFC", pic, pic});
+        ASSERT_GT(run.WaitForNeuralChild(), 0);
+        ::kill(pid_t(run.process.processId()), SIGINT);
+        EXPECT_EQ(run.Finish(), 1);
+        EXPECT_TRUE(run.err.contains("cat.png: Process did not complete (Aborted by user)")) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains("not processed (interrupted)"));
+        EXPECT_EQ(QDir(run.Pics()).entryList(QDir::Files), QStringList{"cat.png"});
+    }
+}
+
+TEST(CliEndToEnd, MissingNetworkIsAFailureWithoutOutput)
+{
+    // A copy of the programs beside an empty models folder.
+    CliRun run;
+    const QString bin = run.dir.filePath("bin");
+    QDir().mkpath(bin + "/models");
+    ASSERT_TRUE(QFile::copy(kBin + "/amplior-cli", bin + "/amplior-cli"));
+    ASSERT_TRUE(QFile::copy(kBin + "/dovazeze", bin + "/dovazeze"));
+    const QString pic = run.MakePicture("cat.png", 12, 8);
+    EXPECT_EQ(run.Run({"-q", "--cpu", pic}, bin + "/amplior-cli"), 1);
+    EXPECT_TRUE(run.err.contains("cat.png: Process did not complete")) << run.err.toStdString();
+    EXPECT_EQ(QDir(run.Pics()).entryList(QDir::Files), QStringList{"cat.png"});
+}
