@@ -53,33 +53,28 @@ bool CLaplacePyramid::Decompose(const uint8_t* buffer, int width, int height, in
         }
         pyramid::Reduce(prev.Data(), prev.Width(), prev.Height(), size_t(prev.Width()) * 3, next.Data());
     }
-    for (int i = 0; i + 1 < count; ++i) {
-        CIntImage& fine = m_levels[size_t(i)];
-        const CIntImage& coarse = m_levels[size_t(i + 1)];
-        const size_t n = size_t(fine.Width()) * 3;
-        pyramid::Expand(coarse.Data(), coarse.Width(), coarse.Height(), fine.Width(), fine.Height(),
-                        [&](int y, const int32_t* e) {
-                            int16_t* r = fine.Row(y);
-                            for (size_t k = 0; k < n; ++k)
-                                r[k] = int16_t(r[k] - e[k]);
-                        });
-    }
+    for (int i = 0; i + 1 < count; ++i)
+        CombineWithExpansion(i, -1);
     return true;
+}
+
+void CLaplacePyramid::CombineWithExpansion(int i, int sign)
+{
+    CIntImage& fine = m_levels[size_t(i)];
+    const CIntImage& coarse = m_levels[size_t(i + 1)];
+    const size_t n = size_t(fine.Width()) * 3;
+    pyramid::Expand(coarse.Data(), coarse.Width(), coarse.Height(), fine.Width(), fine.Height(),
+                    [&](int y, const int32_t* e) {
+                        int16_t* r = fine.Row(y);
+                        for (size_t k = 0; k < n; ++k)
+                            r[k] = int16_t(r[k] + sign * e[k]);
+                    });
 }
 
 void CLaplacePyramid::Rebuild()
 {
-    for (int i = LevelCount() - 2; i >= 0; --i) {
-        CIntImage& fine = m_levels[size_t(i)];
-        const CIntImage& coarse = m_levels[size_t(i + 1)];
-        const size_t n = size_t(fine.Width()) * 3;
-        pyramid::Expand(coarse.Data(), coarse.Width(), coarse.Height(), fine.Width(), fine.Height(),
-                        [&](int y, const int32_t* e) {
-                            int16_t* r = fine.Row(y);
-                            for (size_t k = 0; k < n; ++k)
-                                r[k] = int16_t(r[k] + e[k]);
-                        });
-    }
+    for (int i = LevelCount() - 2; i >= 0; --i)
+        CombineWithExpansion(i, +1);
 }
 
 bool CLaplacePyramid::StoreLevel0(uint8_t* buffer, int width, int height) const

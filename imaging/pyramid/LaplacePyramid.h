@@ -35,6 +35,8 @@ public:
     static int CountLevels(int width, int height, int levels);
 
 private:
+    // Level i = level i + sign × Expand(level i + 1).
+    void CombineWithExpansion(int i, int sign);
     std::vector<CIntImage> m_levels;
 };
 
