@@ -46,6 +46,41 @@ void FinishAttributes(CISImageEx& destination, const CISImageEx& source, unsigne
 
 } // namespace
 
+namespace {
+
+// 1-, 8-, 24- or 32-bit source to N bytes a pixel (3: RGB, 4: RGBA with alpha 255 where the source has
+// none): palette pictures through their palette, 32-bit to 24-bit by dropping alpha without blending.
+template <unsigned N>
+void Expand(const CISImageEx& source, CISImageEx& destination)
+{
+    for (unsigned y = 0; y < source.Height; ++y) {
+        const uint8_t* s = source.Row(y);
+        uint8_t* d = destination.Row(y);
+        const unsigned bpp = source.BitsPerPixel;
+        if (bpp == N * 8) {
+            std::memcpy(d, s, size_t(source.Width) * N);
+            continue;
+        }
+        for (unsigned x = 0; x < source.Width; ++x, d += N) {
+            if (bpp >= 24) {
+                const uint8_t* p = s + size_t(x) * (bpp / 8);
+                d[0] = p[0];
+                d[1] = p[1];
+                d[2] = p[2];
+            } else {
+                const CISPaletteEntry& e = source.Palette[bpp == 8 ? s[x] : unsigned(BitAt(s, x))];
+                d[0] = e.Red;
+                d[1] = e.Green;
+                d[2] = e.Blue;
+            }
+            if constexpr (N == 4)
+                d[3] = bpp == 32 ? s[size_t(x) * 4 + 3] : 255;
+        }
+    }
+}
+
+} // namespace
+
 unsigned CISImageEx::ConvertToRGB(CISImageEx& destination) const
 {
     if (&destination == this)
@@ -57,30 +92,7 @@ unsigned CISImageEx::ConvertToRGB(CISImageEx& destination) const
         return IS_ERR_DEPTH;
     if (unsigned rc = destination.Create(Width, Height, 24))
         return rc;
-    for (unsigned y = 0; y < Height; ++y) {
-        const uint8_t* s = Row(y);
-        uint8_t* d = destination.Row(y);
-        switch (BitsPerPixel) {
-        case 24:
-            std::memcpy(d, s, size_t(Width) * 3);
-            break;
-        case 32:
-            for (unsigned x = 0; x < Width; ++x, s += 4, d += 3) {
-                d[0] = s[0];
-                d[1] = s[1];
-                d[2] = s[2];
-            }
-            break;
-        default:
-            for (unsigned x = 0; x < Width; ++x, d += 3) {
-                const unsigned index = BitsPerPixel == 8 ? s[x] : unsigned(BitAt(s, x));
-                const CISPaletteEntry& e = Palette[index];
-                d[0] = e.Red;
-                d[1] = e.Green;
-                d[2] = e.Blue;
-            }
-        }
-    }
+    Expand<3>(*this, destination);
     std::copy(std::begin(Palette), std::end(Palette), destination.Palette);
     FinishAttributes(destination, *this, 0);
     return IS_OK;
@@ -97,32 +109,7 @@ unsigned CISImageEx::ConvertToRGBA(CISImageEx& destination) const
         return IS_ERR_DEPTH;
     if (unsigned rc = destination.Create(Width, Height, 32))
         return rc;
-    for (unsigned y = 0; y < Height; ++y) {
-        const uint8_t* s = Row(y);
-        uint8_t* d = destination.Row(y);
-        switch (BitsPerPixel) {
-        case 32:
-            std::memcpy(d, s, size_t(Width) * 4);
-            break;
-        case 24:
-            for (unsigned x = 0; x < Width; ++x, s += 3, d += 4) {
-                d[0] = s[0];
-                d[1] = s[1];
-                d[2] = s[2];
-                d[3] = 255;
-            }
-            break;
-        default:
-            for (unsigned x = 0; x < Width; ++x, d += 4) {
-                const unsigned index = BitsPerPixel == 8 ? s[x] : unsigned(BitAt(s, x));
-                const CISPaletteEntry& e = Palette[index];
-                d[0] = e.Red;
-                d[1] = e.Green;
-                d[2] = e.Blue;
-                d[3] = 255;
-            }
-        }
-    }
+    Expand<4>(*this, destination);
     std::copy(std::begin(Palette), std::end(Palette), destination.Palette);
     FinishAttributes(destination, *this, 0);
     return IS_OK;

@@ -450,6 +450,15 @@ TEST(ImagingFormats, ReadsFilesMadeByGraphicsMagick)
         EXPECT_EQ(read.FileType, c.type) << c.out;
         EXPECT_LE(MaxDifference(read, p), c.tolerance) << c.out;
     }
+    // Photo CD (read only): gm writes the base resolution, 768 x 512.
+    ASSERT_EQ(RunProgram({gm, "convert", dir / "src.ppm", "PCD:" + (dir / "a.pcd")}), 0);
+    CISImageEx pcd;
+    ASSERT_EQ(pcd.Load(dir / "a.pcd"), IS_OK);
+    EXPECT_EQ(pcd.FileType, IS_FT_PCD);
+    EXPECT_EQ(pcd.Width, 768u);
+    EXPECT_EQ(pcd.Height, 512u);
+    EXPECT_EQ(pcd.Save(dir / "b.pcd", IS_FT_PCD), unsigned(IS_CODEC_UNSUPPORTED));
+
     // A greyscale 1-bit TIFF fax from gm: entry 0 white, entry 1 black.
     ASSERT_EQ(RunProgram({gm, "convert", dir / "src.ppm", "-monochrome", "-compress", "Group4", "TIFF:" + (dir / "fax.tif")}), 0);
     CISImageEx bits;
@@ -612,4 +621,25 @@ TEST(ImagingFormats, WbmpSplitsAtTheThreshold)
     ASSERT_EQ(read.Load(dir / "b.wbmp"), IS_OK);
     EXPECT_EQ(read.Pixels()[2 * 3], 0);
     EXPECT_EQ(read.Pixels()[3 * 3], 255);
+}
+
+TEST(ImagingFormats, WindowsMetafileIsRendered)
+{
+    // A placeable metafile, 200 x 100 twips: window origin and extent, a red brush, one rectangle.
+    const std::vector<uint8_t> wmf = {
+        0xd7, 0xcd, 0xc6, 0x9a, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xc8, 0x00, 0x64, 0x00, 0xa0, 0x05, 0x00,
+        0x00, 0x00, 0x00, 0x1d, 0x52, 0x01, 0x00, 0x09, 0x00, 0x00, 0x03, 0x28, 0x00, 0x00, 0x00, 0x01, 0x00,
+        0x07, 0x00, 0x00, 0x00, 0x00, 0x00, 0x05, 0x00, 0x00, 0x00, 0x0b, 0x02, 0x00, 0x00, 0x00, 0x00, 0x05,
+        0x00, 0x00, 0x00, 0x0c, 0x02, 0x64, 0x00, 0xc8, 0x00, 0x07, 0x00, 0x00, 0x00, 0xfc, 0x02, 0x00, 0x00,
+        0xff, 0x00, 0x00, 0x00, 0x00, 0x00, 0x04, 0x00, 0x00, 0x00, 0x2d, 0x01, 0x00, 0x00, 0x07, 0x00, 0x00,
+        0x00, 0x1b, 0x04, 0x50, 0x00, 0xb4, 0x00, 0x14, 0x00, 0x14, 0x00, 0x03, 0x00, 0x00, 0x00, 0x00, 0x00};
+    ScratchDir dir;
+    WriteBytes(dir / "a.wmf", wmf);
+    CISImageEx read;
+    EXPECT_EQ(read.DetectFileType(dir / "a.wmf"), IS_FT_WMF);
+    ASSERT_EQ(read.Load(dir / "a.wmf"), IS_OK);
+    EXPECT_EQ(read.FileType, IS_FT_WMF);
+    EXPECT_EQ(read.BitsPerPixel, 24u);
+    EXPECT_EQ(read.Width, 2 * read.Height); // the metafile's 2:1 frame
+    EXPECT_EQ(read.Save(dir / "b.wmf"), unsigned(IS_CODEC_UNSUPPORTED)); // no metafile writer here
 }
