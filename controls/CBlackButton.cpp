@@ -4,9 +4,9 @@
 #include "controls/CMemDC2.h"
 #include "controls/ControlIds.h"
 #include "controls/paint/ButtonLook.h"
+#include "controls/paint/PaintHelpers.h"
 
 #include <QGuiApplication>
-#include <QLinearGradient>
 #include <QMouseEvent>
 #include <QStyleOptionFocusRect>
 #include <QTimerEvent>
@@ -128,6 +128,8 @@ void CBlackButton::mouseMoveEvent(QMouseEvent* event)
 
 void CBlackButton::changeEvent(QEvent* event)
 {
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow())
+        SetHovered(false);
     if (event->type() == QEvent::EnabledChange && !isEnabled()) {
         m_hovered = false;
         // Qt hands the focus on when a focused widget is disabled; the dialog takes it when no
@@ -204,31 +206,15 @@ void CBlackButton::paintEvent(QPaintEvent*)
         PaintBox(p);
 }
 
-namespace {
-void FillGradient(QPainter& p, const QRect& r, QRgb top, QRgb bottom)
-{
-    QLinearGradient g(r.topLeft(), r.bottomLeft());
-    g.setColorAt(0, BlackPalette::Color(top));
-    g.setColorAt(1, BlackPalette::Color(bottom));
-    p.fillRect(r, g);
-}
-void Frame(QPainter& p, const QRect& r, QRgb colour)
-{
-    p.setPen(BlackPalette::Color(colour));
-    p.setBrush(Qt::NoBrush);
-    p.drawRect(r.adjusted(0, 0, -1, -1));
-}
-}  // namespace
-
 void CBlackButton::PaintPush(QPainter& p)
 {
     const bool focusedDefault = m_default && hasFocus();
     const PushState state = PushStateOf(isEnabled(), isDown(), m_hovered, focusedDefault, m_emphasis);
     const Shading s = PushShading(state, m_variant);
     const QRect face = rect().adjusted(0, 3, 0, -3);
-    FillGradient(p, face, s.top, s.bottom);
-    Frame(p, face, s.outer);
-    Frame(p, face.adjusted(1, 1, -1, -1), s.inner);
+    PaintHelpers::FillVerticalGradient(p, face, s.top, s.bottom);
+    PaintHelpers::Outline(p, face, s.outer);
+    PaintHelpers::Outline(p, face.adjusted(1, 1, -1, -1), s.inner);
 
     const QPixmap icon = CurrentIcon();
     QRect textRect = face;
@@ -252,8 +238,8 @@ void CBlackButton::PaintBox(QPainter& p)
     QRect box(0, kBoxTop, kBoxSize, kBoxSize);
     if (m_kind == Kind::Radio)
         box.adjust(1, 1, -1, -1);
-    FillGradient(p, box, s.top, s.bottom);
-    Frame(p, box, s.outer);
+    PaintHelpers::FillVerticalGradient(p, box, s.top, s.bottom);
+    PaintHelpers::Outline(p, box, s.outer);
     auto cutCorners = [&p, background](const QRect& r) {
         p.setPen(BlackPalette::Color(background));
         p.drawPoint(r.topLeft());

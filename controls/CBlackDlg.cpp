@@ -6,11 +6,11 @@
 #include "controls/CMemDC2.h"
 #include "controls/ControlIds.h"
 #include "controls/paint/DialogGeometry.h"
+#include "controls/paint/PaintHelpers.h"
 
 #include <QCheckBox>
 #include <QFontDatabase>
 #include <QKeyEvent>
-#include <QLinearGradient>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -260,22 +260,6 @@ void CBlackDlg::SetControlId(int id, int newId)
 QRect CBlackDlg::CloseBoxRect() const { return CloseBox(size()); }
 QRect CBlackDlg::ContentPanelRect() const { return ContentPanel(size(), m_childMode, m_bottomBar); }
 
-namespace {
-void VerticalGradient(QPainter& p, const QRect& r, QRgb top, QRgb bottom)
-{
-    QLinearGradient g(r.topLeft(), r.bottomLeft());
-    g.setColorAt(0, BlackPalette::Color(top));
-    g.setColorAt(1, BlackPalette::Color(bottom));
-    p.fillRect(r, g);
-}
-void Outline(QPainter& p, const QRect& r, QRgb colour)
-{
-    p.setPen(BlackPalette::Color(colour));
-    p.setBrush(Qt::NoBrush);
-    p.drawRect(r.adjusted(0, 0, -1, -1));
-}
-}  // namespace
-
 void CBlackDlg::paintEvent(QPaintEvent*)
 {
     QPainter target(this);
@@ -288,9 +272,9 @@ void CBlackDlg::paintEvent(QPaintEvent*)
     if (!m_noPanel) {
         p.fillRect(panel, BlackPalette::Color(BlackPalette::kFace));
         if (!m_childMode) {
-            Outline(p, panel, BlackPalette::kFrameOuter);
-            Outline(p, panel.adjusted(1, 1, -1, -1), BlackPalette::kFrameMiddle);
-            Outline(p, panel.adjusted(2, 2, -2, -2), BlackPalette::kFrameInner);
+            PaintHelpers::Outline(p, panel, BlackPalette::kFrameOuter);
+            PaintHelpers::Outline(p, panel.adjusted(1, 1, -1, -1), BlackPalette::kFrameMiddle);
+            PaintHelpers::Outline(p, panel.adjusted(2, 2, -2, -2), BlackPalette::kFrameInner);
             p.setPen(BlackPalette::Color(BlackPalette::kWindow));
             p.drawPoint(panel.topLeft());
             p.drawPoint(panel.topRight());
@@ -302,13 +286,13 @@ void CBlackDlg::paintEvent(QPaintEvent*)
         return;
 
     const QRect band(0, 0, client.width(), kBandHeight);
-    VerticalGradient(p, QRect(0, kBandHeight, client.width(), kStripBottom - kBandHeight),
+    PaintHelpers::FillVerticalGradient(p, QRect(0, kBandHeight, client.width(), kStripBottom - kBandHeight),
                      m_attention ? BlackPalette::kAttentionStripTop : BlackPalette::kCaptionStripTop,
                      BlackPalette::kCaptionStripBottom);
     if (m_attention)
-        VerticalGradient(p, band, BlackPalette::kAttentionBandTop, BlackPalette::kAttentionBandBottom);
-    Outline(p, band, BlackPalette::kFrameOuter);
-    Outline(p, client, BlackPalette::kFrameOuter);
+        PaintHelpers::FillVerticalGradient(p, band, BlackPalette::kAttentionBandTop, BlackPalette::kAttentionBandBottom);
+    PaintHelpers::Outline(p, band, BlackPalette::kFrameOuter);
+    PaintHelpers::Outline(p, client, BlackPalette::kFrameOuter);
     p.setPen(BlackPalette::Color(BlackPalette::kCaptionText));
     p.setFont(font());
     p.drawText(band, Qt::AlignCenter | Qt::TextSingleLine, windowTitle());

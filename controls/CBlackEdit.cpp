@@ -48,52 +48,29 @@ void CBlackEdit::SetLocked(bool locked)
     setCursor(locked ? Qt::ArrowCursor : Qt::IBeamCursor);
 }
 
-void CBlackEdit::keyPressEvent(QKeyEvent* event)
+bool CBlackEdit::event(QEvent* event)
 {
     if (m_locked) {
-        event->ignore();
-        return;
+        switch (event->type()) {
+        case QEvent::KeyPress: {
+            // Tab still moves the focus on; every other key is refused.
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Tab || key == Qt::Key_Backtab)
+                break;
+            event->ignore();
+            return true;
+        }
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::InputMethod:
+        case QEvent::ContextMenu:
+        case QEvent::ShortcutOverride:
+            event->ignore();
+            return true;
+        default:
+            break;
+        }
     }
-    QLineEdit::keyPressEvent(event);
-}
-
-void CBlackEdit::mousePressEvent(QMouseEvent* event)
-{
-    if (m_locked) {
-        event->ignore();
-        return;
-    }
-    QLineEdit::mousePressEvent(event);
-}
-
-void CBlackEdit::mouseDoubleClickEvent(QMouseEvent* event)
-{
-    if (m_locked) {
-        event->ignore();
-        return;
-    }
-    QLineEdit::mouseDoubleClickEvent(event);
-}
-
-void CBlackEdit::mouseMoveEvent(QMouseEvent* event)
-{
-    if (m_locked) {
-        event->ignore();
-        return;
-    }
-    QLineEdit::mouseMoveEvent(event);
-}
-
-void CBlackEdit::inputMethodEvent(QInputMethodEvent* event)
-{
-    if (m_locked)
-        return;
-    QLineEdit::inputMethodEvent(event);
-}
-
-void CBlackEdit::contextMenuEvent(QContextMenuEvent* event)
-{
-    if (m_locked)
-        return;
-    QLineEdit::contextMenuEvent(event);
+    return QLineEdit::event(event);
 }

@@ -16,12 +16,7 @@ public:
     void SetLocked(bool locked);
 
 protected:
-    void keyPressEvent(QKeyEvent*) override;
-    void mousePressEvent(QMouseEvent*) override;
-    void mouseDoubleClickEvent(QMouseEvent*) override;
-    void mouseMoveEvent(QMouseEvent*) override;
-    void inputMethodEvent(QInputMethodEvent*) override;
-    void contextMenuEvent(QContextMenuEvent*) override;
+    bool event(QEvent* event) override;
 
 private:
     bool m_locked = false;

@@ -2,9 +2,9 @@
 
 #include "controls/BlackPalette.h"
 #include "controls/CMemDC2.h"
+#include "controls/paint/PaintHelpers.h"
 #include "controls/paint/ScrollMaths.h"
 
-#include <QLinearGradient>
 #include <QMouseEvent>
 #include <QTimerEvent>
 #include <QWheelEvent>
@@ -215,16 +215,6 @@ void CBlackSimpleList::leaveEvent(QEvent* event)
     QWidget::leaveEvent(event);
 }
 
-namespace {
-void Gradient(QPainter& p, const QRect& r, QRgb top, QRgb bottom)
-{
-    QLinearGradient g(r.topLeft(), r.bottomLeft());
-    g.setColorAt(0, BlackPalette::Color(top));
-    g.setColorAt(1, BlackPalette::Color(bottom));
-    p.fillRect(r, g);
-}
-}  // namespace
-
 void CBlackSimpleList::paintEvent(QPaintEvent*)
 {
     QPainter target(this);
@@ -245,11 +235,11 @@ void CBlackSimpleList::paintEvent(QPaintEvent*)
         const bool dimmed = e.status == kDimmed;
         QRgb text;
         if (selected) {
-            Gradient(p, row, qRgb(149, 182, 223), qRgb(68, 121, 183));
+            PaintHelpers::FillVerticalGradient(p, row, qRgb(149, 182, 223), qRgb(68, 121, 183));
             text = dimmed ? qRgb(192, 192, 192) : qRgb(255, 255, 225);
         } else {
             if (i == m_hot)
-                Gradient(p, row, qRgb(182, 187, 200), qRgb(172, 177, 190));
+                PaintHelpers::FillVerticalGradient(p, row, qRgb(182, 187, 200), qRgb(172, 177, 190));
             else
                 p.fillRect(row, BlackPalette::Color(qRgb(162, 167, 180)));
             text = dimmed ? qRgb(82, 82, 82) : qRgb(0, 0, 0);
