@@ -57,22 +57,26 @@ void Equalize(CPlanarBitmap& picture, float tiles, float blend, float clip, bool
         return;
     const int width = picture.Width(), height = picture.Height();
     const size_t pixels = size_t(width) * size_t(height);
-    // 1. luminance (double, stored as float)
-    std::vector<float> L(pixels);
+    // 1. luminance (double, stored as float). It is formed again from the pixel wherever it is needed
+    // (the same arithmetic gives the same value), so no picture-sized copy is held.
     const float* px = picture.Data();
-    for (size_t i = 0; i < pixels; ++i, px += 3)
-        L[i] = float(0.299 * double(px[0]) + 0.587 * double(px[1]) + 0.114 * double(px[2]));
-    // 2. normalise to 0 … 1
-    const auto [mn, mx] = std::minmax_element(L.begin(), L.end());
-    const float lo = *mn, hi = *mx;
+    auto luminance = [](const float* p) {
+        return float(0.299 * double(p[0]) + 0.587 * double(p[1]) + 0.114 * double(p[2]));
+    };
+    float lo = luminance(px), hi = lo;
+    for (size_t i = 1; i < pixels; ++i) {
+        const float l = luminance(px + 3 * i);
+        lo = l < lo ? l : lo;
+        hi = l > hi ? l : hi;
+    }
+    // 2. normalised to 0 … 1
     if (!(hi > lo))
         return; // uniform luminance: nothing to equalise
     const float inv = 1.0f / (hi - lo);
-    for (float& l : L) {
-        l = (l - lo) * inv;
-        if (!(l > 0.0f))
-            l = 0.0f;
-    }
+    auto normalised = [&](size_t i) {
+        const float l = (luminance(px + 3 * i) - lo) * inv;
+        return l > 0.0f ? l : 0.0f;
+    };
     // 3. tiles
     const CClaheGrid grid = ClaheGrid(width, height, tiles);
     const double th = grid.tileHeight, tw = grid.tileWidth;
@@ -92,7 +96,7 @@ void Equalize(CPlanarBitmap& picture, float tiles, float blend, float clip, bool
                 for (int c = 0; double(c) < tw; ++c) {
                     const int x = int(double(tx) * tw + double(c));
                     if (x < width)
-                        h.Add(L[size_t(y) * size_t(width) + size_t(x)], 1.0f);
+                        h.Add(normalised(size_t(y) * size_t(width) + size_t(x)), 1.0f);
                 }
             }
             // 5. limit, map, blend
@@ -124,7 +128,7 @@ void Equalize(CPlanarBitmap& picture, float tiles, float blend, float clip, bool
                 const size_t rowBase = size_t(y0 + l) * size_t(width);
                 for (int m = 0; m < Lw && x0 + m < width; ++m) {
                     const size_t i = rowBase + size_t(x0 + m);
-                    const float v = L[i];
+                    const float v = normalised(i); // before the pixel changes below
                     float ul, ur, ll, lr;
                     if (reference || n < 2) {
                         ul = UL.Lookup(v);

@@ -1,6 +1,7 @@
 #include "imaging/ops/UnsharpMask.h"
 
 #include <cmath>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -11,13 +12,11 @@ bool Apply(uint8_t* buffer, int width, int height, double radius, double amount,
     if (!buffer || width <= 0 || height <= 0 || !std::isfinite(amount) || !std::isfinite(radius))
         return false;
     const size_t n = size_t(width) * size_t(height) * 3;
-    std::vector<uint8_t> blurred;
-    try {
-        blurred.resize(n);
-    } catch (const std::bad_alloc&) {
+    // the blurred copy: written completely by the blur, so it is not cleared first
+    std::unique_ptr<uint8_t[]> blurred(new (std::nothrow) uint8_t[n]);
+    if (!blurred)
         return false;
-    }
-    if (!DericheGaussianBlur(buffer, blurred.data(), width, height, 3, UnsharpSigma(radius), reference))
+    if (!DericheGaussianBlur(buffer, blurred.get(), width, height, 3, UnsharpSigma(radius), reference))
         return false;
     // out = trunc(o + A × (o − b)) clamped; the products A × d are formed once per difference d
     double product[511];
