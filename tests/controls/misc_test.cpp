@@ -82,3 +82,73 @@ TEST(ControlsMessageService, UsesTheStandardBoxBeforeTheMainWindow)
     EXPECT_EQ(MessageService::Show(QStringLiteral("Quit?\nA run is active."), 4), 7);
     EXPECT_EQ(shownText, QStringLiteral("Quit?\nA run is active."));
 }
+
+#include "controls/CBlackComboBox.h"
+#include "controls/CHeadStatic.h"
+#include "controls/CImgWnd.h"
+
+#include <QLabel>
+
+TEST(ControlsComboBox, DroppedLook)
+{
+    QWidget host;
+    host.resize(200, 60);
+    auto* combo = new CBlackComboBox(&host);
+    combo->setGeometry(10, 10, 150, 21);
+    combo->addItems({QStringLiteral("JPEG"), QStringLiteral("PNG")});
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    combo->showPopup();
+    EXPECT_TRUE(combo->isDropped());
+    const QImage img = combo->grab().toImage();
+    EXPECT_EQ(img.pixel(0, 0), qRgb(0, 0, 0));
+    EXPECT_EQ(img.pixel(combo->dropButtonRect().x() + 1, 2), qRgb(132, 168, 199));
+    combo->hidePopup();
+    EXPECT_FALSE(combo->isDropped());
+}
+
+TEST(ControlsBlackDlg, AttentionCaption)
+{
+    CBlackDlg dlg(0);
+    dlg.setFixedSize(200, 120);
+    dlg.SetAttentionStyle(true);
+    const QImage img = dlg.grab().toImage();
+    // Band gradient from RGB(216,153,151) at the top to RGB(194,97,102); strip from RGB(130,54,24).
+    const QRgb top = img.pixel(30, 1);
+    EXPECT_NEAR(qRed(top), 216, 3);
+    EXPECT_NEAR(qGreen(top), 153, 6);
+    EXPECT_EQ(img.pixel(30, 0), qRgb(0, 0, 0));
+    const QRgb strip = img.pixel(30, 20);
+    EXPECT_NEAR(qRed(strip), 130, 4);
+    EXPECT_NEAR(qGreen(strip), 54, 4);
+}
+
+TEST(ControlsHeadStatic, AttachReplacesTheStatic)
+{
+    QWidget dialog;
+    auto* label = new QLabel(QStringLiteral("Batch"), &dialog);
+    label->setGeometry(5, 6, 120, 16);
+    ControlIds::Set(label, 1021);
+    CHeadStatic* head = CHeadStatic::Attach(label);
+    ASSERT_TRUE(head);
+    EXPECT_EQ(head->text(), QStringLiteral("Batch"));
+    EXPECT_EQ(head->geometry(), QRect(5, 6, 120, 16));
+    EXPECT_EQ(ControlIds::Of(head), 1021);
+    EXPECT_EQ(dialog.findChildren<QLabel*>().size(), 1);
+}
+
+TEST(ControlsImgWnd, CreateOverAPlaceholder)
+{
+    QWidget dialog;
+    auto* placeholder = new QLabel(&dialog);
+    placeholder->setGeometry(20, 30, 160, 120);
+    CImgWnd* pane = CImgWnd::CreateOver(placeholder, &dialog);
+    EXPECT_EQ(pane->geometry(), QRect(20, 30, 160, 120));
+    EXPECT_EQ(pane->fittingArea(), QSize(160, 120));
+    EXPECT_EQ(ControlIds::Of(pane), 123456);
+    QImage tall(100, 400, QImage::Format_RGB888);
+    tall.fill(Qt::green);
+    pane->ShowImage(tall);
+    EXPECT_EQ(pane->picture().size(), QSize(30, 120));
+    EXPECT_EQ(pane->pictureOrigin(), QPoint(65, 0));
+}
