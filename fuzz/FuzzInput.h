@@ -1,7 +1,8 @@
 #pragma once
 // The harnesses feed the path-based readers: the input is written to a private scratch file first.
-// Pictures are capped at 256 kilopixels so a hostile header cannot push the fuzzer over its memory limit
-// (the readers refuse larger announcements before allocating).
+// Pictures are capped at 32 kilopixels, so a hostile header cannot push the fuzzer over its memory limit
+// and no run pays for fresh pages of a large buffer (the readers refuse larger announcements before
+// allocating).
 #include "imaging/CISImageEx.h"
 
 #include <cstdint>
@@ -12,7 +13,7 @@
 inline std::string FuzzFile(const uint8_t* data, size_t size, const char* extension)
 {
     static bool once = [] {
-        CISImageEx::SetMaxPixels(uint64_t(1) << 18);
+        CISImageEx::SetMaxPixels(uint64_t(1) << 15);
         return true;
     }();
     (void)once;

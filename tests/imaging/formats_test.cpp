@@ -450,6 +450,21 @@ TEST(ImagingFormats, ReadsFilesMadeByGraphicsMagick)
         EXPECT_EQ(read.FileType, c.type) << c.out;
         EXPECT_LE(MaxDifference(read, p), c.tolerance) << c.out;
     }
+    // A CMYK JPEG (Adobe convention) reads as gm itself reads it.
+    ASSERT_EQ(RunProgram({gm, "convert", dir / "src.ppm", "-colorspace", "CMYK", "-quality", "100",
+                          "JPEG:" + (dir / "cmyk.jpg")}), 0);
+    ASSERT_EQ(RunProgram({gm, "convert", dir / "cmyk.jpg", "-colorspace", "RGB", "PPM:" + (dir / "cmyk.ppm")}), 0);
+    CISImageEx cmyk, cmykByGm;
+    ASSERT_EQ(cmyk.Load(dir / "cmyk.jpg"), IS_OK);
+    ASSERT_EQ(cmykByGm.Load(dir / "cmyk.ppm", IS_FT_UNKNOWN), IS_ERR_EMPTY); // PPM is not a format of ours
+    {
+        const auto ppm = ReadBytes(dir / "cmyk.ppm");
+        const size_t header = ppm.size() - size_t(13) * 7 * 3;
+        ASSERT_EQ(cmykByGm.FromRGB(ppm.data() + header, 13, 7), IS_OK);
+    }
+    EXPECT_EQ(cmyk.FileType, IS_FT_JPEG);
+    EXPECT_LE(MaxDifference(cmyk, cmykByGm), 2);
+
     // Photo CD (read only): gm writes the base resolution, 768 x 512.
     ASSERT_EQ(RunProgram({gm, "convert", dir / "src.ppm", "PCD:" + (dir / "a.pcd")}), 0);
     CISImageEx pcd;
