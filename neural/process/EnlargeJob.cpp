@@ -106,7 +106,11 @@ CStatus EnlargePicture(CUpscaler& net, const CRawPixels& in, const CEnlargeOptio
         if (cancel && cancel->load())
             return CStatus::Error(CUpscaler::kCancelled, "cancelled");
         SimplifyPass(bgr.data, bgr.cols, bgr.rows, bgr.step, pass);
-        report(flattenShare * (pass + 1) / passes);
+        report(flattenShare * (pass + 1) / (passes + 1));
+    }
+    if (passes > 0) {
+        SimplifyPalette(bgr.data, bgr.cols, bgr.rows, bgr.step, passes);
+        report(flattenShare);
     }
 
     const bool direct = in.channels == 3;

@@ -67,8 +67,9 @@ TEST(NeuralProcessArgs, AcceptsTheProgramsCommandLines)
         EXPECT_EQ(a.passes, c.passes);
         EXPECT_EQ(a.longestSide, c.longest);
         EXPECT_EQ(a.deviceGiven, c.given);
-        if (c.given)
+        if (c.given) {
             EXPECT_EQ(a.device, c.device);
+        }
     }
 }
 
@@ -448,6 +449,20 @@ TEST(NeuralProcessSimplify, MorePassesFlattenMore)
     const uint8_t* inside = &work[(size_t(32) * w + 30) * 3];
     const uint8_t* outside = &work[(size_t(32) * w + 5) * 3];
     EXPECT_GT(std::abs(int(inside[2]) - int(outside[2])), 80);
+
+    // The palette step leaves at most its colour count, fewer with more passes.
+    size_t paletteColours = SIZE_MAX;
+    for (int passes : {1, 2, 4, 100}) {
+        std::vector<uint8_t> quantised = work;
+        SimplifyPalette(quantised.data(), w, h, size_t(w) * 3, passes);
+        const CFlatness f = MeasureFlatness(quantised.data(), w, h, size_t(w) * 3);
+        EXPECT_LE(f.distinctColours, size_t(SimplifyPaletteSize(passes))) << passes;
+        EXPECT_LE(f.distinctColours, paletteColours) << passes;
+        paletteColours = f.distinctColours;
+    }
+    EXPECT_EQ(SimplifyPaletteSize(1), 48);
+    EXPECT_EQ(SimplifyPaletteSize(4), 12);
+    EXPECT_EQ(SimplifyPaletteSize(100), 6);
 }
 
 TEST(NeuralProcessSimplify, FlatnessMeasureByHand)
