@@ -1,5 +1,5 @@
 #pragma once
-// Helpers of the file-format tests: a private scratch folder, small pictures with known pixels, file
+// Shared pieces of the file-format tests: a private scratch folder, small pictures with known pixels, file
 // bytes, and GraphicsMagick's command-line tool as an independent producer of fixtures.
 #include "imaging/CISImageEx.h"
 
