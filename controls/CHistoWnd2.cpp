@@ -3,6 +3,7 @@
 #include "controls/CMemDC2.h"
 #include "controls/ControlIds.h"
 #include "controls/paint/HistogramMaths.h"
+#include "imaging/curves/LUTfunc.h"
 
 #include <algorithm>
 
@@ -29,6 +30,13 @@ void CHistoWnd2::SetTables(uint32_t* t1, uint32_t* t2, uint32_t* t3, uint32_t* t
     m_maxima = HistogramMaths::Smooth({t1, t2, t3}, m_bins);
     Render();
     update();
+}
+
+void CHistoWnd2::SetCounts(const CLUTfunc& counts, int n)
+{
+    for (int i = 0; i < 4; ++i)
+        m_copies[i] = counts.Table(i);
+    SetTables(m_copies[0].data(), m_copies[1].data(), m_copies[2].data(), m_copies[3].data(), n);
 }
 
 void CHistoWnd2::Render()

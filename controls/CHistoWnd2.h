@@ -7,6 +7,8 @@
 #include <array>
 #include <cstdint>
 
+class CLUTfunc;
+
 class CHistoWnd2 : public QWidget {
     Q_OBJECT
 public:
@@ -17,6 +19,9 @@ public:
 
     // Takes the four tables (t4 is not drawn) and n bins, smooths, measures and renders.
     void SetTables(uint32_t* t1, uint32_t* t2, uint32_t* t3, uint32_t* t4, int n);
+    // The same for the counts of a picture: the window smooths its own copy of the four tables
+    // (CLUTfunc hands them out read-only).
+    void SetCounts(const CLUTfunc& counts, int n = 255);
     std::array<uint32_t, 3> maxima() const { return m_maxima; }
     const QImage& shownImage() const { return m_shown; }
 
@@ -27,6 +32,7 @@ protected:
 private:
     void Render();
     std::array<uint32_t*, 4> m_tables{};
+    std::array<std::array<uint32_t, 256>, 4> m_copies{};
     int m_bins = 0;
     std::array<uint32_t, 3> m_maxima{1, 1, 1};
     QImage m_working;

@@ -20,6 +20,7 @@
 #include "controls/CMacProgressCtrl.h"
 #include "controls/MessageService.h"
 #include "controls/ControlIds.h"
+#include "imaging/curves/LUTfunc.h"
 
 #include <QApplication>
 #include <QDir>
@@ -99,25 +100,8 @@ std::vector<unsigned char> Picture(int w, int h)
     return px;
 }
 
-// Counts of the third, second and first byte and the maximum, every 4th pixel of every 4th row.
-struct Tables {
-    std::vector<uint32_t> t[4];
-    Tables() { for (auto& v : t) v.assign(256, 0); }
-};
-void Count(Tables& tables, const std::vector<unsigned char>& px, int w, int h)
-{
-    for (int y = 0; y < h; y += 4)
-        for (int x = 0; x < w; x += 4) {
-            const unsigned char* p = &px[(static_cast<size_t>(y) * w + x) * 3];
-            ++tables.t[0][p[2]];
-            ++tables.t[1][p[1]];
-            ++tables.t[2][p[0]];
-            ++tables.t[3][std::max({p[0], p[1], p[2]})];
-        }
-}
-
 // The central panel: every control in every state.
-QWidget* StatesPanel(QWidget* parent, Tables& tables)
+QWidget* StatesPanel(QWidget* parent)
 {
     auto* panel = new CBlackDlg(0, parent, true);
     int y = 8;
@@ -243,9 +227,10 @@ QWidget* StatesPanel(QWidget* parent, Tables& tables)
     red->SetBandColour(qRgb(225, 81, 102));
     const int pw = 320, ph = 200;
     const auto px = Picture(pw, ph);
-    Count(tables, px, pw, ph);
+    CLUTfunc counts;
+    counts.Count(px.data(), pw, ph, 3);
     auto* histo = CHistoWnd2::CreateOver(QRect(220, y, 200, 90), panel);
-    histo->SetTables(tables.t[0].data(), tables.t[1].data(), tables.t[2].data(), tables.t[3].data(), 255);
+    histo->SetCounts(counts);
     for (int i = 0; i < 3; ++i) {
         auto* bar = new CMacProgressCtrl(panel);
         bar->setGeometry(10, y + 46 + i * 16, 200, 12);
@@ -336,7 +321,6 @@ int main(int argc, char** argv)
         }
     }
 
-    Tables tables;
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("Amplior controls"));
     for (const char* menu : {"&File", "&Edit", "&View", "&Tools", "&Help"})
@@ -347,7 +331,7 @@ int main(int argc, char** argv)
     QPalette pal = central->palette();
     pal.setColor(QPalette::Window, BlackPalette::Color(BlackPalette::kWindow));
     central->setPalette(pal);
-    QWidget* states = StatesPanel(central, tables);
+    QWidget* states = StatesPanel(central);
     states->move(8, 8);
     central->setMinimumSize(states->width() + 16, states->height() + 16);
     window.setCentralWidget(central);

@@ -4,7 +4,9 @@
 #include "controls/CImgWnd.h"
 #include "controls/CMacProgressCtrl.h"
 #include "controls/BlackTheme.h"
+#include "controls/paint/HistogramMaths.h"
 #include "controls/ControlIds.h"
+#include "imaging/curves/LUTfunc.h"
 
 #include <QMainWindow>
 #include <QMenuBar>
@@ -64,6 +66,35 @@ TEST(ControlsHistoWnd2, AllBlackPictureFillsColumnZero)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
     histo->resize(100, 50);
     EXPECT_EQ(histo->shownImage().size(), QSize(100, 50));
+}
+
+TEST(ControlsHistoWnd2, CountsOfARealPicture)
+{
+    // A 64 x 64 all-black picture: CLUTfunc samples 16 x 16 pixels into bin 0 of each table; after
+    // the two passes the window holds 256 / 16 = 16 there.
+    std::vector<uint8_t> black(64 * 64 * 3, 0);
+    CLUTfunc counts;
+    counts.Count(black.data(), 64, 64, 3);
+    ASSERT_EQ(counts.Table(0)[0], 256u);
+    QWidget host;
+    auto* histo = CHistoWnd2::CreateOver(QRect(0, 0, 120, 60), &host);
+    histo->SetCounts(counts);
+    EXPECT_EQ(histo->maxima()[0], 16u);
+    EXPECT_EQ(counts.Table(0)[0], 256u);  // the counts themselves stay as counted
+    EXPECT_EQ(histo->shownImage().pixel(0, 0), qRgb(0, 0, 64));
+    EXPECT_EQ(histo->shownImage().pixel(1, 30), HistogramMaths::CheckerColour(1, 29, 120));
+
+    // Third bytes all 255: bin 255 is never drawn, so no red bar rises anywhere.
+    std::vector<uint8_t> blue(64 * 64 * 3, 0);
+    for (size_t i = 2; i < blue.size(); i += 3)
+        blue[i] = 255;
+    counts.Count(blue.data(), 64, 64, 3);
+    histo->SetCounts(counts);
+    EXPECT_EQ(histo->maxima()[0], 1u);
+    // Column 0 carries the green and blue bars of bin 0, which only darken red.
+    EXPECT_LT(qRed(histo->shownImage().pixel(0, 30)), qRed(HistogramMaths::CheckerColour(0, 29, 120)));
+    for (int x = 1; x < 120; ++x)
+        ASSERT_EQ(histo->shownImage().pixel(x, 30), HistogramMaths::CheckerColour(x, 29, 120)) << x;
 }
 
 TEST(ControlsMacProgressCtrl, FillWidthAndShades)
