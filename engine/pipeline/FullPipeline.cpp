@@ -10,6 +10,7 @@
 #include "engine/runner/BridgeRunner.h"
 #include "imaging/pyramid/LaplacePyramid.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 
 using namespace PathHelpers;
@@ -133,8 +134,14 @@ COutcome Fail(CJobState& state, const QString& text, const QString& reservedOutp
 
 } // namespace
 
-COutcome Run(CJobState& state, CEngineHost& host, CAmpliorDoc& doc)
+COutcome Run(CJobState& state, CEngineHost& host, CAmpliorDoc& doc, CStepTimes* times)
 {
+    QElapsedTimer clock;
+    auto lap = [&](double CStepTimes::*step) {
+        if (times)
+            times->*step = double(clock.nsecsElapsed()) * 1e-9;
+        clock.restart();
+    };
     if (state.fullRunBusy || state.ProcessRunning())
         return COutcome::NotStarted;
 
@@ -193,6 +200,7 @@ COutcome Run(CJobState& state, CEngineHost& host, CAmpliorDoc& doc)
     QFile::remove(resultFile);
     QFile::remove(inputFile);
     host.Repaint(false);
+    clock.start();
 
     // 10-16. Preparation on one working copy in blue-green-red order.
     CPrepared prepared;
@@ -203,8 +211,10 @@ COutcome Run(CJobState& state, CEngineHost& host, CAmpliorDoc& doc)
         if (picture.FromBGR(doc.picture.Pixels(), int(doc.picture.Width), int(doc.picture.Height)) != IS_OK)
             return Fail(state, kNotCompleted, reserved);
         prepared = Prepare(state, host, doc.picture, picture);
+        lap(&CStepTimes::prepare);
         if (!prepared.ok || !RawExchange::WriteInput(inputFile, picture))
             return Fail(state, kNotCompleted, reserved);
+        lap(&CStepTimes::writeRaw);
         working = {int(picture.Width), int(picture.Height)};
         state.statusLine = SizeRules::ProgressLine(state.processCode, {int(doc.picture.Width), int(doc.picture.Height)},
                                                    working, prepared.limited, state.largestSize,
@@ -213,7 +223,9 @@ COutcome Run(CJobState& state, CEngineHost& host, CAmpliorDoc& doc)
     } // the working picture is released before the neural process runs
 
     // 17.
+    clock.restart();
     CBridgeRunner::Run(state, host, CRunVariant::Full, QStringLiteral("full.tmp"), prepared.expectedLongSide);
+    lap(&CStepTimes::neural);
 
     // 18-19.
     switch (RawExchange::ReadResult(resultFile, doc.result)) {
@@ -229,13 +241,16 @@ COutcome Run(CJobState& state, CEngineHost& host, CAmpliorDoc& doc)
         break;
     }
     lock.Release();
+    lap(&CStepTimes::readResult);
 
     // 20.
     Finish(state, host, doc.picture, doc.result);
+    lap(&CStepTimes::finish);
 
     // 21. The save's outcome decides the result line: a result that is not on disk is not "Finished".
     if (doc.result.Save(outputPath.toStdU16String(), IS_FT_UNKNOWN) != IS_OK)
         return Fail(state, kWriteError, reserved);
+    lap(&CStepTimes::encode);
     state.resultSaved = 1;
     state.resultLine = kFinishedPrefix + outputPath;
     state.lastOutputPath = outputPath;

@@ -17,7 +17,17 @@ enum class COutcome {
     Failed,      // the result line holds the failure text
 };
 
-COutcome Run(CJobState& state, CEngineHost& host, CAmpliorDoc& doc);
+// Seconds spent in each step of one run, for the pipeline benchmark.
+struct CStepTimes {
+    double prepare = 0;    // the working copy, per-code preparation and size limit
+    double writeRaw = 0;   // "full.tmp"
+    double neural = 0;     // the neural process, start to reaped
+    double readResult = 0; // "full_x.tmp" into the result picture
+    double finish = 0;     // per-code finishing
+    double encode = 0;     // saving the result
+};
+
+COutcome Run(CJobState& state, CEngineHost& host, CAmpliorDoc& doc, CStepTimes* times = nullptr);
 
 // The failure texts of the result line.
 inline const QString kNotCompleted = QStringLiteral("Process did not complete");

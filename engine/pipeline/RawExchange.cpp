@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cstring>
 
 namespace RawExchange {
@@ -27,7 +28,7 @@ CReadResult ReadResult(const QString& file, CISImageEx& picture)
     QFile in(file);
     if (!in.exists())
         return CReadResult::Missing;
-    if (!in.open(QIODevice::ReadOnly))
+    if (!in.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return CReadResult::Unreadable;
     char header[12];
     if (in.read(header, 12) != 12)
@@ -39,24 +40,32 @@ CReadResult ReadResult(const QString& file, CISImageEx& picture)
     if (width <= 0 || height <= 0 || channels != 3 ||
         uint64_t(width) * uint64_t(height) * 3 > kRawMaxPixelBytes)
         return CReadResult::Unreadable;
-    CISImageEx result;
-    if (result.Create(unsigned(width), unsigned(height), 24) != IS_OK)
+    // A result of the same size as the previous one is read into its buffer: no new memory to fault in
+    // (a batch of same-size pictures, repeated runs).
+    CISImageEx fresh;
+    const bool reuse = picture.Width == unsigned(width) && picture.Height == unsigned(height) &&
+                       picture.BitsPerPixel == 24 && !picture.IsEmpty();
+    CISImageEx& result = reuse ? picture : fresh;
+    if (!reuse && result.Create(unsigned(width), unsigned(height), 24) != IS_OK)
         return CReadResult::Unreadable;
+    // The rows are packed, so a block of rows is one read straight into the picture. What a short file
+    // leaves unfilled (a last row in part, the rows after it) is black.
     const qint64 rowBytes = qint64(width) * 3;
-    unsigned y = 0;
-    for (; y < unsigned(height); ++y) {
-        uint8_t* row = result.Row(y);
-        const qint64 got = in.read(reinterpret_cast<char*>(row), rowBytes);
+    const qint64 total = rowBytes * height;
+    const qint64 block = std::max<qint64>(rowBytes, (qint64(4) << 20) / rowBytes * rowBytes);
+    uint8_t* pixels = result.Pixels();
+    qint64 done = 0;
+    while (done < total) {
+        const qint64 got = in.read(reinterpret_cast<char*>(pixels + done), std::min(block, total - done));
         if (got <= 0)
             break;
-        if (got < rowBytes) // a last row filled only in part
-            std::memset(row + got, 0, size_t(rowBytes - got));
+        done += got;
     }
-    // Rows a short file leaves unfilled are black rather than whatever the memory held.
-    for (; y < unsigned(height); ++y)
-        std::memset(result.Row(y), 0, size_t(rowBytes));
+    if (done < total)
+        std::memset(pixels + done, 0, size_t(total - done));
     result.SwapRedBlue();
-    picture.TakeOver(result);
+    if (!reuse)
+        picture.TakeOver(fresh);
     return CReadResult::Ok;
 }
 

@@ -17,7 +17,7 @@ enum class CReadResult {
     Unreadable,  // cannot be opened, shorter than its header, or a header whose picture cannot be created
 };
 // Reads a result into `picture` (24-bit for three channels) and exchanges red and blue back. `picture` is
-// changed only on Ok.
+// changed only on Ok; a picture that already has the result's size is filled in place (no new buffer).
 CReadResult ReadResult(const QString& file, CISImageEx& picture);
 
 } // namespace RawExchange

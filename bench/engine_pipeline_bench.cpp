@@ -1,0 +1,155 @@
+// The full-image pipeline of "01DFC" on a 3000 x 2000 photo, with the neural process replaced by the
+// scripted stand-in (a plain 4x enlargement written in the raw format), step by step, against decoding
+// and encoding the same files with the codecs alone; and the peak memory of the program during the run
+// (12000 x 8000 result) against three copies of the result picture.
+//   build-x/bin/engine_pipeline_bench [runs]        (needs build-x/bin/fake_neural_process)
+#include "engine/document/AmpliorDoc.h"
+#include "engine/pipeline/FullPipeline.h"
+#include "engine/runner/BridgeRunner.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <random>
+#include <vector>
+
+namespace {
+
+// Peak resident memory of this process since the last reset, in MiB.
+double PeakMiB()
+{
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').front().toDouble() / 1024.0;
+    return -1;
+}
+
+void ResetPeak()
+{
+    QFile refs("/proc/self/clear_refs");
+    if (refs.open(QIODevice::WriteOnly))
+        refs.write("5");
+}
+
+// A photo-like picture: smooth gradients with texture and noise, so JPEG has real work to do.
+void MakePhoto(CISImageEx& pic, unsigned w, unsigned h)
+{
+    pic.Create(w, h, 24);
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<int> noise(-12, 12);
+    for (unsigned y = 0; y < h; ++y) {
+        uint8_t* row = pic.Row(y);
+        for (unsigned x = 0; x < w; ++x) {
+            const int base = int(128 + 80 * std::sin(x * 0.01) * std::cos(y * 0.013));
+            row[x * 3 + 0] = uint8_t(std::clamp(base + noise(rng) + int(x % 37), 0, 255));
+            row[x * 3 + 1] = uint8_t(std::clamp(base / 2 + noise(rng) + int(y % 23), 0, 255));
+            row[x * 3 + 2] = uint8_t(std::clamp(255 - base + noise(rng), 0, 255));
+        }
+    }
+}
+
+double Seconds(const QElapsedTimer& t)
+{
+    return double(t.nsecsElapsed()) * 1e-9;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // An isolated home: the working folder and the endpoint of this run are its own.
+    QTemporaryDir root;
+    QDir(root.path()).mkpath("home/.config");
+    QDir(root.path()).mkpath("runtime");
+    QFile::setPermissions(root.filePath("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("HOME", root.filePath("home").toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", root.filePath("home/.config").toLocal8Bit());
+    qputenv("XDG_RUNTIME_DIR", root.filePath("runtime").toLocal8Bit());
+    qputenv("AMPLIOR_FAKE_SCRIPT", "enlarge;send:END;exit:0");
+
+    QCoreApplication app(argc, argv);
+    const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 3;
+    const QString stand_in = QCoreApplication::applicationDirPath() + "/fake_neural_process";
+    if (!QFile::exists(stand_in)) {
+        std::fprintf(stderr, "%s is missing: build the target fake_neural_process\n", qPrintable(stand_in));
+        return 1;
+    }
+    CBridgeRunner::SetProgramOverride(stand_in);
+
+    const QString pics = root.filePath("pics");
+    QDir().mkpath(pics);
+    const QString source = pics + "/photo.jpg";
+    {
+        CISImageEx photo;
+        MakePhoto(photo, 3000, 2000);
+        photo.Save(source.toStdU16String());
+    }
+
+    std::printf("engine_pipeline_bench: 01DFC, 3000 x 2000 JPEG -> 12000 x 8000 JPEG, best of %d runs (s)\n", runs);
+    double best[8];
+    std::fill(std::begin(best), std::end(best), 1e9);
+    double peak = 0, resultMiB = 0, firstOwn = 0;
+    // One document for all runs, as in the program: from the second run on, the result buffer of the
+    // same size is reused. The first run shows the cost of a fresh result buffer.
+    CSilentHost host;
+    CAmpliorDoc doc(&host);
+    for (int r = 0; r < runs; ++r) {
+        CJobState state;
+        ResetPeak();
+        QElapsedTimer t;
+        t.start();
+        if (!doc.LoadPicture(source)) {
+            std::fprintf(stderr, "cannot load %s\n", qPrintable(source));
+            return 1;
+        }
+        const double decode = Seconds(t);
+        FullPipeline::CStepTimes steps;
+        if (FullPipeline::Run(state, host, doc, &steps) != FullPipeline::COutcome::Saved) {
+            std::fprintf(stderr, "run failed: %s\n", qPrintable(state.resultLine));
+            return 1;
+        }
+        peak = std::max(peak, PeakMiB());
+        resultMiB = double(doc.result.BufferBytes()) / (1024.0 * 1024.0);
+        const double v[8] = {decode, steps.prepare, steps.writeRaw, steps.readResult, steps.finish, steps.encode,
+                             steps.neural, 0};
+        for (int i = 0; i < 7; ++i)
+            best[i] = std::min(best[i], v[i]);
+        if (r == 0)
+            firstOwn = v[0] + v[1] + v[2] + v[3] + v[4] + v[5];
+
+        // The codecs alone on the same files: decode the source, encode the same result.
+        QElapsedTimer c;
+        c.start();
+        {
+            CISImageEx again;
+            again.Load(source.toStdU16String());
+        }
+        const double refDecode = Seconds(c);
+        c.restart();
+        doc.result.Save((pics + "/reference.jpg").toStdU16String());
+        const double refEncode = Seconds(c);
+        best[7] = std::min(best[7], refDecode + refEncode);
+        QFile::remove(pics + "/reference.jpg");
+        QFile::remove(state.lastOutputPath);
+    }
+    const double own = best[0] + best[1] + best[2] + best[3] + best[4] + best[5];
+    std::printf("  decode       %7.3f\n  prepare      %7.3f\n  write raw    %7.3f\n  read result  %7.3f\n"
+                "  finish       %7.3f\n  encode       %7.3f\n  (stand-in    %7.3f, not the pipeline's work)\n",
+                best[0], best[1], best[2], best[3], best[4], best[5], best[6]);
+    std::printf("first run (fresh result buffer): pipeline's own work %.3f s, ratio %.2f\n", firstOwn,
+                firstOwn / best[7]);
+    std::printf("pipeline's own work %.3f s; codecs alone (decode + encode) %.3f s; ratio %.2f (goal < 1.5)\n", own,
+                best[7], own / best[7]);
+    std::printf("peak memory of the program during a run %.0f MiB; result picture %.0f MiB; ratio %.2f copies "
+                "(goal < 3)\n",
+                peak, resultMiB, peak / resultMiB);
+    return 0;
+}
