@@ -53,9 +53,8 @@ struct DericheCoefficients {
     }
 };
 
-// 4 lines side by side in one 4-double register (wider groups run out of registers: each step keeps
-// seven earlier values and twelve coefficients).
-typedef double v4d __attribute__((vector_size(32)));
+// 8 lines side by side: one register with AVX-512, two independent 4-double recursions with AVX2.
+typedef double v8d __attribute__((vector_size(64)));
 
 // Line buffers of vector lanes, aligned to the vector size.
 template <class V>
@@ -135,28 +134,48 @@ inline __attribute__((always_inline)) uint8_t ClampByte(double v)
 // Lanes: L lines at once. Column pass: lines are byte columns (elements) of the picture; row pass:
 // lines are the channels of L rows.
 template <class V, int L>
-__attribute__((target_clones("avx2", "default"))) void BlurColumns(const uint8_t* src, uint8_t* dst, size_t elems,
+__attribute__((target_clones("avx512f", "avx2", "default"))) void BlurColumns(const uint8_t* src, uint8_t* dst, size_t elems,
                                                                   size_t count, size_t h, const DericheCoefficients& k)
 {
     // columns 0 … count − 1 (a multiple of L) of rows `elems` bytes apart
     LaneBuffer<V> X(h), Y(h);
     for (size_t e = 0; e + L <= count; e += L) {
-        for (size_t p = 0; p < h; ++p) {
-            const uint8_t* s = src + p * elems + e;
-            for (int l = 0; l < L; ++l)
-                reinterpret_cast<double*>(&X[p])[l] = double(s[l]);
-        }
-        DericheLine<V>(X.data(), Y.data(), h, k);
-        for (size_t p = 0; p < h; ++p) {
-            uint8_t* d = dst + p * elems + e;
-            for (int l = 0; l < L; ++l)
-                d[l] = ClampByte(reinterpret_cast<const double*>(&Y[p])[l]);
+        if constexpr (L == 8) {
+            // 8 adjacent bytes of a row in and out as whole vectors
+            typedef uint8_t vb __attribute__((vector_size(8)));
+            typedef int32_t vi __attribute__((vector_size(32)));
+            for (size_t p = 0; p < h; ++p) {
+                vb b;
+                std::memcpy(&b, src + p * elems + e, sizeof(b));
+                X[p] = __builtin_convertvector(b, V);
+            }
+            DericheLine<V>(X.data(), Y.data(), h, k);
+            const V zero = Splat<V>(0.0), top = Splat<V>(255.0);
+            for (size_t p = 0; p < h; ++p) {
+                V y = Y[p];
+                y = y < zero ? zero : y;
+                y = y > top ? top : y; // clamped, then truncated as ClampByte does
+                const vb o = __builtin_convertvector(__builtin_convertvector(y, vi), vb);
+                std::memcpy(dst + p * elems + e, &o, sizeof(o));
+            }
+        } else {
+            for (size_t p = 0; p < h; ++p) {
+                const uint8_t* s = src + p * elems + e;
+                for (int l = 0; l < L; ++l)
+                    reinterpret_cast<double*>(&X[p])[l] = double(s[l]);
+            }
+            DericheLine<V>(X.data(), Y.data(), h, k);
+            for (size_t p = 0; p < h; ++p) {
+                uint8_t* d = dst + p * elems + e;
+                for (int l = 0; l < L; ++l)
+                    d[l] = ClampByte(reinterpret_cast<const double*>(&Y[p])[l]);
+            }
         }
     }
 }
 
 template <class V, int L>
-__attribute__((target_clones("avx2", "default"))) void BlurRows(uint8_t* img, size_t w, size_t rows, int channels,
+__attribute__((target_clones("avx512f", "avx2", "default"))) void BlurRows(uint8_t* img, size_t w, size_t rows, int channels,
                                                                const DericheCoefficients& k)
 {
     // X holds position-major, channel, lane: line (channel c) of lane l at X[p × C + c][l]
@@ -196,15 +215,15 @@ bool DericheGaussianBlur(const uint8_t* src, uint8_t* dst, int width, int height
     try {
         const DericheCoefficients k(sigma);
         const size_t elems = size_t(width) * size_t(channels);
-        const size_t lanes = reference ? 0 : (elems / 4) * 4;
+        const size_t lanes = reference ? 0 : (elems / 8) * 8;
         if (lanes)
-            BlurColumns<v4d, 4>(src, dst, elems, lanes, size_t(height), k);
+            BlurColumns<v8d, 8>(src, dst, elems, lanes, size_t(height), k);
         // the remaining columns one at a time (all of them for the plain form)
         if (elems > lanes)
             BlurColumns<double, 1>(src + lanes, dst + lanes, elems, elems - lanes, size_t(height), k);
-        const size_t rows4 = reference ? 0 : (size_t(height) / 4) * 4;
+        const size_t rows4 = reference ? 0 : (size_t(height) / 8) * 8;
         if (rows4)
-            BlurRows<v4d, 4>(dst, size_t(width), rows4, channels, k);
+            BlurRows<v8d, 8>(dst, size_t(width), rows4, channels, k);
         if (size_t(height) > rows4)
             BlurRows<double, 1>(dst + rows4 * elems, size_t(width), size_t(height) - rows4, channels, k);
     } catch (const std::bad_alloc&) {
