@@ -6,7 +6,8 @@
 //       convolution work counted as direct convolution, without the tiles' overlap), tiles
 //   neural_run compare a.ppm b.ppm [--margin N]
 //       prints the largest and the mean absolute difference per channel (R G B), ignoring N pixels at
-//       the edges
+//       the edges, and apart the count of wrapped samples (0 against 128 or more, 255 against 127 or
+//       less: a value outside 0..255 written without clamping)
 // Pictures are binary PPM (P6, 8 bits); convert others with `gm convert x.png x.ppm`.
 #include "neural/runtime/NcnnLoader.h"
 #include "neural/runtime/TfjsLoader.h"
@@ -80,19 +81,27 @@ int Compare(int argc, char** argv)
         std::fprintf(stderr, "cannot read two pictures of one size\n");
         return 1;
     }
+    // A sample at one end of the range in one picture and across the middle in the other is a value
+    // below 0 or above 255 written without clamping (it wrapped around): counted apart, not averaged.
     int maxd[3] = {0, 0, 0};
     double sum[3] = {0, 0, 0};
-    long long n = 0;
+    long long n[3] = {0, 0, 0}, wrapped = 0;
     for (int y = margin; y < a.h - margin; ++y)
-        for (int x = margin; x < a.w - margin; ++x, ++n)
+        for (int x = margin; x < a.w - margin; ++x)
             for (int c = 0; c < 3; ++c) {
                 const size_t i = ((size_t)y * a.w + x) * 3 + c;
                 const int d = std::abs(a.rgb[i] - b.rgb[i]);
+                const int lo = std::min(a.rgb[i], b.rgb[i]), hi = std::max(a.rgb[i], b.rgb[i]);
+                if (d >= 128 && (lo == 0 || hi == 255)) {
+                    ++wrapped;
+                    continue;
+                }
                 maxd[c] = std::max(maxd[c], d);
                 sum[c] += d;
+                ++n[c];
             }
-    std::printf("max R %d G %d B %d   mean R %.3f G %.3f B %.3f\n", maxd[0], maxd[1], maxd[2], sum[0] / n, sum[1] / n,
-                sum[2] / n);
+    std::printf("max R %d G %d B %d  mean R %.3f G %.3f B %.3f  wrapped %lld\n", maxd[0], maxd[1], maxd[2],
+                sum[0] / std::max(1LL, n[0]), sum[1] / std::max(1LL, n[1]), sum[2] / std::max(1LL, n[2]), wrapped);
     return 0;
 }
 

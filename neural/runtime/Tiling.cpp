@@ -68,7 +68,7 @@ std::vector<CTileOrigin> MakeTileGrid(int width, int height, int tileW, int tile
     for (int y = 0;; y += tileH) {
         const int ty = std::min(y, height - tileH);
         for (int x = 0;; x += tileW) {
-            tiles.push_back({std::min(x, width - tileW), ty});
+            tiles.push_back({std::min(x, width - tileW), ty, x, y});
             if (x + tileW >= width)
                 break;
         }
@@ -76,4 +76,26 @@ std::vector<CTileOrigin> MakeTileGrid(int width, int height, int tileW, int tile
             break;
     }
     return tiles;
+}
+
+CStatus PlacePools(const CNetwork& net, std::vector<CPoolPlace>& out)
+{
+    out.clear();
+    std::vector<CShape> a, b;
+    const int p = 96, q = 128;
+    if (CStatus st = InferShapes(net, {3, p, p}, a); !st)
+        return st;
+    if (CStatus st = InferShapes(net, {3, q, q}, b); !st)
+        return st;
+    for (const CLayer& L : net.layers)
+        if (L.type == LayerType::GlobalAvgPool) {
+            const int in = L.inputs[0];
+            CPoolPlace place;
+            place.ratio = (double)(b[in].w - a[in].w) / (q - p);
+            if (place.ratio <= 0)
+                return CStatus::Error("layer " + L.name + ": pool input does not grow with the picture");
+            place.offset = (p - a[in].w / place.ratio) / 2.0;
+            out.push_back(place);
+        }
+    return CStatus::Ok();
 }

@@ -16,9 +16,18 @@ struct CNetGeometry {
 
 CStatus AnalyseGeometry(const CNetwork& net, CNetGeometry& out);
 
+// Where the input of each global pool lies relative to the network input: pool pixel j sits at input
+// pixel offset + j / ratio (ratio = pool pixels per input pixel).
+struct CPoolPlace {
+    double ratio = 1.0;
+    double offset = 0.0;
+};
+CStatus PlacePools(const CNetwork& net, std::vector<CPoolPlace>& out);
+
 // Tiles of tileW x tileH (at most the picture's size) covering width x height; tiles at the right and
 // bottom are moved inward so all have the same size.
 struct CTileOrigin {
     int x = 0, y = 0;
+    int ownX = 0, ownY = 0;   // where the part of the picture that only this tile covers begins
 };
 std::vector<CTileOrigin> MakeTileGrid(int width, int height, int tileW, int tileH);

@@ -25,8 +25,8 @@ constexpr int kMaxPictureSide = 1 << 16;
 
 class CNetworkUpscaler final : public CUpscaler {
 public:
-    CNetworkUpscaler(CModelEntry entry, CNetwork net, CNetGeometry geo)
-        : m_entry(std::move(entry)), m_net(std::move(net)), m_geo(geo)
+    CNetworkUpscaler(CModelEntry entry, CNetwork net, CNetGeometry geo, std::vector<CPoolPlace> pools)
+        : m_entry(std::move(entry)), m_net(std::move(net)), m_geo(geo), m_pools(std::move(pools))
     {
     }
 
@@ -73,12 +73,7 @@ public:
         const bool swap = inputIsBGR != m_entry.networkIsBGR;
         const int map[3] = {swap ? 2 : 0, 1, swap ? 0 : 2};
         CTensor in({3, tileH + 2 * context, tileW + 2 * context}), result;
-        int done = 0;
-        if (progress)
-            progress(0, (int)tiles.size());
-        for (const CTileOrigin& t : tiles) {
-            if (cancel && cancel->load())
-                return CStatus::Error(kCancelled, "cancelled");
+        auto fill = [&](const CTileOrigin& t) {
             for (int y = 0; y < in.shape.h; ++y) {
                 const int sy = std::clamp(t.y - context + y, 0, height - 1);
                 const uint8_t* row = pixels + (std::size_t)sy * stride;
@@ -88,6 +83,43 @@ public:
                         in.at(k, y, x) = px[map[k]] * m_entry.inputScale + m_entry.inputOffset;
                 }
             }
+        };
+        // Networks with global pools must see the whole picture through them: one pass over the tiles
+        // per pool sums that pool's input over the part of the picture each tile alone covers and
+        // fixes the picture's means before the next pass.
+        const int pools = plan->poolCount();
+        if (pools != (int)m_pools.size())
+            return CStatus::Error("network pools do not match their placement");
+        const int total = (int)tiles.size() * (pools + 1);
+        int done = 0;
+        if (progress)
+            progress(0, total);
+        for (int k = 0; k < pools; ++k)
+            plan->SetPoolValues(k, {});
+        for (int k = 0; k < pools; ++k) {
+            std::vector<double> sums;
+            long long count = 0;
+            const CPoolPlace& pl = m_pools[k];
+            auto at = [&](int inputPixel) { return (int)std::lround((inputPixel - pl.offset) * pl.ratio); };
+            for (const CTileOrigin& t : tiles) {
+                fill(t);
+                // The tile's own part, in the coordinates of its network input.
+                const int y0 = context + t.ownY - t.y, y1 = context + std::min(t.ownY + tileH, height) - t.y;
+                const int x0 = context + t.ownX - t.x, x1 = context + std::min(t.ownX + tileW, width) - t.x;
+                if (CStatus st = plan->RunToPool(in, k, at(y0), at(y1), at(x0), at(x1), sums, count, cancel); !st)
+                    return st;
+                if (progress)
+                    progress(++done, total);
+            }
+            std::vector<float> mean(sums.size());
+            for (size_t i = 0; i < sums.size(); ++i)
+                mean[i] = (float)(sums[i] / std::max(1LL, count));
+            plan->SetPoolValues(k, std::move(mean));
+        }
+        for (const CTileOrigin& t : tiles) {
+            if (cancel && cancel->load())
+                return CStatus::Error(kCancelled, "cancelled");
+            fill(t);
             if (CStatus st = plan->Run(in, result, cancel); !st)
                 return st;
             // The result covers the tile plus `overlap` on each side, times the scale.
@@ -97,13 +129,15 @@ public:
                 for (int x = 0; x < tileW * s; ++x)
                     for (int k = 0; k < 3; ++k) {
                         const float v = result.at(k, y + off, x + off) * m_entry.outputScale + m_entry.outputOffset;
-                        row[x * 3 + map[k]] = (uint8_t)std::clamp(std::lround(v), 0L, 255L);
+                        // Written so that a value that is not a number becomes 0.
+                        row[x * 3 + map[k]] = (uint8_t)std::lround(v > 0.0f ? (v < 255.0f ? v : 255.0f) : 0.0f);
                     }
             }
-            ++done;
             if (progress)
-                progress(done, (int)tiles.size());
+                progress(++done, total);
         }
+        for (int k = 0; k < pools; ++k)
+            plan->SetPoolValues(k, {});
         return CStatus::Ok();
     }
 
@@ -129,6 +163,7 @@ private:
     CModelEntry m_entry;
     CNetwork m_net;
     CNetGeometry m_geo;
+    std::vector<CPoolPlace> m_pools;
     std::map<std::tuple<int, int, bool>, std::unique_ptr<CDnnlNet>> m_plans;
 };
 
@@ -162,6 +197,9 @@ CStatus CUpscaler::Load(const CModelEntry& entry, std::unique_ptr<CUpscaler>& ou
     if (geo.scale != entry.scale)
         return CStatus::Error(Join(entry.folder, entry.files[0]) + ": network enlarges " + std::to_string(geo.scale) +
                               "x, the model entry says " + std::to_string(entry.scale) + "x");
-    out = std::make_unique<CNetworkUpscaler>(entry, std::move(net), geo);
+    std::vector<CPoolPlace> pools;
+    if (CStatus st = PlacePools(net, pools); !st)
+        return st.Context(Join(entry.folder, entry.files[0]));
+    out = std::make_unique<CNetworkUpscaler>(entry, std::move(net), geo, std::move(pools));
     return CStatus::Ok();
 }

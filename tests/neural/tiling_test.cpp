@@ -138,3 +138,37 @@ TEST(NeuralTiling, BadArgumentsAndEntriesAreErrors)
     std::atomic<bool> cancel{true};
     EXPECT_EQ(up->Run(in.data(), 8, 8, 24, false, out.data(), 96, {}, &cancel, {}).code(), CUpscaler::kCancelled);
 }
+
+TEST(NeuralTiling, SqueezeExcitationNetworksAverageOverThePicture)
+{
+    if (!ntest::HaveModel("realcugan-up4x-no-denoise.param"))
+        GTEST_SKIP() << "realcugan-up4x-no-denoise not installed; run scripts/fetch-models.sh";
+    const int w = 40, h = 36;
+    const auto pic = Picture(w, h);
+    auto run = [&](int tile, int& tiles) {
+        CModelEntry e;
+        e.folder = ntest::ModelsDir();
+        e.files = {"realcugan-up4x-no-denoise.param", "realcugan-up4x-no-denoise.bin"};
+        e.tileSize = tile;
+        std::unique_ptr<CUpscaler> up;
+        EXPECT_TRUE(CUpscaler::Load(e, up).ok());
+        std::vector<uint8_t> out((size_t)w * h * 48);
+        const CStatus st = up->Run(pic.data(), w, h, w * 3, false, out.data(), w * 12, [&](int, int n) { tiles = n; },
+                                   nullptr, {});
+        EXPECT_TRUE(st.ok()) << st.message();
+        return out;
+    };
+    // The pools average over the picture itself, whatever the tiles: tiled equals one piece up to the
+    // rounding of pool windows at half resolution.
+    int steps = 0;
+    const auto whole = run(64, steps);
+    EXPECT_EQ(steps, 1 * 5);   // one tile: a pass per pool (four) and the final one
+    const auto tiled = run(20, steps);
+    EXPECT_EQ(steps, 4 * 5);
+    double mean = 0;
+    for (size_t i = 0; i < whole.size(); ++i)
+        mean += std::abs(whole[i] - tiled[i]);
+    mean /= whole.size();
+    EXPECT_LT(mean, 0.2);
+    EXPECT_LE(MaxDiff(whole, tiled), 4);
+}

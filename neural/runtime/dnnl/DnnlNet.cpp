@@ -42,6 +42,7 @@ struct CStep {
     std::vector<CArg> bufArgs;
     std::unordered_map<int, memory> args;   // constants at build time; buffers added when planned
     std::function<void()> manual;
+    int pool = -1;   // index of the global average pool this step computes
 };
 
 struct CFree {
@@ -74,6 +75,9 @@ struct CDnnlNet::CImpl {
     int inBuf = -1, outBuf = -1;
     CShape inShape, outShape;
     double flops = 0;
+    std::vector<std::vector<float>> poolFixed;   // per pool: values to use instead of the tile's own
+    std::vector<int> poolInBuf;                  // per pool: its input buffer (plain f32)
+    std::vector<CShape> poolInShape;
 
     dt ActType() const { return opt.bf16 ? dt::bf16 : dt::f32; }
     int Step() const { return (int)steps.size(); }
@@ -140,6 +144,7 @@ struct CDnnlNet::CImpl {
     void AddManual(const CLayer& L);
     void AddLayer(const CNetwork& net, int li);
     void Plan();
+    CStatus Execute(const CTensor& input, int stopPool, const std::atomic<bool>* cancel);
 };
 
 CDnnlNet::CDnnlNet() : m(std::make_unique<CImpl>()) {}
@@ -325,7 +330,18 @@ void CDnnlNet::CImpl::AddManual(const CLayer& L)
     std::vector<CShape> inShapes;
     for (int i : L.inputs)
         inShapes.push_back(shapes[i]);
-    s.manual = [this, layer, ins, inShapes, ob, os]() {
+    if (L.type == LayerType::GlobalAvgPool) {
+        s.pool = (int)poolFixed.size();
+        poolFixed.emplace_back();
+        poolInBuf.push_back(ins[0]);
+        poolInShape.push_back(inShapes[0]);
+    }
+    const int pool = s.pool;
+    s.manual = [this, layer, ins, inShapes, ob, os, pool]() {
+        if (pool >= 0 && !poolFixed[pool].empty()) {
+            std::memcpy(buffers[ob].mem.get_data_handle(), poolFixed[pool].data(), poolFixed[pool].size() * 4);
+            return;
+        }
         std::vector<CTensor> in(ins.size());
         std::vector<const CTensor*> ptrs;
         for (size_t k = 0; k < ins.size(); ++k) {
@@ -603,29 +619,70 @@ CStatus CDnnlNet::Build(const CNetwork& net, const CShape& input, const CDnnlOpt
     return CStatus::Ok();
 }
 
-CStatus CDnnlNet::Run(const CTensor& input, CTensor& output, const std::atomic<bool>* cancel)
+// Runs the steps in order; stops after the step of pool `stopPool` when it is not negative.
+CStatus CDnnlNet::CImpl::Execute(const CTensor& input, int stopPool, const std::atomic<bool>* cancel)
 {
-    if (!(input.shape == m->inShape))
+    CImpl& m = *this;
+    if (!(input.shape == m.inShape))
         return CStatus::Error("input size differs from the prepared size");
-    std::memcpy(m->buffers[m->inBuf].mem.get_data_handle(), input.data.data(), input.data.size() * 4);
+    std::memcpy(m.buffers[m.inBuf].mem.get_data_handle(), input.data.data(), input.data.size() * 4);
     try {
-        for (CStep& s : m->steps) {
+        for (CStep& s : m.steps) {
             if (cancel && cancel->load(std::memory_order_relaxed))
                 return CStatus::Error(CUpscaler::kCancelled, "cancelled");
             if (s.hasPrim)
-                s.prim.execute(m->strm, s.args);
+                s.prim.execute(m.strm, s.args);
             else {
-                m->strm.wait();
+                m.strm.wait();
                 s.manual();
+                if (s.pool >= 0 && s.pool == stopPool)
+                    return CStatus::Ok();
             }
         }
-        m->strm.wait();
+        m.strm.wait();
     } catch (const dnnl::error& e) {
         return CStatus::Error(std::string("oneDNN failed: ") + e.what());
     }
+    return CStatus::Ok();
+}
+
+CStatus CDnnlNet::Run(const CTensor& input, CTensor& output, const std::atomic<bool>* cancel)
+{
+    if (CStatus st = m->Execute(input, -1, cancel); !st)
+        return st;
     output = CTensor(m->outShape);
     std::memcpy(output.data.data(), m->buffers[m->outBuf].mem.get_data_handle(), output.data.size() * 4);
     return CStatus::Ok();
+}
+
+int CDnnlNet::poolCount() const { return (int)m->poolFixed.size(); }
+
+CStatus CDnnlNet::RunToPool(const CTensor& input, int pool, int y0, int y1, int x0, int x1, std::vector<double>& sums,
+                            long long& count, const std::atomic<bool>* cancel)
+{
+    if (pool < 0 || pool >= poolCount())
+        return CStatus::Error("no such pool");
+    if (CStatus st = m->Execute(input, pool, cancel); !st)
+        return st;
+    const CShape s = m->poolInShape[pool];
+    y0 = std::clamp(y0, 0, s.h);
+    y1 = std::clamp(y1, y0, s.h);
+    x0 = std::clamp(x0, 0, s.w);
+    x1 = std::clamp(x1, x0, s.w);
+    const float* p = static_cast<const float*>(m->buffers[m->poolInBuf[pool]].mem.get_data_handle());
+    sums.resize(s.c, 0.0);
+    for (int c = 0; c < s.c; ++c)
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                sums[c] += p[((size_t)c * s.h + y) * s.w + x];
+    count += (long long)(y1 - y0) * (x1 - x0);
+    return CStatus::Ok();
+}
+
+void CDnnlNet::SetPoolValues(int pool, std::vector<float> values)
+{
+    if (pool >= 0 && pool < poolCount())
+        m->poolFixed[pool] = std::move(values);
 }
 
 CShape CDnnlNet::outputShape() const { return m->outShape; }

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstddef>
 #include <memory>
+#include <vector>
 
 struct CDnnlOptions {
     bool bf16 = false;      // bf16 activations and weights in convolutions (f32 accumulation)
@@ -30,6 +31,15 @@ public:
     // `input` must have the shape given to Build; `output` receives the network's result.
     // Returns code CUpscaler::kCancelled when `cancel` became true between two layers.
     CStatus Run(const CTensor& input, CTensor& output, const std::atomic<bool>* cancel);
+
+    // Global average pools (squeeze-excitation blocks) see only one tile. To give every tile the
+    // averages of the whole picture, run the tiles once per pool up to that pool; RunToPool adds the
+    // pool's input over the window [y0,y1) x [x0,x1) (in the pool input's own pixels) to `sums` (one a
+    // channel) and `count`; the means are then fixed with SetPoolValues before the next pass.
+    int poolCount() const;
+    CStatus RunToPool(const CTensor& input, int pool, int y0, int y1, int x0, int x1, std::vector<double>& sums,
+                      long long& count, const std::atomic<bool>* cancel);
+    void SetPoolValues(int pool, std::vector<float> values);   // empty: computed from the tile again
 
     CShape outputShape() const;
     std::size_t arenaBytes() const;      // activations, after buffer reuse
