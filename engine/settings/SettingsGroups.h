@@ -18,3 +18,10 @@ struct CViewSettings {
     // Writes the six keys in the order of the General Settings dialog's OK.
     void Save(CSettingsStore& store) const;
 };
+
+// Held by the main frame and edited in the right panel: where and how results are saved (`SaveType`,
+// `Suffix`, `Folder`, `SaveFormat`). A first start reads "_CLV", beside the input, JPEG.
+struct COutputSettings;
+COutputSettings ReadOutputSettings(const CSettingsStore& store);
+// Written back at the start of every full run.
+void WriteOutputSettings(CSettingsStore& store, const COutputSettings& settings);

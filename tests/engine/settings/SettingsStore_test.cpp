@@ -1,5 +1,6 @@
 // The settings store: defaults of a first start, values written and read back, and damaged values in the
 // untrusted settings file falling back to the defaults.
+#include "engine/core/EngineHost.h"
 #include "engine/settings/SettingsGroups.h"
 
 #include <QDir>
@@ -56,6 +57,11 @@ TEST_F(EngineSettings, FirstStartYieldsEveryDefault)
     EXPECT_FALSE(view.cpuOnly);
     EXPECT_FALSE(view.forceGpu);
     EXPECT_EQ(view.gpuId, 0);
+    const COutputSettings output = ReadOutputSettings(store);
+    EXPECT_EQ(output.saveToFolder, 0);
+    EXPECT_EQ(output.suffix, "_CLV");
+    EXPECT_EQ(output.folder, "");
+    EXPECT_EQ(output.format, 0);
 }
 
 TEST_F(EngineSettings, WrittenValuesReadBackInANewStore)
@@ -87,6 +93,14 @@ TEST_F(EngineSettings, WrittenValuesReadBackInANewStore)
     EXPECT_TRUE(view.cpuOnly);
     EXPECT_TRUE(view.forceGpu);
     EXPECT_EQ(view.gpuId, 2);
+    const COutputSettings output = ReadOutputSettings(store);
+    EXPECT_EQ(output.saveToFolder, 1);
+    EXPECT_EQ(output.suffix, "_big");
+    EXPECT_EQ(output.format, 1);
+    WriteOutputSettings(store, COutputSettings{"_w", "/w", 0, 0});
+    EXPECT_EQ(store.Read(AmpliorKeys::Suffix), "_w");
+    EXPECT_EQ(store.Read(AmpliorKeys::Folder), "/w");
+    WriteOutputSettings(store, output);
     EXPECT_EQ(store.Read(AmpliorKeys::SaveType), 1);
     EXPECT_EQ(store.Read(AmpliorKeys::Suffix), "_big");
     EXPECT_EQ(store.Read(AmpliorKeys::Folder), m_dir.path() + "/out");

@@ -1,0 +1,188 @@
+#include "engine/gputest/GpuTest.h"
+
+#include "engine/core/UserDiffData.h"
+#include "engine/gputest/VulkanInfo.h"
+#include "engine/pipeline/RawExchange.h"
+#include "engine/runner/BridgeRunner.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+
+using namespace GpuTestText;
+
+// The runner talks to a host; this one turns its calls into the dialog's log and progress, with the
+// test's own start-failure text and its own form of the device line.
+class CGpuTest::CHostAdapter : public CSilentHost {
+public:
+    explicit CHostAdapter(CGpuTest& test) : m_test(test) {}
+    int MessageBox(const QString& text, CMessageButtons buttons) override
+    {
+        QString shown = text;
+        if (text.startsWith(QLatin1String("CreateProcess failed (")))
+            shown = kStartFailed.arg(text.section(u'(', 1).section(u')', 0, 0));
+        return m_test.m_view.MessageBox(shown, buttons);
+    }
+    // Called by the runner after every new message of the process.
+    void Repaint(bool) override
+    {
+        const QString message = m_test.m_job.lastPipeMessage;
+        const GpuTestLogic::CMessage parsed = GpuTestLogic::ParseMessage(message);
+        if (parsed.isProgress)
+            m_test.m_view.SetProgress(parsed.progress);
+        else
+            m_test.Append(parsed.logText);
+    }
+
+private:
+    CGpuTest& m_test;
+};
+
+CGpuTest::CGpuTest(CGpuTestView& view, bool cpuOnly, bool forceGpu, int gpuId, QString programFolder)
+    : m_view(view), m_programFolder(programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : std::move(programFolder)),
+      m_cpuOnly(cpuOnly), m_forceGpu(forceGpu), m_gpuId(gpuId)
+{
+}
+
+void CGpuTest::Append(const QString& text, bool show)
+{
+    m_log += text;
+    if (show)
+        m_view.ShowLog(m_log);
+}
+
+void CGpuTest::ApplyControls()
+{
+    m_view.SetControls(m_controls);
+}
+
+void CGpuTest::Start()
+{
+    m_log = kReady;
+    m_controls = CGpuTestControls{};
+    ApplyControls();
+    m_view.SetProgress(0);
+    if (m_cpuOnly)
+        Append(kCpuWarning);
+    else
+        m_view.ShowLog(m_log);
+}
+
+void CGpuTest::RunBenchmark()
+{
+    if (m_running)
+        return;
+    // 1.
+    m_log.clear();
+    m_unsupported = false;
+    m_job.abortRequested = 0;
+    m_view.ShowResult(CISImageEx());
+    m_controls.abortVisible = true;
+    m_controls.runEnabled = false;
+    m_controls.closeEnabled = false;
+    ApplyControls();
+
+    auto finish = [this] {
+        m_view.SetProgress(0);
+        m_controls.abortVisible = false;
+        m_controls.closeEnabled = true;
+        ApplyControls();
+        m_view.ShowLog(m_log);
+    };
+
+    // 2. The test picture.
+    CISImageEx test;
+    test.Load((m_programFolder + QStringLiteral("/models/test.jpg")).toStdU16String());
+    if (!test.IsEmpty() && test.BitsPerPixel != 24)
+        test.ConvertToRGB();
+    if (test.IsEmpty() || test.BitsPerPixel != 24) {
+        m_view.MessageBox(kMissingTestFile, CMessageButtons::Ok);
+        finish();
+        return;
+    }
+
+    // 3-4. The working files; the run lock keeps another program's run off them meanwhile.
+    const CUserDiffData tmp(QStringLiteral("RerudUruvi"), QStringLiteral("tmp"));
+    const QString inputFile = tmp.FilePath(QStringLiteral("full.tmp"));
+    const QString resultFile = tmp.FilePath(QStringLiteral("full_x.tmp"));
+    CRunLock lock;
+    lock.Acquire();
+    QFile::remove(inputFile);
+    QFile::remove(resultFile);
+    const bool written = RawExchange::WriteInput(inputFile, test);
+
+    // 5.
+    m_log = kStarted;
+    if (m_cpuOnly)
+        m_log += kCpuProcessing;
+    m_view.ShowLog(m_log);
+
+    // 6. The elapsed time includes starting the process.
+    QElapsedTimer timer;
+    timer.start();
+    if (written)
+        RunProcess();
+    m_elapsed = static_cast<uint32_t>(timer.elapsed());
+
+    // 7-8. Success branch: a result file exists.
+    if (QFile::exists(resultFile)) {
+        Append(GpuTestLogic::TimingText(m_elapsed), false);
+        GpuTestLogic::CResult result;
+        GpuTestLogic::ReadResult(resultFile, result);
+        if (!result.opened) {
+            Append(kReadFailed, false);
+            finish();
+            return;
+        }
+        m_view.ShowResult(result.picture);
+        if (result.width == 4 * int(test.Width))
+            m_controls.hintVisible = false;
+        Append(GpuTestLogic::CheckText(result, int(test.Width)), false);
+        finish(); // "Run Benchmark Test" stays disabled until the dialog is opened again
+        return;
+    }
+
+    // 9. Failure branch.
+    const bool aborted = m_job.abortRequested != 0;
+    if (aborted) {
+        Append(kAborted, false);
+        m_controls.runEnabled = true;
+    } else {
+        Append(kFailed, false);
+    }
+    m_view.ShowLog(m_log);
+    if (m_unsupported)
+        Append(kNotSupported, false);
+    if (!aborted && m_view.MessageBox(kAskCpu, CMessageButtons::YesNo) == kIdYes) {
+        m_cpuOnly = true;
+        m_controls.runEnabled = true;
+        m_view.MessageBox(kCpuOn, CMessageButtons::Ok);
+        Append(kCpuOnLog, false);
+    }
+    finish();
+}
+
+void CGpuTest::RunProcess()
+{
+    m_view.SetProgress(0);
+    m_job.processCode = QStringLiteral("01DFC");
+    m_job.cpuOnly = m_cpuOnly ? 1 : 0;
+    m_job.forceDevice = m_forceGpu ? 1 : 0;
+    m_job.deviceIndex = m_gpuId;
+    m_job.lastPipeMessage.clear();
+    CHostAdapter host(*this);
+    m_running = true;
+    // The full variant reports the unsupported-device exit status. Abort sets the job's flag, which the
+    // runner reads every round.
+    CBridgeRunner::Run(m_job, host, CRunVariant::Full, QStringLiteral("full.tmp"), 4800);
+    m_unsupported = m_job.unsupportedDevice != 0;
+    m_running = false;
+}
+
+void CGpuTest::RunVulkanInfo()
+{
+    m_view.SetProgress(0);
+    const QString report = VulkanInfo::Run(m_programFolder);
+    if (!report.isEmpty())
+        m_view.OpenWithDesktop(report);
+}

@@ -1,0 +1,204 @@
+#include "engine/preview/PreviewPipeline.h"
+
+#include "engine/catalogue/Catalogue.h"
+#include "engine/core/UserDiffData.h"
+#include "engine/pipeline/Preparation.h"
+#include "engine/pipeline/RawExchange.h"
+#include "engine/runner/BridgeRunner.h"
+#include "imaging/pyramid/LaplacePyramid.h"
+
+#include <QFile>
+
+#include <algorithm>
+
+namespace {
+
+QString SizeText(QSize size)
+{
+    return QStringLiteral("%1 x %2").arg(size.width()).arg(size.height());
+}
+
+// Clears preview running and re-enables the panels however the run ends.
+class CPreviewScope {
+public:
+    CPreviewScope(CJobState& state, CEngineHost& host) : m_state(state), m_host(host)
+    {
+        m_state.previewRunning = 1;
+        m_host.EnablePanels(false, !m_state.cpuOnly);
+    }
+    ~CPreviewScope()
+    {
+        m_host.EnablePanels(true, true);
+        m_state.previewRunning = 0;
+    }
+
+private:
+    CJobState& m_state;
+    CEngineHost& m_host;
+};
+
+} // namespace
+
+CPreviewPipeline::CPreviewPipeline(CJobState& state, CEngineHost& host, CAmpliorDoc& doc)
+    : m_state(state), m_host(host), m_doc(doc)
+{
+}
+
+CPreviewPipeline::CSetProcess CPreviewPipeline::SetProcess(const QString& code)
+{
+    m_state.processCode = code;
+    if (m_state.previewRunning || m_state.ProcessRunning())
+        return CSetProcess::Stored;
+    m_host.CloseReframeTool();
+    if (code == Catalogue::kReframeCode)
+        return CSetProcess::OpenReframe;
+    m_state.lastNeuralCode = code;
+    RefreshSizes();
+    PrepareRegion(true);
+    RunPreview();
+    return CSetProcess::Previewed;
+}
+
+void CPreviewPipeline::RefreshSizes()
+{
+    const CISImageEx& picture = m_doc.picture;
+    if (picture.IsEmpty())
+        return;
+    const int w = int(picture.Width), h = int(picture.Height);
+    m_sourceSize = QSize(w, h);
+    m_outputSize = EstimateOutputSize(m_state.processCode, w, h, Limits());
+    const CComparisonLayout layout =
+        ComparisonLayout(m_client.width(), m_client.height(), m_textHeight, m_sourceSize, m_outputSize);
+    if (layout.valid) {
+        m_comparisonSource.ResizeBilinearFrom(picture, unsigned(layout.sourceFit.width()), unsigned(layout.sourceFit.height()));
+        m_comparisonOutput.ResizeBilinearFrom(picture, unsigned(layout.outputFit.width()), unsigned(layout.outputFit.height()));
+    }
+    m_host.ShowSizes(SizeText(m_sourceSize), SizeText(m_outputSize));
+}
+
+void CPreviewPipeline::PrepareRegion(bool repaint)
+{
+    const CISImageEx& picture = m_doc.picture;
+    if (picture.IsEmpty())
+        return;
+    const QString& code = m_state.processCode;
+    const int w = int(picture.Width), h = int(picture.Height);
+    m_scale = PreviewPreScale(code, w, h, Limits());
+    const CPreviewRegion region = ComputePreviewRegion(code, m_client.width(), m_client.height(), w, h, m_scale,
+                                                       m_offset.x(), m_offset.y());
+    m_zoomLabel = region.zoomLabel;
+    m_offset = QPoint(region.offsetX, region.offsetY);
+    m_rect = CISRect{region.left, region.top, region.right, region.bottom};
+
+    // A failed crop leaves the before picture empty; the preview then has nothing to run.
+    if (m_before.Crop(picture, m_rect) != IS_OK)
+        m_before.Free();
+    m_source.Free();
+    if (!m_before.IsEmpty()) {
+        m_source.CopyFrom(m_before);
+        const double s = m_scale;
+        if (s < 1.0) {
+            const unsigned sw = std::max(1u, unsigned(m_source.Width * s));
+            const unsigned sh = std::max(1u, unsigned(m_source.Height * s));
+            m_source.ResizeBilinear(sw, sh);
+        }
+        if (code != QLatin1String("NR1")) {
+            const double k = code == QLatin1String("PIX") ? 8.0 : 4.0;
+            const unsigned bw = unsigned(k * m_before.Width * s);
+            const unsigned bh = unsigned(k * m_before.Height * s);
+            if (bw > 0 && bh > 0)
+                m_before.Resize(bw, bh, 17);
+        }
+    }
+
+    m_ready = 0;
+    m_result.Free();
+    if (!m_before.IsEmpty() && m_result.CopyFrom(m_before) == IS_OK)
+        m_result.Darken();
+    if (repaint)
+        m_host.Repaint(false);
+}
+
+void CPreviewPipeline::RunPreview()
+{
+    if (m_state.ProcessRunning() || m_state.previewRunning)
+        return;
+    const CUserDiffData tmp(QStringLiteral("RerudUruvi"), QStringLiteral("tmp"));
+    const QString inputFile = tmp.FilePath(QStringLiteral("prev.tmp"));
+    const QString resultFile = tmp.FilePath(QStringLiteral("prev_x.tmp"));
+    if (m_source.IsEmpty())
+        return;
+
+    const QString code = m_state.processCode;
+    const int docWidth = int(m_doc.picture.Width), docHeight = int(m_doc.picture.Height);
+    CPreviewScope running(m_state, m_host);
+    m_host.Repaint(true);
+
+    // The working files and the endpoint name are shared by every run of this user.
+    CRunLock lock;
+    if (!lock.Acquire())
+        return;
+    QFile::remove(resultFile);
+    QFile::remove(inputFile);
+
+    int expectedLongSide = 0;
+    {
+        m_host.SetWaitCursor(true);
+        CISImageEx working;
+        bool written = working.FromBGR(m_source.Pixels(), int(m_source.Width), int(m_source.Height)) == IS_OK;
+        if (written) {
+            expectedLongSide = 4 * int(std::max(working.Width, working.Height));
+            if (const auto text = Catalogue::PreviewDescription(code))
+                m_state.description = *text;
+            if (code == QLatin1String("PIX"))
+                written = working.Resize(working.Width * 2, working.Height * 2, 17) == IS_OK;
+            if (code == QLatin1String("BRU2"))
+                Preparation::LocalContrastPass(working, m_state.viewScale, nullptr, docWidth, docHeight);
+            Preparation::Sharpen(code, working, docWidth, docHeight);
+            written = written && RawExchange::WriteInput(inputFile, working);
+        }
+        m_host.SetWaitCursor(false);
+        if (!written)
+            return; // the placeholder stays
+    }
+
+    m_host.Repaint(false);
+    CBridgeRunner::Run(m_state, m_host, CRunVariant::Preview, QStringLiteral("prev.tmp"), expectedLongSide);
+
+    CISImageEx result;
+    if (RawExchange::ReadResult(resultFile, result) != RawExchange::CReadResult::Ok)
+        return; // no result: the darkened placeholder stays and nothing is reported
+    lock.Release();
+    if (code == QLatin1String("TXT")) {
+        DetailBoost(50, result.Pixels(), int(result.Width), int(result.Height));
+    } else if (code == QLatin1String("BRU3")) {
+        Preparation::ColourAndContrastFinish(result);
+    } else if (code == QLatin1String("NR1")) {
+        DetailBoost(50, result.Pixels(), int(result.Width), int(result.Height));
+        if (!m_before.IsEmpty())
+            Preparation::ResizeTo(result, {int(m_before.Width), int(m_before.Height)});
+    }
+    m_result.TakeOver(result);
+    m_ready = 1;
+    m_host.Repaint(false);
+}
+
+void CPreviewPipeline::MoveRegionBy(int dx, int dy)
+{
+    m_offset += QPoint(dx, dy);
+    PrepareRegion(true);
+}
+
+void CPreviewPipeline::PlaceRegionAt(int pictureX, int pictureY)
+{
+    m_offset = QPoint(pictureX - int(m_doc.picture.Width) / 2, pictureY - int(m_doc.picture.Height) / 2);
+    PrepareRegion(true);
+}
+
+void CPreviewPipeline::ButtonReleased()
+{
+    if (m_ready)
+        return;
+    PrepareRegion(true);
+    RunPreview();
+}

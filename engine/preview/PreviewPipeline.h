@@ -1,0 +1,88 @@
+#pragma once
+// The preview: a small region of the document picture shown enlarged conventionally (the before picture)
+// beside the same region run through the selected process (the after picture). Places and keeps the
+// region inside the picture, makes the before picture and the preview source, runs the preview through
+// the bridge runner with the preparation the full run uses, and estimates the full result's size for
+// the right panel. The main view owns one, draws its pictures and feeds it its client size and gestures.
+// User-interface thread only.
+#include "engine/core/EngineHost.h"
+#include "engine/core/JobState.h"
+#include "engine/document/AmpliorDoc.h"
+#include "engine/preview/PreviewGeometry.h"
+#include "imaging/CISImageEx.h"
+
+#include <QPoint>
+#include <QSize>
+#include <QString>
+
+class CPreviewPipeline {
+public:
+    CPreviewPipeline(CJobState& state, CEngineHost& host, CAmpliorDoc& doc);
+    CPreviewPipeline(const CPreviewPipeline&) = delete;
+    CPreviewPipeline& operator=(const CPreviewPipeline&) = delete;
+
+    // The view's client area and the height of one line of text (for the comparison boxes).
+    void SetClientSize(QSize size) { m_client = size; }
+    void SetTextHeight(int height) { m_textHeight = height; }
+
+    // What choosing a catalogue entry led to.
+    enum class CSetProcess {
+        Stored,      // only stored: a preview or neural process is running
+        Previewed,   // sizes refreshed, region prepared, preview run
+        OpenReframe, // "CFM": the caller opens the Content Reframe tool (no preview)
+    };
+    // Stores the code (also while a run is under way); otherwise closes the reframe tool and previews the
+    // new code, or asks for the reframe tool.
+    CSetProcess SetProcess(const QString& code);
+
+    // Estimates the full result's size, prepares the comparison pictures and hands both sizes to the
+    // main frame as "%d x %d". Nothing for an empty picture.
+    void RefreshSizes();
+    // Computes the region and the before picture, resets the preview result to the darkened placeholder.
+    void PrepareRegion(bool repaint);
+    // Runs the selected process on the preview source (refused while a run is under way).
+    void RunPreview();
+
+    // Gestures: move the region's centre by a mouse movement, or place it at a picture position; both
+    // prepare the region with repaint. Releasing the button while no preview is ready previews again.
+    void MoveRegionBy(int dx, int dy);
+    void PlaceRegionAt(int pictureX, int pictureY);
+    void ButtonReleased();
+
+    // What the view draws.
+    QPoint RegionOffset() const { return m_offset; }
+    const CISRect& RegionRect() const { return m_rect; }
+    const CISImageEx& Before() const { return m_before; }
+    const CISImageEx& Source() const { return m_source; }
+    const CISImageEx& Result() const { return m_result; }
+    bool Ready() const { return m_ready != 0; }
+    const QString& ZoomLabel() const { return m_zoomLabel; }
+    double PreScale() const { return m_scale; }
+    QSize SourceSize() const { return m_sourceSize; }
+    QSize OutputSize() const { return m_outputSize; }
+    const CISImageEx& ComparisonSource() const { return m_comparisonSource; }
+    const CISImageEx& ComparisonOutput() const { return m_comparisonOutput; }
+
+private:
+    CPreviewLimits Limits() const { return {m_state.largestSize, m_state.largestSizeSim}; }
+
+    CJobState& m_state;
+    CEngineHost& m_host;
+    CAmpliorDoc& m_doc;
+
+    QSize m_client{1200, 800};
+    int m_textHeight = 16;
+
+    QPoint m_offset;
+    CISRect m_rect;
+    CISImageEx m_before;
+    CISImageEx m_source;
+    CISImageEx m_result;
+    int m_ready = 0;
+    QString m_zoomLabel;
+    double m_scale = 1.0;
+    QSize m_sourceSize{0, 0};
+    QSize m_outputSize{0, 0};
+    CISImageEx m_comparisonSource;
+    CISImageEx m_comparisonOutput;
+};

@@ -1,0 +1,118 @@
+// The preview run against the scripted stand-in of the neural process: region, before picture, run and
+// finish, sizes for the panel, the placeholder when no result comes, and the reframe code.
+#include "engine/preview/PreviewPipeline.h"
+#include "tests/engine/support/FakeNeural.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class EnginePreviewRun : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(doc.picture.Create(400, 300, 24), IS_OK);
+        for (unsigned y = 0; y < 300; ++y)
+            for (unsigned x = 0; x < 400; ++x) {
+                uint8_t* p = doc.picture.Row(y) + x * 3;
+                p[0] = uint8_t(x);
+                p[1] = uint8_t(y);
+                p[2] = 200;
+            }
+        doc.sourcePath = fake.home.Root() + "/picture.png";
+        preview.SetClientSize(QSize(1200, 800));
+    }
+
+    CFakeNeural fake{"args;enlarge;exit:0"};
+    CRecordingHost host;
+    CAmpliorDoc doc;
+    CJobState state;
+    CPreviewPipeline preview{state, host, doc};
+};
+
+TEST_F(EnginePreviewRun, ChoosingAProcessPreviewsTheRegion)
+{
+    EXPECT_EQ(preview.SetProcess("01DFC"), CPreviewPipeline::CSetProcess::Previewed);
+    EXPECT_EQ(fake.RecordedArguments(), QStringList({"-i", "prev.tmp", "-m", "01DFC"}));
+    EXPECT_EQ(preview.ZoomLabel(), "4.0 x");
+    EXPECT_EQ(preview.RegionRect().left, 125);
+    EXPECT_EQ(preview.RegionRect().right, 275);
+    EXPECT_EQ(preview.Source().Width, 151u);
+    EXPECT_EQ(preview.Before().Width, 604u); // 4 × 151, mode 17
+    EXPECT_EQ(preview.Before().Height, 404u);
+    ASSERT_TRUE(preview.Ready());
+    EXPECT_EQ(preview.Result().Width, 604u);
+    EXPECT_EQ(preview.Result().Height, 404u);
+    // The stand-in enlarges by repeating pixels: the result's first pixel is the region's first pixel,
+    // back in red-green-blue order.
+    const uint8_t* first = preview.Result().Pixels();
+    EXPECT_EQ(first[0], 125);
+    EXPECT_EQ(first[1], 100);
+    EXPECT_EQ(first[2], 200);
+    EXPECT_EQ(preview.OutputSize(), QSize(1600, 1200));
+    EXPECT_EQ(state.previewRunning, 0);
+    EXPECT_EQ(state.lastNeuralCode, "01DFC");
+}
+
+TEST_F(EnginePreviewRun, NoiseReductionRunsAtHalfSizeAndReturnsToTheRegionsSize)
+{
+    preview.SetProcess("NR1");
+    EXPECT_EQ(preview.ZoomLabel(), "1.0 x");
+    EXPECT_EQ(fake.RecordedArguments(), QStringList({"-i", "prev.tmp", "-m", "03DFNET"}));
+    EXPECT_EQ(preview.Source().Width, 150u); // the 301 × 201 crop halved
+    ASSERT_TRUE(preview.Ready());
+    EXPECT_EQ(preview.Result().Width, 301u);
+    EXPECT_EQ(preview.Result().Height, 201u);
+    EXPECT_EQ(preview.OutputSize(), QSize(400, 300));
+}
+
+TEST_F(EnginePreviewRun, NoResultKeepsTheDarkenedPlaceholder)
+{
+    fake.SetScript("exit:3");
+    preview.SetProcess("01DFC");
+    EXPECT_FALSE(preview.Ready());
+    ASSERT_EQ(preview.Result().Width, preview.Before().Width);
+    // Every byte of the placeholder is byte × 50 >> 8 of the before picture.
+    for (size_t i = 0; i < 30; ++i)
+        EXPECT_EQ(preview.Result().Pixels()[i], (preview.Before().Pixels()[i] * 50) >> 8);
+    EXPECT_TRUE(host.messages.isEmpty());
+}
+
+TEST_F(EnginePreviewRun, MovingTheRegionPreparesANewPlaceholder)
+{
+    preview.SetProcess("01DFC");
+    ASSERT_TRUE(preview.Ready());
+    preview.MoveRegionBy(1000, 0);
+    EXPECT_FALSE(preview.Ready());
+    EXPECT_EQ(preview.RegionRect().right, 399);
+    preview.ButtonReleased(); // no preview ready: previews the new region
+    EXPECT_TRUE(preview.Ready());
+    preview.PlaceRegionAt(0, 0);
+    EXPECT_EQ(preview.RegionRect().left, 0);
+    EXPECT_EQ(preview.RegionRect().top, 0);
+}
+
+TEST_F(EnginePreviewRun, ReframeCodeAndBusyStates)
+{
+    EXPECT_EQ(preview.SetProcess("CFM"), CPreviewPipeline::CSetProcess::OpenReframe);
+    EXPECT_TRUE(fake.RecordedArguments().isEmpty()); // no neural run
+    EXPECT_EQ(state.processCode, "CFM");
+    EXPECT_EQ(state.lastNeuralCode, "01DFC");
+
+    state.previewRunning = 1; // a preview under way: the code is only stored
+    EXPECT_EQ(preview.SetProcess("PIX"), CPreviewPipeline::CSetProcess::Stored);
+    EXPECT_EQ(state.processCode, "PIX");
+    preview.RunPreview();
+    EXPECT_TRUE(fake.RecordedArguments().isEmpty());
+    state.previewRunning = 0;
+
+    // Without a picture nothing is prepared or run.
+    CAmpliorDoc empty;
+    CPreviewPipeline nothing(state, host, empty);
+    nothing.PrepareRegion(true);
+    nothing.RunPreview();
+    EXPECT_TRUE(nothing.Source().IsEmpty());
+    EXPECT_TRUE(fake.RecordedArguments().isEmpty());
+}
+
+} // namespace
