@@ -26,8 +26,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// The fastest network of the list keeps these runs to a second or so.
-const char* const kFastModel = "09VSTXT";
+// The fastest network of the list (realesrgan-x4fast) keeps these runs to a second or so.
+const char* const kFastModel = "02DFSM";
 
 struct CRunOutcome {
     bool exited = false;
