@@ -1,0 +1,71 @@
+#include "engine/core/JobControl.h"
+
+#include "engine/catalogue/Catalogue.h"
+#include "engine/document/AmpliorDoc.h"
+#include "engine/pipeline/FullPipeline.h"
+
+namespace JobControl {
+
+bool IsEnabled(int command, const CJobState& state)
+{
+    switch (command) {
+    case kProcessImage:
+    case kLoadImage:
+        return !state.fullRunBusy;
+    case kAbort:
+        return state.fullRunBusy != 0;
+    case kTestGpu:
+    case kOpen:
+    case kShowBrowser:
+        return !state.fullRunBusy && !state.previewRunning;
+    case kBatchProcess:
+        return true;
+    default:
+        return true;
+    }
+}
+
+bool Process(CJobState& state, CEngineHost& host, CAmpliorDoc& doc, bool reframeOpen,
+             const std::function<void()>& applyReframe)
+{
+    host.CloseBrowser();
+    if (state.processCode == Catalogue::kReframeCode) {
+        if (reframeOpen && !doc.picture.IsEmpty()) {
+            if (applyReframe)
+                applyReframe();
+            return false;
+        }
+        state.processCode = Catalogue::kDefaultCode;
+    }
+    if (state.ProcessRunning())
+        return false;
+    state.batchFlag = 0;
+    FullPipeline::Run(state, host, doc);
+    host.Repaint(true);
+    return true;
+}
+
+void Abort(CJobState& state, CEngineHost& host)
+{
+    state.abortRequested = 1;
+    host.Repaint(true);
+}
+
+bool AbortBoxClicked(CJobState& state, CEngineHost& host)
+{
+    if (!state.processAlive || state.abortRequested)
+        return false;
+    Abort(state, host);
+    return true;
+}
+
+bool MayClose(CJobState& state)
+{
+    if (state.ProcessRunning() && state.processAlive) {
+        state.abortRequested = 1;
+        return false;
+    }
+    return true;
+}
+
+} // namespace JobControl

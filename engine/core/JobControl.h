@@ -1,0 +1,45 @@
+#pragma once
+// Who may start a run and when: the Process and Abort commands, the enabled state of the view's
+// commands, and the close request while a run is under way. All on the user-interface thread; the rules
+// check the job-state flags because events dispatched inside a run can re-enter the view.
+#include "engine/core/EngineHost.h"
+#include "engine/core/JobState.h"
+
+#include <functional>
+
+class CAmpliorDoc;
+
+namespace JobControl {
+
+// Command numbers of the main view.
+enum CCommand : int {
+    kProcessImage = 32928,
+    kAbort = 32929,
+    kLoadImage = 32930,
+    kTestGpu = 32931,
+    kOpen = 57601,
+    kShowBrowser = 32791,
+    kBatchProcess = 32934,
+};
+
+// Whether a command is enabled in this state.
+bool IsEnabled(int command, const CJobState& state);
+
+// The Process command (and the Process button): closes the browser; with "CFM", applies the open reframe
+// tool (applyReframe, when given and a picture is loaded) instead of a run, or switches to "01DFC"; then,
+// when no neural process is running, clears the batch flag, runs the full pipeline and repaints.
+// Returns true when a full run was made.
+bool Process(CJobState& state, CEngineHost& host, CAmpliorDoc& doc, bool reframeOpen,
+             const std::function<void()>& applyReframe = {});
+
+// The Abort command: request the abort and repaint at once.
+void Abort(CJobState& state, CEngineHost& host);
+
+// The click into the abort box of the progress bar: only while a process is alive and no abort is pending.
+bool AbortBoxClicked(CJobState& state, CEngineHost& host);
+
+// The frame asks whether the view may close: while a neural process runs, the run is aborted and the
+// answer is no (the user closes again once it has ended).
+bool MayClose(CJobState& state);
+
+} // namespace JobControl

@@ -1,0 +1,52 @@
+#include "engine/core/Thread.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+
+CThread::~CThread()
+{
+    Stop();
+    if (m_orphan && !m_orphan->isFinished()) {
+        m_orphan->terminate();
+        m_orphan->wait();
+    }
+}
+
+bool CThread::Start()
+{
+    if (m_thread)
+        Stop();
+    m_stop = false;
+    m_running = true;
+    m_thread.reset(QThread::create([this] {
+        Work();
+        m_running = false;
+    }));
+    m_thread->start(QThread::NormalPriority);
+    return m_thread != nullptr;
+}
+
+bool CThread::Stop(int timeoutMs)
+{
+    m_stop = true;
+    if (!m_thread)
+        return true;
+    QDeadlineTimer deadline(timeoutMs);
+    while (!deadline.hasExpired()) {
+        if (m_thread->wait(QDeadlineTimer(10)))
+            break;
+        // Events of the caller keep flowing while it waits.
+        if (QCoreApplication::instance())
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+    if (m_thread->isFinished()) {
+        m_thread.reset();
+        return true;
+    }
+    // The worker ignores the request: forget it without killing it; when it ends, QThread cleans up.
+    QThread* orphan = m_thread.release();
+    QObject::connect(orphan, &QThread::finished, orphan, &QObject::deleteLater);
+    m_orphan = orphan;
+    return false;
+}

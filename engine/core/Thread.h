@@ -1,0 +1,40 @@
+#pragma once
+// CThread: the program's small worker-thread wrapper (the image browser's thumbnail loader is built on
+// it). A derived class implements Work() and polls StopRequested() to return early. Start() runs Work()
+// on a new thread; Stop() asks it to end and waits up to 3000 ms, dispatching the caller's events while
+// it waits. A worker that ignores the request is not killed (that would leave whatever it held locked or
+// half-written): Stop() reports false, forgets the thread handle and the thread is left to end on its own.
+// Only destruction, which cannot let the worker run on inside a destroyed object, ends such a worker
+// forcibly as the last resort.
+#include <QPointer>
+#include <QThread>
+
+#include <atomic>
+#include <memory>
+
+class CThread {
+public:
+    CThread() = default;
+    virtual ~CThread();
+    CThread(const CThread&) = delete;
+    CThread& operator=(const CThread&) = delete;
+
+    // Stops a running thread first; then starts Work() at normal priority. True when a thread now runs.
+    virtual bool Start();
+    // Requests the stop and waits up to `timeoutMs` (3000) with event dispatch. True when it ended.
+    virtual bool Stop(int timeoutMs = 3000);
+
+    bool IsRunning() const { return m_running.load(); }
+    bool StopRequested() const { return m_stop.load(); }
+    bool HasHandle() const { return m_thread != nullptr; }
+
+protected:
+    // The work; runs on the worker thread.
+    virtual void Work() = 0;
+
+private:
+    std::unique_ptr<QThread> m_thread;
+    QPointer<QThread> m_orphan; // a worker that ignored Stop(); deletes itself when it ends
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_running{false};
+};

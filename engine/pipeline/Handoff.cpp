@@ -1,0 +1,46 @@
+#include "engine/pipeline/Handoff.h"
+
+#include "engine/core/PathHelpers.h"
+#include "engine/core/UserDiffData.h"
+#include "engine/document/AmpliorDoc.h"
+
+namespace Handoff {
+
+bool Requested(const QString& commandLine)
+{
+    return commandLine.startsWith(QStringLiteral("-u")) || commandLine == u"-s";
+}
+
+QString SourcePath(const QString& commandLine)
+{
+    QString path = commandLine;
+    path.remove(QStringLiteral("-u"));
+    return path.trimmed();
+}
+
+bool Run(CJobState& state, CEngineHost& host, CAmpliorDoc& doc, const QString& commandLine)
+{
+    const QString input = CUserDiffData(QStringLiteral("RerudUruvi"), QStringLiteral("input"))
+                              .FilePath(QStringLiteral("input.png"));
+    if (!PathHelpers::FileExists(input))
+        return false;
+    QString source;
+    if (commandLine == u"-s") {
+        host.SelectProcessInList(QStringLiteral("BRU4"));
+        host.SelectProcess(QStringLiteral("BRU4"));
+        state.processCode = QStringLiteral("BRU4");
+        state.handoffSave = 1;
+        state.largestSizeSim = 1600; // for this session only; the stored setting stays
+    } else {
+        source = SourcePath(commandLine);
+        host.SelectProcessInList(QStringLiteral("BRU1"));
+        host.SelectProcess(QStringLiteral("BRU1"));
+        state.processCode = QStringLiteral("BRU1");
+    }
+    doc.LoadPicture(input);
+    if (!source.isEmpty())
+        doc.sourcePath = source;
+    return true;
+}
+
+} // namespace Handoff
