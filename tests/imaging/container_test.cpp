@@ -247,3 +247,23 @@ TEST(ImagingContainer, RotateOneBitPictures)
             }
     }
 }
+
+TEST(ImagingContainer, TiledRotationMatchesThePlainFormula)
+{
+    // Larger than one 64 x 64 tile in both directions, with ragged edges.
+    CISImageEx p;
+    MakeRgb(p, 150, 70);
+    for (int degrees : {90, 180, 270}) {
+        CISImageEx r;
+        ASSERT_EQ(r.CopyFrom(p), IS_OK);
+        ASSERT_EQ(r.Rotate(degrees), IS_OK);
+        for (unsigned y = 0; y < p.Height; ++y)
+            for (unsigned x = 0; x < p.Width; ++x) {
+                unsigned rx, ry;
+                if (degrees == 90) { rx = p.Height - 1 - y; ry = x; }
+                else if (degrees == 180) { rx = p.Width - 1 - x; ry = p.Height - 1 - y; }
+                else { rx = y; ry = p.Width - 1 - x; }
+                ASSERT_EQ(std::memcmp(r.Row(ry) + rx * 3, p.Row(y) + x * 3, 3), 0) << degrees << " at " << x << "," << y;
+            }
+    }
+}
