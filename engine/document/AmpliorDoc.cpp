@@ -5,10 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 
-#if __has_include("imaging/raw/RawDecoder.h")
 #include "imaging/raw/RawDecoder.h"
-#define AMPLIOR_HAS_RAW 1
-#endif
 
 namespace {
 
@@ -51,10 +48,8 @@ CISSize CAmpliorDoc::ThumbnailSize(unsigned width, unsigned height)
 unsigned CAmpliorDoc::ReadInto(const QString& file, CISImageEx& into) const
 {
     into.AutoRotate = autoRotate;
-#ifdef AMPLIOR_HAS_RAW
     if (CISImageEx::IsRawFileName(U16(file)))
         return DecodeRawInto(U16(file), into); // camera RAW: decoded in-process, upright 8-bit RGB
-#endif
     if (unsigned rc = into.Load(U16(file), IS_FT_UNKNOWN, 0); rc != IS_OK)
         return rc;
     // The engine works on 24-bit red-green-blue pictures.

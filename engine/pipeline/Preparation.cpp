@@ -4,15 +4,9 @@
 #include "engine/pipeline/UnsharpMask.h"
 #include "imaging/pyramid/LaplacePyramid.h"
 
-#if __has_include("imaging/contrast/LocalContrast.h")
-#include "imaging/contrast/LocalContrast.h"
-#define AMPLIOR_HAS_LOCAL_CONTRAST 1
-#endif
-#if __has_include("imaging/contrast/Equalize.h")
 #include "imaging/buffers/PlanarBitmap.h"
 #include "imaging/contrast/Equalize.h"
-#define AMPLIOR_HAS_EQUALIZE 1
-#endif
+#include "imaging/contrast/LocalContrast.h"
 
 namespace Preparation {
 
@@ -29,22 +23,12 @@ unsigned ResizeTo(CISImageEx& picture, CSizeI size)
     return picture.ResizeBilinear(unsigned(std::max(1, size.width)), unsigned(std::max(1, size.height)));
 }
 
-bool HasLocalContrast()
-{
-#ifdef AMPLIOR_HAS_LOCAL_CONTRAST
-    return true;
-#else
-    return false;
-#endif
-}
-
 void LocalContrastPass(CISImageEx& working, double viewScale, CEngineHost* thumbnailHost, int sourceWidth,
                        int sourceHeight)
 {
     if (working.IsEmpty())
         return;
     working.SwapRedBlue();
-#ifdef AMPLIOR_HAS_LOCAL_CONTRAST
     CLocalContrast lc;
     lc.SetImage(working.Pixels(), int(working.Width), int(working.Height));
     lc.SetMode(0);
@@ -56,7 +40,6 @@ void LocalContrastPass(CISImageEx& working, double viewScale, CEngineHost* thumb
     lc.Process();
     lc.GetImage(working.Pixels(), int(working.Width), int(working.Height));
     lc.ReleaseBuffers();
-#endif
     if (thumbnailHost && sourceWidth > 0) {
         const double r = double(sourceHeight) / double(sourceWidth);
         unsigned w = working.Width, h = working.Height;
@@ -77,21 +60,11 @@ void LocalContrastPass(CISImageEx& working, double viewScale, CEngineHost* thumb
     working.SwapRedBlue();
 }
 
-bool HasColourFinish()
-{
-#ifdef AMPLIOR_HAS_EQUALIZE
-    return true;
-#else
-    return false;
-#endif
-}
-
 void ColourAndContrastFinish(CISImageEx& result)
 {
     if (result.IsEmpty() || result.BitsPerPixel != 24)
         return;
     const int w = int(result.Width), h = int(result.Height);
-#ifdef AMPLIOR_HAS_EQUALIZE
     {
         CPlanarBitmap bitmap;
         if (bitmap.LoadRGB8(result.Pixels(), w, h)) {
@@ -99,11 +72,8 @@ void ColourAndContrastFinish(CISImageEx& result)
             bitmap.StoreRGB8(result.Pixels(), w, h);
         }
     } // the float bitmap is released before the detail boost
-#endif
     DetailBoost(50, result.Pixels(), w, h);
-#ifdef AMPLIOR_HAS_EQUALIZE
     BoostSaturation(result.Pixels(), w, h, 0.3f);
-#endif
 }
 
 } // namespace Preparation

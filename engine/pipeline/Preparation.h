@@ -17,12 +17,9 @@ void Sharpen(const QString& code, CISImageEx& working, int sourceWidth, int sour
 // refreshed from the result (full run only); `sourceWidth/Height` give its aspect.
 void LocalContrastPass(CISImageEx& working, double viewScale, CEngineHost* thumbnailHost, int sourceWidth,
                        int sourceHeight);
-// True when the local-contrast filter is part of this build.
-bool HasLocalContrast();
 
 // BRU3's colour-and-contrast finish on a red-green-blue result.
 void ColourAndContrastFinish(CISImageEx& result);
-bool HasColourFinish();
 
 // Resizes with the two-pass bilinear resampler unless the size is already right.
 unsigned ResizeTo(CISImageEx& picture, CSizeI size);

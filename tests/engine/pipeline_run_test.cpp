@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -210,4 +211,30 @@ TEST(EnginePipeline, HandOffSavesOutputPng)
     ASSERT_EQ(FullPipeline::Run(state, host, src.doc), FullPipeline::COutcome::Saved);
     EXPECT_EQ(state.lastOutputPath, CUserDiffData("RerudUruvi", "input").FilePath("output.png"));
     EXPECT_EQ(Load(state.lastOutputPath)->Width, 32u);
+}
+
+TEST(EnginePipeline, ColourFinishAndSharpeningChangeTheResult)
+{
+    // The same picture through codes whose only difference to "01DFC" is their preparation or finishing.
+    auto run = [](const char* code, std::vector<uint8_t>& pixels) {
+        CFakeNeural fake("enlarge;exit:0");
+        CSource src(fake, 16, 12);
+        for (unsigned y = 0; y < 12; ++y) // mid tones with an edge, so sharpening has room both ways
+            for (unsigned x = 0; x < 16 * 3; ++x)
+                src.doc.picture.Row(y)[x] = x < 24 ? 80 : 170;
+        CJobState state;
+        state.processCode = code;
+        CRecordingHost host;
+        host.output = COutputSettings{"_ups", "", 0, 1}; // PNG: exact bytes
+        ASSERT_EQ(FullPipeline::Run(state, host, src.doc), FullPipeline::COutcome::Saved) << code;
+        const auto result = Load(state.lastOutputPath);
+        pixels.assign(result->Pixels(), result->Pixels() + result->BufferBytes());
+    };
+    std::vector<uint8_t> plain, finished, sharpened;
+    run("01DFC", plain);
+    run("BRU3", finished);
+    run("04DFV", sharpened);
+    ASSERT_EQ(plain.size(), finished.size());
+    EXPECT_NE(plain, finished);
+    EXPECT_NE(plain, sharpened);
 }
