@@ -13,6 +13,7 @@
 
 #include <csignal>
 #include <memory>
+#include <ostream>
 
 namespace {
 
@@ -115,6 +116,11 @@ struct CCodeCase {
     unsigned w, h, rw, rh;
     const char* reframe;
 };
+
+void PrintTo(const CCodeCase& c, std::ostream* os)
+{
+    *os << c.code;
+}
 
 class CliEveryCode : public ::testing::TestWithParam<CCodeCase> {};
 
