@@ -127,11 +127,20 @@ void CProgressEndpoint::DropClient()
     m_connected = false;
 }
 
+// The end of the time the closing delivery may take, fixed when it is first asked for.
+Clock::time_point CProgressEndpoint::FinishDeadline()
+{
+    if (!m_finishDeadlineSet) {
+        m_finishDeadline = Clock::now() + kFinishBudget;
+        m_finishDeadlineSet = true;
+    }
+    return m_finishDeadline;
+}
+
 // Sends one message to the connected client. A full socket buffer is waited out in short steps (at most
 // the finishing budget once the process is ending); a broken connection drops the client.
 bool CProgressEndpoint::Deliver(const std::string& message, bool finishing)
 {
-    const auto deadline = Clock::now() + kFinishBudget;
     for (;;) {
         const ssize_t n = ::send(m_client, message.data(), message.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n >= 0)
@@ -142,7 +151,7 @@ bool CProgressEndpoint::Deliver(const std::string& message, bool finishing)
             DropClient();
             return false;
         }
-        if (finishing && Clock::now() >= deadline) {
+        if (finishing && Clock::now() >= FinishDeadline()) {
             DropClient();
             return false;
         }

@@ -16,6 +16,7 @@
 //   and removes the socket file, if it is still its own.
 #include "imaging/Status.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <filesystem>
@@ -47,6 +48,7 @@ private:
     void TryAccept();
     bool Deliver(const std::string& message, bool finishing);
     void DropClient();
+    std::chrono::steady_clock::time_point FinishDeadline();
 
     std::filesystem::path m_path;
     int m_listen = -1;
@@ -58,6 +60,9 @@ private:
     std::deque<std::string> m_queue;
     bool m_connected = false;   // guarded by m_mutex; mirrors m_client >= 0
     bool m_stop = false;
+    // Owned by the sender thread: one budget for all messages still pending when the process ends.
+    std::chrono::steady_clock::time_point m_finishDeadline{};
+    bool m_finishDeadlineSet = false;
 };
 
 // True for a progress message ("0" to "100").

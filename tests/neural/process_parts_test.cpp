@@ -379,6 +379,22 @@ TEST_F(NeuralProcessEndpoint, SurvivesClientsThatLeaveWriteOrNeverCome)
     }
 }
 
+TEST_F(NeuralProcessEndpoint, AClientThatNeverReadsDoesNotHoldTheProcess)
+{
+    CProgressEndpoint ep;
+    ASSERT_TRUE(ep.Open(m_path));
+    CEndpointClient idle;
+    ASSERT_TRUE(idle.Connect(m_path));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // Far more messages than the socket buffer holds; the sender thread stalls, Send() must not.
+    for (int i = 0; i < 5000; ++i)
+        ep.Send(std::to_string(i % 101));
+    const auto start = std::chrono::steady_clock::now();
+    ep.Close(); // gives up on the rest after its closing budget (about a second), not per message
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    EXPECT_FALSE(fs::exists(m_path));
+}
+
 TEST_F(NeuralProcessEndpoint, ReplacesAStaleSocketButNothingElse)
 {
     {
