@@ -60,3 +60,22 @@ TEST(NeuralGraph, BuffersAreReusedAndCancelStopsBetweenLayers)
     const CStatus st = plan->Run(ntest::RandomTensor({3, 32, 32}, 1), out, &cancel);
     EXPECT_EQ(st.code(), CUpscaler::kCancelled);
 }
+
+TEST(NeuralGraph, DenseResidualNetworkMatchesReference)
+{
+    // realesrgan-x4plus: 23 blocks of dense connections and scaled residual sums, two upsamplings.
+    if (!ntest::HaveModel("realesrgan-x4plus.param"))
+        GTEST_SKIP() << "realesrgan-x4plus not installed; run scripts/fetch-models.sh";
+    CNetwork net;
+    const std::string d = ntest::ModelsDir() + "/realesrgan-x4plus.";
+    ASSERT_TRUE(LoadNcnn(d + "param", d + "bin", net).ok());
+    CTensor in = ntest::RandomTensor({3, 4, 5}, 3);
+    for (float& v : in.data)
+        v = v * 0.5f + 0.5f;
+    CTensor ref, fast;
+    ASSERT_TRUE(RefRun(net, in, ref).ok());
+    std::unique_ptr<CDnnlNet> plan;
+    ASSERT_TRUE(CDnnlNet::Build(net, in.shape, CDnnlOptions{}, plan).ok());
+    ASSERT_TRUE(plan->Run(in, fast, nullptr).ok());
+    EXPECT_LT(ntest::MaxDiff(ref, fast), 1e-3f);
+}

@@ -111,6 +111,16 @@ const COpCase kCases[] = {
          const int cat = b.Simple(LayerType::Concat, {x, c});
          b.Finish(b.Conv(cat, 48, 16, 3, 1, 1));
      }},
+    {"dense block: prefix concatenations share one buffer, residual onto a shared input", {16, 9, 7},
+     [](CBuilder& b, int in) {
+         const int x = b.Conv(in, 16, 16, 3, 1, 1);
+         const int c1 = b.Conv(x, 16, 16, 3, 1, 1, Activation::LeakyReLU, 0.2f);
+         const int cat1 = b.Simple(LayerType::Concat, {x, c1});
+         const int c2 = b.Conv(cat1, 32, 32, 3, 1, 1, Activation::LeakyReLU, 0.2f);
+         const int cat2 = b.Simple(LayerType::Concat, {x, c1, c2});
+         const int c3 = b.Conv(cat2, 64, 16, 3, 1, 1);
+         b.Finish(b.Simple(LayerType::Eltwise, {c3, x}, [](CLayer& L) { L.op = 1; L.coeffs = {0.2f, 1.0f}; }));
+     }},
     {"interp nearest x2", {16, 7, 9}, [](CBuilder& b, int x) { b.Finish(b.Simple(LayerType::Interp, {x}, [](CLayer& L) { L.factor = 2; })); }},
     {"pixel shuffle channel-major", {12, 5, 7},
      [](CBuilder& b, int x) { b.Finish(b.Simple(LayerType::PixelShuffle, {x}, [](CLayer& L) { L.factor = 2; })); }},

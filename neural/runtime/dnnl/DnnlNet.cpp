@@ -12,6 +12,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <set>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -27,6 +28,8 @@ struct CBuffer {
     int first = INT_MAX, last = -1;   // steps that write first and read last
     std::size_t offset = 0;
     memory mem;
+    int parent = -1;             // a window of another buffer (a channel range of a concatenation)
+    std::size_t viewOffset = 0;  // bytes into the parent
 };
 
 struct CArg {
@@ -90,7 +93,81 @@ struct CDnnlNet::CImpl {
         buffers.push_back(b);
         return (int)buffers.size() - 1;
     }
-    void Use(int b, int step) { buffers[b].last = std::max(buffers[b].last, step); buffers[b].first = std::min(buffers[b].first, step); }
+    void Use(int b, int step)
+    {
+        buffers[b].last = std::max(buffers[b].last, step);
+        buffers[b].first = std::min(buffers[b].first, step);
+        if (buffers[b].parent >= 0)
+            Use(buffers[b].parent, step);
+    }
+
+    int NewView(int parent, std::size_t offset, const memory::desc& md)
+    {
+        const int b = NewBuffer(md);
+        buffers[b].parent = parent;
+        buffers[b].viewOffset = offset;
+        return b;
+    }
+
+    // Concatenations along channels are not copied: a group of concatenations whose inputs are
+    // prefixes of the largest one shares one buffer, and the convolutions that produce the inputs
+    // write straight into their channel range (with N = 1 and 16-channel blocks, a range starting at
+    // a multiple of 16 channels is itself a dense blocked tensor).
+    struct CGroup {
+        int root = -1;
+        CShape shape;
+        int buf = -1;
+        std::set<int> placed;   // channel offsets already holding their input
+    };
+    std::vector<CGroup> groups;
+    std::vector<int> groupOf;                      // layer -> group of a concatenation, or -1
+    std::map<int, std::pair<int, int>> home;       // blob -> (group, channel offset)
+
+    void FindGroups(const CNetwork& net)
+    {
+        groupOf.assign(net.layers.size(), -1);
+        for (int li = (int)net.layers.size() - 1; li >= 0; --li) {
+            const CLayer& L = net.layers[li];
+            if (L.type != LayerType::Concat)
+                continue;
+            bool blocked = true;
+            for (int i : L.inputs)
+                blocked = blocked && shapes[i].c % 16 == 0 && i != net.input &&
+                          std::count(L.inputs.begin(), L.inputs.end(), i) == 1;
+            if (!blocked)
+                continue;
+            for (size_t g = 0; g < groups.size() && groupOf[li] < 0; ++g) {
+                const auto& root = net.layers[groups[g].root].inputs;
+                if (L.inputs.size() < root.size() && std::equal(L.inputs.begin(), L.inputs.end(), root.begin()))
+                    groupOf[li] = (int)g;
+            }
+            if (groupOf[li] >= 0)
+                continue;
+            groupOf[li] = (int)groups.size();
+            CGroup g;
+            g.root = li;
+            g.shape = shapes[L.outputs[0]];
+            int off = 0;
+            for (int i : L.inputs) {
+                if (!home.count(i))
+                    home[i] = {(int)groups.size(), off};
+                off += shapes[i].c;
+            }
+            groups.push_back(g);
+        }
+    }
+
+    memory::desc Blocked(const CShape& s) const { return memory::desc(Dims(s), ActType(), tag::nChw16c); }
+
+    // The window of group `g` that holds `channels` channels from channel `off` on.
+    int GroupView(int g, int off, const CShape& s)
+    {
+        CGroup& G = groups[g];
+        if (G.buf < 0)
+            G.buf = NewBuffer(Blocked(G.shape));
+        const std::size_t elt = opt.bf16 ? 2 : 4;
+        return NewView(G.buf, (std::size_t)(off / 16) * G.shape.h * G.shape.w * 16 * elt, Blocked(s));
+    }
 
     static std::string Key(const memory::desc& md)
     {
@@ -268,7 +345,8 @@ void CDnnlNet::CImpl::AddConvolution(const CNetwork& net, int li)
     if (other >= 0) {
         const int ob = blobBuf[other];
         Consume(other);
-        if (readersLeft[other] == 0 && buffers[ob].md == dstMd && ob != srcBuf && ob != inBuf) {
+        if (readersLeft[other] == 0 && buffers[ob].md == dstMd && ob != srcBuf && ob != inBuf &&
+            buffers[ob].parent < 0 && buffers[srcBuf].parent < 0) {
             dstBuf = ob;   // the residual is not needed afterwards: accumulate onto it in place
         } else {
             dstBuf = NewBuffer(dstMd);
@@ -282,6 +360,9 @@ void CDnnlNet::CImpl::AddConvolution(const CNetwork& net, int li)
             Use(dstBuf, Step());
             steps.push_back(std::move(s));
         }
+    } else if (auto h = home.find(outBlob); h != home.end() && dstMd == Blocked(os)) {
+        dstBuf = GroupView(h->second.first, h->second.second, os);
+        groups[h->second.first].placed.insert(h->second.second);
     } else {
         dstBuf = NewBuffer(dstMd);
     }
@@ -368,7 +449,32 @@ void CDnnlNet::CImpl::AddLayer(const CNetwork& net, int li)
     case LayerType::Input: blobBuf[L.outputs[0]] = inBuf; return;
     case LayerType::Convolution:
     case LayerType::Deconvolution: AddConvolution(net, li); return;
-    case LayerType::Concat: {
+    case LayerType::Concat:
+        if (groupOf[li] >= 0) {
+            const int g = groupOf[li];
+            int off = 0;
+            for (int i : L.inputs) {
+                if (!groups[g].placed.count(off)) {
+                    // Produced elsewhere: copied once into its channel range.
+                    const int src = blobBuf[i];
+                    const int dst = GroupView(g, off, shapes[i]);
+                    CStep s;
+                    s.layer = L.name + " (gather)";
+                    s.prim = reorder(reorder::primitive_desc(eng, buffers[src].md, eng, buffers[dst].md));
+                    s.hasPrim = true;
+                    s.bufArgs = {{DNNL_ARG_SRC, src, buffers[src].md}, {DNNL_ARG_DST, dst, buffers[dst].md}};
+                    Use(src, Step());
+                    Use(dst, Step());
+                    steps.push_back(std::move(s));
+                    groups[g].placed.insert(off);
+                }
+                Consume(i);
+                off += shapes[i].c;
+            }
+            blobBuf[L.outputs[0]] = GroupView(g, 0, shapes[L.outputs[0]]);
+            return;
+        }
+        {
         std::vector<memory::desc> mds;
         std::vector<int> ins;
         for (int i : L.inputs) {
@@ -396,7 +502,7 @@ void CDnnlNet::CImpl::AddLayer(const CNetwork& net, int li)
         steps.push_back(std::move(s));
         blobBuf[L.outputs[0]] = ob;
         return;
-    }
+        }
     case LayerType::Eltwise:
         if (L.op == 1) {
             std::vector<memory::desc> mds;
@@ -537,6 +643,7 @@ void CDnnlNet::CImpl::Plan()
     std::vector<int> order(buffers.size());
     for (size_t i = 0; i < order.size(); ++i)
         order[i] = (int)i;
+    order.erase(std::remove_if(order.begin(), order.end(), [&](int b) { return buffers[b].parent >= 0; }), order.end());
     std::sort(order.begin(), order.end(), [&](int a, int b) { return buffers[a].bytes > buffers[b].bytes; });
     std::vector<int> placed;
     arenaSize = 0;
@@ -564,8 +671,11 @@ void CDnnlNet::CImpl::Plan()
     arena.reset(static_cast<char*>(std::aligned_alloc(64, std::max<std::size_t>(64, arenaSize))));
     if (!arena)
         throw CBuildError("cannot allocate " + std::to_string(arenaSize >> 20) + " MiB for activations");
-    for (CBuffer& b : buffers)
+    for (CBuffer& b : buffers) {
+        if (b.parent >= 0)
+            b.offset = buffers[b.parent].offset + b.viewOffset;
         b.mem = memory(b.md, eng, arena.get() + b.offset);
+    }
     for (CStep& s : steps)
         for (const CArg& a : s.bufArgs)
             s.args[a.arg] = memory(a.view, eng, arena.get() + buffers[a.buffer].offset);
@@ -595,6 +705,10 @@ CStatus CDnnlNet::Build(const CNetwork& net, const CShape& input, const CDnnlOpt
     m.consumer[net.output] = -1;
     const CLayer* current = nullptr;
     try {
+        if (options.fuse)
+            m.FindGroups(net);
+        else
+            m.groupOf.assign(net.layers.size(), -1);
         m.inBuf = m.NewBuffer(m.Plain(input));
         m.Use(m.inBuf, 0);
         for (size_t li = 0; li < net.layers.size(); ++li) {
