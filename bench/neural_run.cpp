@@ -1,6 +1,6 @@
 // Runs one network of the neural engine on a picture and reports what it cost, or compares two pictures.
 //
-//   neural_run run --net <x.param|model.json> [--scale 4] [--range 1|255] [--bgr] [--bf16] [--threads N]
+//   neural_run run --net <x.param|model.json> [--scale 4] [--range 1|255] [--bgr] [--add-nearest] [--bf16] [--threads N]
 //                  [--tile N] [--overlap N] [--repeat N] --in in.ppm [--out out.ppm]
 //       prints: input size, wall time (best of the repeats), peak resident memory, GFLOPS (useful
 //       convolution work counted as direct convolution, without the tiles' overlap), tiles
@@ -8,6 +8,7 @@
 //       prints the largest and the mean absolute difference per channel (R G B), ignoring N pixels at
 //       the edges, and apart the count of wrapped samples (0 against 128 or more, 255 against 127 or
 //       less: a value outside 0..255 written without clamping)
+// Real-CUGAN 4x networks (file names realcugan-up4x-*) add the nearest enlargement of their input.
 // Pictures are binary PPM (P6, 8 bits); convert others with `gm convert x.png x.ppm`.
 #include "neural/runtime/NcnnLoader.h"
 #include "neural/runtime/TfjsLoader.h"
@@ -110,7 +111,7 @@ int Run(int argc, char** argv)
     std::map<std::string, std::string> opt;
     for (int i = 2; i < argc; ++i) {
         std::string k = argv[i];
-        if (k == "--bf16" || k == "--bgr")
+        if (k == "--bf16" || k == "--bgr" || k == "--add-nearest")
             opt[k] = "1";
         else if (i + 1 < argc)
             opt[k] = argv[++i];
@@ -137,6 +138,7 @@ int Run(int argc, char** argv)
         e.outputScale = 1.0f;
     }
     e.networkIsBGR = opt.count("--bgr") > 0;
+    e.addsNearestInput = opt.count("--add-nearest") > 0 || file.rfind("realcugan-up4x", 0) == 0;
     e.tileSize = opt.count("--tile") ? std::atoi(opt["--tile"].c_str()) : 0;
     e.overlap = opt.count("--overlap") ? std::atoi(opt["--overlap"].c_str()) : 0;
     CRunOptions ro;

@@ -128,7 +128,10 @@ public:
                 uint8_t* row = out + (std::size_t)(t.y * s + y) * outStride + (std::size_t)t.x * s * 3;
                 for (int x = 0; x < tileW * s; ++x)
                     for (int k = 0; k < 3; ++k) {
-                        const float v = result.at(k, y + off, x + off) * m_entry.outputScale + m_entry.outputOffset;
+                        float r = result.at(k, y + off, x + off);
+                        if (m_entry.addsNearestInput)
+                            r += in.at(k, context + y / s, context + x / s);
+                        const float v = r * m_entry.outputScale + m_entry.outputOffset;
                         // Written so that a value that is not a number becomes 0.
                         row[x * 3 + map[k]] = (uint8_t)std::lround(v > 0.0f ? (v < 255.0f ? v : 255.0f) : 0.0f);
                     }

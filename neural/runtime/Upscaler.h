@@ -36,6 +36,9 @@ struct CModelEntry {
     float outputScale = 255.0f;
     float outputOffset = 0.0f;
     bool networkIsBGR = false;       // channel order the network was trained on
+    // The network predicts a correction to the nearest-neighbour enlargement of its input, which is
+    // added to its output (Real-CUGAN 4x networks).
+    bool addsNearestInput = false;
     int tileSize = 0;                // preferred input tile side in pixels; 0 = from the memory budget
     int overlap = 0;                 // context pixels around each tile; 0 = from the receptive field
 };
