@@ -5,14 +5,25 @@
 #include <algorithm>
 #include <cmath>
 
-CStatus AnalyseGeometry(const CNetwork& net, CNetGeometry& out)
+namespace {
+
+// Geometry is read off the blob shapes at two input sizes.
+constexpr int p = 96, q = 128;
+
+CStatus ShapesAtTwoSizes(const CNetwork& net, std::vector<CShape>& a, std::vector<CShape>& b)
 {
-    // Scale and border from the shapes at two sizes: out = scale * (in - 2 * border).
-    std::vector<CShape> a, b;
-    const int p = 96, q = 128;
     if (CStatus st = InferShapes(net, {3, p, p}, a); !st)
         return st;
-    if (CStatus st = InferShapes(net, {3, q, q}, b); !st)
+    return InferShapes(net, {3, q, q}, b);
+}
+
+} // namespace
+
+CStatus AnalyseGeometry(const CNetwork& net, CNetGeometry& out)
+{
+    // Scale and border: out = scale * (in - 2 * border).
+    std::vector<CShape> a, b;
+    if (CStatus st = ShapesAtTwoSizes(net, a, b); !st)
         return st;
     const CShape oa = a[net.output], ob = b[net.output];
     if (oa.c != 3)
@@ -82,10 +93,7 @@ CStatus PlacePools(const CNetwork& net, std::vector<CPoolPlace>& out)
 {
     out.clear();
     std::vector<CShape> a, b;
-    const int p = 96, q = 128;
-    if (CStatus st = InferShapes(net, {3, p, p}, a); !st)
-        return st;
-    if (CStatus st = InferShapes(net, {3, q, q}, b); !st)
+    if (CStatus st = ShapesAtTwoSizes(net, a, b); !st)
         return st;
     for (const CLayer& L : net.layers)
         if (L.type == LayerType::GlobalAvgPool) {

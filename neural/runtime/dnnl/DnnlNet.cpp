@@ -185,14 +185,7 @@ struct CDnnlNet::CImpl {
         if (auto it = converted.find(key); it != converted.end())
             return it->second;
         const int nb = NewBuffer(md);
-        CStep s;
-        s.layer = "convert";
-        s.prim = reorder(reorder::primitive_desc(eng, buffers[b].md, eng, md));
-        s.hasPrim = true;
-        s.bufArgs = {{DNNL_ARG_SRC, b, buffers[b].md}, {DNNL_ARG_DST, nb, md}};
-        Use(b, Step());
-        Use(nb, Step());
-        steps.push_back(std::move(s));
+        AddStep("convert", reorder(reorder::primitive_desc(eng, buffers[b].md, eng, md)), b, buffers[b].md, nb, md);
         converted[key] = nb;
         return nb;
     }
@@ -216,6 +209,54 @@ struct CDnnlNet::CImpl {
     }
 
     void Consume(int blob) { --readersLeft[blob]; }
+
+    // A step of a primitive with one source and one destination.
+    CStep& AddStep(const std::string& layer, primitive prim, int src, const memory::desc& srcView, int dst,
+                   const memory::desc& dstView)
+    {
+        CStep s;
+        s.layer = layer;
+        s.prim = prim;
+        s.hasPrim = true;
+        s.bufArgs = {{DNNL_ARG_SRC, src, srcView}, {DNNL_ARG_DST, dst, dstView}};
+        Use(src, Step());
+        Use(dst, Step());
+        steps.push_back(std::move(s));
+        return steps.back();
+    }
+
+    // The buffers of all inputs of `L`, converted to the activation type where they differ.
+    void GatherInputs(const CLayer& L, std::vector<int>& ins, std::vector<memory::desc>& mds)
+    {
+        for (int i : L.inputs) {
+            int b = blobBuf[i];
+            if (buffers[b].md.data_type() != ActType())
+                b = Need(i, Plain(shapes[i], ActType()));
+            ins.push_back(b);
+            mds.push_back(buffers[b].md);
+        }
+        for (int i : L.inputs)
+            Consume(i);
+    }
+
+    // A step of a primitive with many sources (concat, sum) into a new buffer.
+    void AddMultiSource(const CLayer& L, primitive prim, const memory::desc& dst, const std::vector<int>& ins,
+                        const std::vector<memory::desc>& mds)
+    {
+        const int ob = NewBuffer(dst);
+        CStep s;
+        s.layer = L.name;
+        s.prim = prim;
+        s.hasPrim = true;
+        for (size_t k = 0; k < ins.size(); ++k) {
+            s.bufArgs.push_back({DNNL_ARG_MULTIPLE_SRC + (int)k, ins[k], mds[k]});
+            Use(ins[k], Step());
+        }
+        s.bufArgs.push_back({DNNL_ARG_DST, ob, dst});
+        Use(ob, Step());
+        steps.push_back(std::move(s));
+        blobBuf[L.outputs[0]] = ob;
+    }
 
     void AddConvolution(const CNetwork& net, int li);
     void AddManual(const CLayer& L);
@@ -475,64 +516,23 @@ void CDnnlNet::CImpl::AddLayer(const CNetwork& net, int li)
             return;
         }
         {
-        std::vector<memory::desc> mds;
-        std::vector<int> ins;
-        for (int i : L.inputs) {
-            int b = blobBuf[i];
-            if (buffers[b].md.data_type() != adt)
-                b = Need(i, Plain(shapes[i], adt));
-            ins.push_back(b);
-            mds.push_back(buffers[b].md);
-        }
-        for (int i : L.inputs)
-            Consume(i);
-        const CShape os = shapes[L.outputs[0]];
-        auto pd = concat::primitive_desc(Activations(os), 1, mds, eng);
-        const int ob = NewBuffer(pd.dst_desc());
-        CStep s;
-        s.layer = L.name;
-        s.prim = concat(pd);
-        s.hasPrim = true;
-        for (size_t k = 0; k < ins.size(); ++k) {
-            s.bufArgs.push_back({DNNL_ARG_MULTIPLE_SRC + (int)k, ins[k], mds[k]});
-            Use(ins[k], Step());
-        }
-        s.bufArgs.push_back({DNNL_ARG_DST, ob, pd.dst_desc()});
-        Use(ob, Step());
-        steps.push_back(std::move(s));
-        blobBuf[L.outputs[0]] = ob;
-        return;
+            std::vector<int> ins;
+            std::vector<memory::desc> mds;
+            GatherInputs(L, ins, mds);
+            auto pd = concat::primitive_desc(Activations(shapes[L.outputs[0]]), 1, mds, eng);
+            AddMultiSource(L, concat(pd), pd.dst_desc(), ins, mds);
+            return;
         }
     case LayerType::Eltwise:
         if (L.op == 1) {
-            std::vector<memory::desc> mds;
             std::vector<int> ins;
-            for (int i : L.inputs) {
-                int b = blobBuf[i];
-                if (buffers[b].md.data_type() != adt)
-                    b = Need(i, Plain(shapes[i], adt));
-                ins.push_back(b);
-                mds.push_back(buffers[b].md);
-            }
-            for (int i : L.inputs)
-                Consume(i);
+            std::vector<memory::desc> mds;
+            GatherInputs(L, ins, mds);
             std::vector<float> scales = L.coeffs;
             if (scales.empty())
                 scales.assign(L.inputs.size(), 1.0f);
             auto pd = sum::primitive_desc(Activations(shapes[L.outputs[0]]), scales, mds, eng);
-            const int ob = NewBuffer(pd.dst_desc());
-            CStep s;
-            s.layer = L.name;
-            s.prim = sum(pd);
-            s.hasPrim = true;
-            for (size_t k = 0; k < ins.size(); ++k) {
-                s.bufArgs.push_back({DNNL_ARG_MULTIPLE_SRC + (int)k, ins[k], mds[k]});
-                Use(ins[k], Step());
-            }
-            s.bufArgs.push_back({DNNL_ARG_DST, ob, pd.dst_desc()});
-            Use(ob, Step());
-            steps.push_back(std::move(s));
-            blobBuf[L.outputs[0]] = ob;
+            AddMultiSource(L, sum(pd), pd.dst_desc(), ins, mds);
             return;
         }
         break;
@@ -581,15 +581,8 @@ void CDnnlNet::CImpl::AddLayer(const CNetwork& net, int li)
             eng);
         // Element by element: overwrite the input when nobody reads it afterwards.
         const int ob = readersLeft[L.inputs[0]] == 0 && ib != inBuf ? ib : NewBuffer(pd.dst_desc());
-        CStep s;
-        s.layer = L.name;
-        s.prim = prelu_forward(pd);
-        s.hasPrim = true;
-        s.args[DNNL_ARG_WEIGHTS] = Constant(wUser, L.slopes.data(), pd.weights_desc());
-        s.bufArgs = {{DNNL_ARG_SRC, ib, imd}, {DNNL_ARG_DST, ob, pd.dst_desc()}};
-        Use(ib, Step());
-        Use(ob, Step());
-        steps.push_back(std::move(s));
+        auto& args = AddStep(L.name, prelu_forward(pd), ib, imd, ob, pd.dst_desc()).args;
+        args[DNNL_ARG_WEIGHTS] = Constant(wUser, L.slopes.data(), pd.weights_desc());
         blobBuf[L.outputs[0]] = ob;
         return;
     }
@@ -602,14 +595,7 @@ void CDnnlNet::CImpl::AddLayer(const CNetwork& net, int li)
                                      memory::desc(Dims(shapes[L.outputs[0]]), imd.data_type(), tag::any)),
             eng);
         const int ob = NewBuffer(pd.dst_desc());
-        CStep s;
-        s.layer = L.name;
-        s.prim = resampling_forward(pd);
-        s.hasPrim = true;
-        s.bufArgs = {{DNNL_ARG_SRC, ib, imd}, {DNNL_ARG_DST, ob, pd.dst_desc()}};
-        Use(ib, Step());
-        Use(ob, Step());
-        steps.push_back(std::move(s));
+        AddStep(L.name, resampling_forward(pd), ib, imd, ob, pd.dst_desc());
         blobBuf[L.outputs[0]] = ob;
         return;
     }
@@ -621,14 +607,7 @@ void CDnnlNet::CImpl::AddLayer(const CNetwork& net, int li)
         const memory::desc view = imd.submemory_desc(Dims(os), {0, 0, L.cropTop, L.cropLeft});
         const memory::desc omd = Plain(os, imd.data_type());
         const int ob = NewBuffer(omd);
-        CStep s;
-        s.layer = L.name;
-        s.prim = reorder(reorder::primitive_desc(eng, view, eng, omd));
-        s.hasPrim = true;
-        s.bufArgs = {{DNNL_ARG_SRC, ib, view}, {DNNL_ARG_DST, ob, omd}};
-        Use(ib, Step());
-        Use(ob, Step());
-        steps.push_back(std::move(s));
+        AddStep(L.name, reorder(reorder::primitive_desc(eng, view, eng, omd)), ib, view, ob, omd);
         blobBuf[L.outputs[0]] = ob;
         return;
     }
