@@ -7,11 +7,13 @@
 #
 #   bench/neural_peer.sh [build-folder] [picture-side]       (defaults: build, 96)
 #   NETWORKS="realesr-animevideov3-x4" bench/neural_peer.sh   only some networks
+#   LIMIT_MEAN=1.5 bench/neural_peer.sh ...                     fail (status 1) when a mean difference
+#                                                               without the frame exceeds the limit
 #
 # Pictures: scikit-image's sample pictures from the Debian package python3-skimage (fetched with
 # apt-get download, never installed): astronaut (NASA, public domain), chelsea (Stefan van der Walt,
 # CC0), coffee (Rachel Michetti, CC0); the centre square of each is used.
-# Exit status 77 when the peer cannot run here (no Vulkan device, missing tools).
+# Exit status 77 when the peer cannot run here (no Vulkan device, missing tools, peer failure).
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(cd "$here/.." && pwd)"
@@ -62,18 +64,28 @@ for net in $networks; do
         noise="-1"; [[ "$net" == *conservative ]] && noise=0; [[ "$net" == *denoise3x ]] && noise=3
         # Sync-gap mode 1: the squeeze-excitation averages cover the whole picture, as the engine does.
         "$cache/peers/realcugan-ncnn-vulkan" -i "$work/$p.png" -o "$work/peer.png" -n "$noise" -s 4 -c 1 \
-          -m "$work/models-se" >/dev/null 2>&1 || { echo "$net $p: peer failed"; continue; } ;;
+          -m "$work/models-se" >/dev/null 2>&1 || { echo "$net $p: peer failed"; peerfail=1; continue; } ;;
       realesr-animevideov3-x4)
         "$cache/peers/realesrgan-ncnn-vulkan" -i "$work/$p.png" -o "$work/peer.png" -n realesr-animevideov3 -s 4 \
-          -m "$work/models" >/dev/null 2>&1 || { echo "$net $p: peer failed"; continue; } ;;
+          -m "$work/models" >/dev/null 2>&1 || { echo "$net $p: peer failed"; peerfail=1; continue; } ;;
       *)
         "$cache/peers/realesrgan-ncnn-vulkan" -i "$work/$p.png" -o "$work/peer.png" -n "$net" -s 4 \
-          -m "$work/models" >/dev/null 2>&1 || { echo "$net $p: peer failed"; continue; } ;;
+          -m "$work/models" >/dev/null 2>&1 || { echo "$net $p: peer failed"; peerfail=1; continue; } ;;
     esac
     gm convert "$work/peer.png" -type TrueColor -depth 8 "$work/peer.ppm"
     "$bin/neural_run" run --net "$models/$net.param" --in "$work/$p.ppm" --out "$work/ours.ppm" >/dev/null
     whole="$("$bin/neural_run" compare "$work/peer.ppm" "$work/ours.ppm")"
     inner="$("$bin/neural_run" compare "$work/peer.ppm" "$work/ours.ppm" --margin 8)"
     printf '%-26s %-10s %-62s %s\n' "$net" "$p" "$whole" "$inner"
+    if [[ -n "${LIMIT_MEAN:-}" ]]; then
+      worst="$(sed -n 's/.*mean R \([0-9.]*\) G \([0-9.]*\) B \([0-9.]*\).*/\1\n\2\n\3/p' <<< "$inner" | sort -g | tail -1)"
+      if [[ "$(echo "$worst > $LIMIT_MEAN" | bc -l)" == 1 ]]; then
+        echo "neural_peer: $net on $p differs from the peer by a mean of $worst grey levels (limit $LIMIT_MEAN)" >&2
+        failed=1
+      fi
+    fi
   done
 done
+[[ -n "${failed:-}" ]] && exit 1
+[[ -n "${peerfail:-}" ]] && skip "the peer failed to run"
+exit 0
