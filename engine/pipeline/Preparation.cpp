@@ -1,19 +1,19 @@
 #include "engine/pipeline/Preparation.h"
 
 #include "engine/catalogue/Catalogue.h"
-#include "engine/pipeline/UnsharpMask.h"
 #include "imaging/pyramid/LaplacePyramid.h"
 
 #include "imaging/buffers/PlanarBitmap.h"
 #include "imaging/contrast/Equalize.h"
 #include "imaging/contrast/LocalContrast.h"
+#include "imaging/ops/UnsharpMask.h"
 
 namespace Preparation {
 
 void Sharpen(const QString& code, CISImageEx& working, int sourceWidth, int sourceHeight)
 {
     if (const auto usm = Catalogue::PrepareSharpen(code, sourceWidth, sourceHeight); usm && !working.IsEmpty())
-        UnsharpMask::Apply(working.Pixels(), int(working.Width), int(working.Height), usm->radius, usm->amount);
+        UnsharpMask(working.Pixels(), int(working.Width), int(working.Height), usm->radius, usm->amount);
 }
 
 unsigned ResizeTo(CISImageEx& picture, CSizeI size)

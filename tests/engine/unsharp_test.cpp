@@ -1,5 +1,5 @@
-// The unsharp mask of the preparation step.
-#include "engine/pipeline/UnsharpMask.h"
+// The unsharp mask of the preparation step (the imaging library's Deriche filter).
+#include "imaging/ops/UnsharpMask.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@ TEST(EnginePipeline, UnsharpMaskKeepsFlatAreasAndSteepensEdges)
     // little below one and each pass truncates, so flat areas may brighten by a level or two.
     std::vector<uint8_t> flatBlur(flat.size());
     for (double radius : {1.5, 3.5}) {
-        UnsharpMask::Blur(flat.data(), flatBlur.data(), w, h, radius);
+        ASSERT_TRUE(DericheGaussianBlur(flat.data(), flatBlur.data(), w, h, 3, UnsharpSigma(radius)));
         for (uint8_t v : flatBlur) {
             EXPECT_EQ(v, flatBlur[0]) << radius;
             EXPECT_NEAR(v, 100, 3) << radius;
@@ -28,14 +28,14 @@ TEST(EnginePipeline, UnsharpMaskKeepsFlatAreasAndSteepensEdges)
             for (int c = 0; c < 3; ++c)
                 edge[(size_t(y) * w + x) * 3 + c] = x < w / 2 ? 50 : 200;
     std::vector<uint8_t> blurred(edge.size());
-    UnsharpMask::Blur(edge.data(), blurred.data(), w, h, 1.5);
+    ASSERT_TRUE(DericheGaussianBlur(edge.data(), blurred.data(), w, h, 3, UnsharpSigma(1.5)));
     const size_t left = (2 * w + w / 2 - 1) * 3, right = (2 * w + w / 2) * 3;
     EXPECT_GT(blurred[left], 50);  // the blur spreads the edge
     EXPECT_LT(blurred[right], 200);
     EXPECT_EQ(blurred[(2 * w) * 3], blurred[(2 * w + 1) * 3]); // far from the edge: flat again
     EXPECT_NEAR(blurred[(2 * w) * 3], 50, 3);
     std::vector<uint8_t> sharp = edge;
-    UnsharpMask::Apply(sharp.data(), w, h, 1.5, 1.0);
+    ASSERT_TRUE(UnsharpMask(sharp.data(), w, h, 1.5, 1.0));
     EXPECT_LT(sharp[left], 50); // undershoot before the edge, overshoot after it
     EXPECT_GT(sharp[right], 200);
     // o + A (o - b), truncated: exactly the formula on the blurred bytes.
