@@ -5,6 +5,7 @@
 #include "neural/runtime/Upscaler.h"
 
 #include "neural/runtime/NcnnLoader.h"
+#include "neural/runtime/Shapes.h"
 #include "neural/runtime/TfjsLoader.h"
 #include "neural/runtime/Tiling.h"
 #include "neural/runtime/dnnl/DnnlNet.h"
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <numeric>
 
 namespace {
 
@@ -23,10 +25,13 @@ constexpr int kMinTile = 16;
 constexpr int kDefaultOverlapCap = 16;
 constexpr int kMaxPictureSide = 1 << 16;
 
+int InputAlignment(const CNetwork& net);
+
 class CNetworkUpscaler final : public CUpscaler {
 public:
     CNetworkUpscaler(CModelEntry entry, CNetwork net, CNetGeometry geo, std::vector<CPoolPlace> pools)
-        : m_entry(std::move(entry)), m_net(std::move(net)), m_geo(geo), m_pools(std::move(pools))
+        : m_entry(std::move(entry)), m_net(std::move(net)), m_geo(geo), m_pools(std::move(pools)),
+          m_align(InputAlignment(m_net))
     {
     }
 
@@ -50,10 +55,19 @@ public:
         int side = m_entry.tileSize > 0 ? std::clamp(m_entry.tileSize, kMinTile, 4096) : kMaxTile;
         CDnnlNet* plan = nullptr;
         int tileW = 0, tileH = 0;
+        int inH = 0, inW = 0;
         for (int attempt = 0;; ++attempt) {
             tileW = std::min(side, width);
             tileH = std::min(side, height);
-            CStatus st = Plan(tileH + 2 * context, tileW + 2 * context, dopt, plan);
+            // A strided network sees the picture on a grid of `m_align` pixels: tiles that start on that
+            // grid compute what the whole picture would, so cut tiles in multiples of it.
+            if (tileW < width)
+                tileW = std::max(m_align, tileW / m_align * m_align);
+            if (tileH < height)
+                tileH = std::max(m_align, tileH / m_align * m_align);
+            if (CStatus st = AlignedInput(tileH + 2 * context, tileW + 2 * context, inH, inW); !st)
+                return st;
+            CStatus st = Plan(inH, inW, dopt, plan);
             if (!st)
                 return st;
             if (plan->arenaBytes() <= budget || side <= kMinTile || attempt >= 4)
@@ -67,12 +81,20 @@ public:
             side = next;
         }
 
-        const auto tiles = MakeTileGrid(width, height, tileW, tileH);
+        auto tiles = MakeTileGrid(width, height, tileW, tileH);
+        if (m_align > 1) {
+            // Keep every tile on the grid: the last ones reach past the picture (edge pixels repeated)
+            // instead of moving inward, and only their part inside the picture is written.
+            for (CTileOrigin& t : tiles) {
+                t.x = t.ownX;
+                t.y = t.ownY;
+            }
+        }
         const int s = m_geo.scale;
         // Network channel k reads source byte map[k] of a pixel and writes it back there.
         const bool swap = inputIsBGR != m_entry.networkIsBGR;
         const int map[3] = {swap ? 2 : 0, 1, swap ? 0 : 2};
-        CTensor in({3, tileH + 2 * context, tileW + 2 * context}), result;
+        CTensor in({3, inH, inW}), result;
         auto fill = [&](const CTileOrigin& t) {
             for (int y = 0; y < in.shape.h; ++y) {
                 const int sy = std::clamp(t.y - context + y, 0, height - 1);
@@ -124,9 +146,10 @@ public:
                 return st;
             // The result covers the tile plus `overlap` on each side, times the scale.
             const int off = overlap * s;
-            for (int y = 0; y < tileH * s; ++y) {
+            const int rows = std::min(tileH, height - t.y) * s, cols = std::min(tileW, width - t.x) * s;
+            for (int y = 0; y < rows; ++y) {
                 uint8_t* row = out + (std::size_t)(t.y * s + y) * outStride + (std::size_t)t.x * s * 3;
-                for (int x = 0; x < tileW * s; ++x)
+                for (int x = 0; x < cols; ++x)
                     for (int k = 0; k < 3; ++k) {
                         float r = result.at(k, y + off, x + off);
                         if (m_entry.addsNearestInput)
@@ -145,6 +168,28 @@ public:
     }
 
 private:
+    // Networks that reduce and enlarge inside (the U-Nets of Real-CUGAN) only accept inputs whose sides
+    // fit their strides. Grows the input at the bottom and right, where the tile reads further picture
+    // (or repeated edge pixels) that is never written out, until every blob's shape is consistent.
+    CStatus AlignedInput(int h, int w, int& alignedH, int& alignedW) const
+    {
+        constexpr int kMaxGrowth = 16;
+        std::vector<CShape> shapes;
+        CStatus first;
+        for (int grow = 0; grow < kMaxGrowth * kMaxGrowth; ++grow) {
+            const int dh = grow / kMaxGrowth, dw = grow % kMaxGrowth;
+            CStatus st = InferShapes(m_net, {3, h + dh, w + dw}, shapes);
+            if (st) {
+                alignedH = h + dh;
+                alignedW = w + dw;
+                return st;
+            }
+            if (grow == 0)
+                first = st;
+        }
+        return first;
+    }
+
     CStatus Plan(int h, int w, const CDnnlOptions& opt, CDnnlNet*& plan)
     {
         auto key = std::make_tuple(h, w, opt.bf16);
@@ -167,8 +212,26 @@ private:
     CNetwork m_net;
     CNetGeometry m_geo;
     std::vector<CPoolPlace> m_pools;
+    int m_align = 1;
     std::map<std::tuple<int, int, bool>, std::unique_ptr<CDnnlNet>> m_plans;
 };
+
+// The grid a network sees the picture on: the spacing of the input sides its strides accept (1 for
+// networks without strides).
+int InputAlignment(const CNetwork& net)
+{
+    std::vector<CShape> shapes;
+    int first = 0, align = 0;
+    for (int n = 64; n < 96; ++n) {
+        if (!InferShapes(net, {3, n, n}, shapes))
+            continue;
+        if (!first)
+            first = n;
+        else
+            align = std::gcd(align, n - first);
+    }
+    return align > 0 ? align : 1;
+}
 
 std::string Join(const std::string& folder, const std::string& file)
 {

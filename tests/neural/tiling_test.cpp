@@ -172,3 +172,35 @@ TEST(NeuralTiling, SqueezeExcitationNetworksAverageOverThePicture)
     EXPECT_LT(mean, 0.2);
     EXPECT_LE(MaxDiff(whole, tiled), 4);
 }
+
+TEST(NeuralTiling, StridedNetworksTakeOddSizedPictures)
+{
+    // Real-CUGAN reduces and enlarges inside, so only some input sides fit its strides; the tiles grow at
+    // the bottom and right until they fit. Odd sides, whole and tiled, must run and agree.
+    if (!ntest::HaveModel("realcugan-up4x-no-denoise.param"))
+        GTEST_SKIP() << "realcugan-up4x-no-denoise not installed; run scripts/fetch-models.sh";
+    const int w = 41, h = 35;
+    const auto pic = Picture(w, h);
+    auto run = [&](int tile) {
+        CModelEntry e;
+        e.folder = ntest::ModelsDir();
+        e.files = {"realcugan-up4x-no-denoise.param", "realcugan-up4x-no-denoise.bin"};
+        e.addsNearestInput = true;
+        e.tileSize = tile;
+        std::unique_ptr<CUpscaler> up;
+        EXPECT_TRUE(CUpscaler::Load(e, up).ok());
+        std::vector<uint8_t> out((size_t)w * h * 48);
+        const CStatus st = up->Run(pic.data(), w, h, w * 3, false, out.data(), w * 12, nullptr, nullptr, {});
+        EXPECT_TRUE(st.ok()) << st.message();
+        return out;
+    };
+    const auto whole = run(64);
+    const auto tiled = run(19);
+    double mean = 0;
+    for (size_t i = 0; i < whole.size(); ++i)
+        mean += std::abs(whole[i] - tiled[i]);
+    EXPECT_LT(mean / whole.size(), 0.3);
+    // The enlargement follows the picture: the left column is dark in channel 0, the right one bright.
+    EXPECT_LT(whole[(size_t)(h * 2) * w * 12 + 0], 60);
+    EXPECT_GT(whole[(size_t)(h * 2) * w * 12 + (size_t)(w * 4 - 1) * 3], 190);
+}
