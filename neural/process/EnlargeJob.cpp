@@ -57,21 +57,6 @@ CStatus PrepareResult(const CRawPixels& in, int scale, CRawPixels& out)
     return CStatus::Ok();
 }
 
-void AddNearestInput(const uint8_t* small, int width, int height, std::size_t stride, int scale, uint8_t* big,
-                     std::size_t bigStride)
-{
-    const int offset = int(kResidualOffset);
-    for (int y = 0; y < height * scale; ++y) {
-        const uint8_t* src = small + std::size_t(y / scale) * stride;
-        uint8_t* dst = big + std::size_t(y) * bigStride;
-        for (int x = 0; x < width * scale; ++x)
-            for (int c = 0; c < 3; ++c) {
-                const int v = int(dst[3 * x + c]) - offset + src[3 * (x / scale) + c];
-                dst[3 * x + c] = uint8_t(v < 0 ? 0 : (v > 255 ? 255 : v));
-            }
-    }
-}
-
 CStatus EnlargePicture(CUpscaler& net, const CRawPixels& in, const CEnlargeOptions& options, CRawPixels& out,
                        const CPercentFn& percent, const std::atomic<bool>* cancel, const CRunOptions& runOptions)
 {
@@ -126,8 +111,6 @@ CStatus EnlargePicture(CUpscaler& net, const CRawPixels& in, const CEnlargeOptio
     CStatus s = net.Run(bgr.data, bgr.cols, bgr.rows, bgr.step, true, target, targetStride, tiles, cancel, runOptions);
     if (!s)
         return s;
-    if (options.addNearestInput)
-        AddNearestInput(bgr.data, bgr.cols, bgr.rows, bgr.step, scale, target, targetStride);
 
     if (in.channels == 1) {
         cv::Mat grey(out.height, out.width, CV_8UC1, out.data.data(), out.RowBytes());

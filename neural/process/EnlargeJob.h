@@ -27,18 +27,8 @@ CStatus PrepareResult(const CRawPixels& in, int scale, CRawPixels& out);
 
 struct CEnlargeOptions {
     int passes = 0;                // simplify passes before the network; 0: none
-    // The network predicts only the correction to the nearest-neighbour enlargement of its input (the
-    // Real-CUGAN 4x networks end that way): its output is taken around 128 and added to that enlargement.
-    bool addNearestInput = false;
 };
 
-// Adds the nearest-neighbour enlargement of `small` (w x h x 3) to `big` (w*scale x h*scale x 3), whose
-// bytes hold corrections offset by kResidualOffset, saturating to 0..255.
-void AddNearestInput(const uint8_t* small, int width, int height, std::size_t stride, int scale, uint8_t* big,
-                     std::size_t bigStride);
-
 // Runs the network over `in` into `out` (prepared by PrepareResult). `cancel` may be null.
-// With addNearestInput the model entry the network was loaded from must carry outputOffset
-// kResidualOffset, as FindModelName sets it.
 CStatus EnlargePicture(CUpscaler& net, const CRawPixels& in, const CEnlargeOptions& options, CRawPixels& out,
                        const CPercentFn& percent, const std::atomic<bool>* cancel, const CRunOptions& runOptions);

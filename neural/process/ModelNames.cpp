@@ -62,7 +62,7 @@ CStatus Number(const json& obj, const char* key, T lo, T hi, T& out, const std::
     return CStatus::Ok();
 }
 
-CStatus ParseNetwork(const json& net, const std::string& key, CModelEntry& e, bool& addNearestInput)
+CStatus ParseNetwork(const json& net, const std::string& key, CModelEntry& e)
 {
     const std::string where = "network \"" + key + "\"";
     if (!net.is_object())
@@ -98,14 +98,11 @@ CStatus ParseNetwork(const json& net, const std::string& key, CModelEntry& e, bo
             return Bad(where + ": \"bgr\" is not true or false");
         e.networkIsBGR = net["bgr"].get<bool>();
     }
-    addNearestInput = false;
     if (net.contains("addNearestInput")) {
         if (!net["addNearestInput"].is_boolean())
             return Bad(where + ": \"addNearestInput\" is not true or false");
-        addNearestInput = net["addNearestInput"].get<bool>();
+        e.addsNearestInput = net["addNearestInput"].get<bool>();
     }
-    if (addNearestInput)
-        e.outputOffset = kResidualOffset;
     return CStatus::Ok();
 }
 
@@ -132,7 +129,7 @@ CStatus FindModelName(const fs::path& modelsFolder, const std::string& name, CMo
     m.name = name;
     m.network = key;
     m.entry.folder = modelsFolder.string();
-    if (CStatus s = ParseNetwork(*net, key, m.entry, m.addNearestInput); !s)
+    if (CStatus s = ParseNetwork(*net, key, m.entry); !s)
         return s;
     const std::string where = "model \"" + name + "\"";
     CStatus s;

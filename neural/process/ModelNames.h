@@ -13,10 +13,10 @@
 struct CModelName {
     std::string name;        // "01DFC"
     std::string network;     // key of the network in the file ("esrgan-thick-x4")
-    CModelEntry entry;       // ready for CUpscaler::Load (folder set to the models folder)
-    // "addNearestInput": the network outputs a correction to the nearest-neighbour enlargement of its
-    // input; the entry's outputOffset is then set so the correction survives the runtime's 0..255 clamp.
-    bool addNearestInput = false;
+    CModelEntry entry;       // ready for CUpscaler::Load (folder set to the models folder); a network
+                             // marked "addNearestInput" (it outputs a correction to the nearest-neighbour
+                             // enlargement of its input) has entry.addsNearestInput set, so the runtime
+                             // adds that enlargement before rounding
 };
 
 // Reads names.json in `modelsFolder` and returns the entry of `name`. Codes are compared exactly.
@@ -28,9 +28,6 @@ CStatus ListModelNames(const std::filesystem::path& modelsFolder, std::vector<st
 
 // The network files of `model` that are missing from its folder (empty when all are there).
 std::vector<std::string> MissingNetworkFiles(const CModelName& model);
-
-// The offset that keeps a network's signed correction inside 0..255 on its way out of the runtime.
-constexpr float kResidualOffset = 128.0f;
 
 constexpr int kUnknownModel = 2;
 constexpr int kBadManifest = 3;

@@ -140,7 +140,6 @@ int Run(int argc, char* argv[])
     };
     CEnlargeOptions options;
     options.passes = args.passes;
-    options.addNearestInput = model.addNearestInput;
     CStatus ran = EnlargePicture(*net, picture, options, enlarged, percent, &g_cancel, CRunOptions{});
     if (g_cancel.load())
         return Fail(kExitInterrupted, "stopped by signal " + std::to_string(int(g_signal)));

@@ -206,43 +206,20 @@ TEST_F(NeuralProcessNames, ReadsAnEntry)
     EXPECT_EQ(MissingNetworkFiles(m), (std::vector<std::string>{"a.bin"}));
 }
 
-TEST_F(NeuralProcessNames, ResidualNetworksGetTheOffsetThatKeepsTheirSign)
+TEST_F(NeuralProcessNames, ResidualNetworksLetTheRuntimeAddTheNearestEnlargement)
 {
     Write(R"({"networks": {"r": {"format": "ncnn", "files": ["r.param", "r.bin"], "outputScale": 255,
               "addNearestInput": true}, "p": {"format": "ncnn", "files": ["p.param", "p.bin"]}},
               "names": {"R": {"network": "r"}, "P": {"network": "p"}}})");
     CModelName m;
     ASSERT_TRUE(FindModelName(m_dir, "R", m));
-    EXPECT_TRUE(m.addNearestInput);
-    EXPECT_FLOAT_EQ(m.entry.outputOffset, kResidualOffset);
+    EXPECT_TRUE(m.entry.addsNearestInput);
+    EXPECT_FLOAT_EQ(m.entry.outputOffset, 0.0f);
     ASSERT_TRUE(FindModelName(m_dir, "P", m));
-    EXPECT_FALSE(m.addNearestInput);
+    EXPECT_FALSE(m.entry.addsNearestInput);
     EXPECT_FLOAT_EQ(m.entry.outputOffset, 0.0f);
 }
 
-TEST(NeuralProcessResidual, AddsTheNearestEnlargementAndSaturates)
-{
-    // 2x1 input, scale 2: each input pixel covers a 2x2 block of the output.
-    const uint8_t small[] = {10, 100, 250, 200, 0, 5};
-    // Corrections around 128: +5, -20, +10 in the first block; -128 (to 0), +127, 0 in the second.
-    std::vector<uint8_t> big(4 * 2 * 3);
-    for (int y = 0; y < 2; ++y)
-        for (int x = 0; x < 4; ++x) {
-            uint8_t* p = &big[(size_t(y) * 4 + size_t(x)) * 3];
-            const bool first = x < 2;
-            p[0] = first ? 133 : 0;
-            p[1] = first ? 108 : 255;
-            p[2] = first ? 138 : 128;
-        }
-    AddNearestInput(small, 2, 1, 6, 2, big.data(), 12);
-    for (int y = 0; y < 2; ++y)
-        for (int x = 0; x < 4; ++x) {
-            const uint8_t* p = &big[(size_t(y) * 4 + size_t(x)) * 3];
-            const std::vector<int> got = {p[0], p[1], p[2]};
-            const std::vector<int> want = x < 2 ? std::vector<int>{15, 80, 255} : std::vector<int>{72, 127, 5};
-            EXPECT_EQ(got, want) << x << "," << y;
-        }
-}
 
 TEST_F(NeuralProcessNames, RefusesDamagedLists)
 {
