@@ -66,13 +66,13 @@ void CBlackMessageBox::OnInitDialog()
     QWidget* first = FindConverted(kOk);
     QWidget* second = FindConverted(kCancel);
     QWidget* third = FindConverted(kThirdButtonId);
-    auto apply = [](QWidget* w, const ButtonSpec& spec) {
+    auto apply = [](QWidget* w, const ButtonSpec& button) {
         auto* b = qobject_cast<CBlackButton*>(w);
         if (!b)
             return;
-        ControlIds::Set(b, spec.id);
-        b->setText(spec.text);
-        b->setVisible(spec.shown);
+        ControlIds::Set(b, button.id);
+        b->setText(button.text);
+        b->setVisible(button.shown);
     };
     apply(first, set.first);
     apply(second, set.second);
