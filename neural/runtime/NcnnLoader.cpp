@@ -37,6 +37,9 @@ bool ParseFloat(const std::string& s, float& v)
     return r.ec == std::errc() && r.ptr == e && std::isfinite(v);
 }
 
+bool ParseNumber(const std::string& s, int& v) { return ParseInt(s, v); }
+bool ParseNumber(const std::string& s, float& v) { return ParseFloat(s, v); }
+
 // One parameter: a single number (kept as text, read as int or float on demand) or an array.
 struct CParam {
     std::string scalar;
@@ -49,28 +52,8 @@ public:
     std::map<int, CParam> values;
     std::string error;
 
-    int Int(int key, int def)
-    {
-        auto it = values.find(key);
-        if (it == values.end())
-            return def;
-        int v = 0;
-        if (it->second.isArray || !ParseInt(it->second.scalar, v))
-            Fail(key, "is not an integer");
-        used[key] = true;
-        return v;
-    }
-    float Float(int key, float def)
-    {
-        auto it = values.find(key);
-        if (it == values.end())
-            return def;
-        float v = 0;
-        if (it->second.isArray || !ParseFloat(it->second.scalar, v))
-            Fail(key, "is not a finite number");
-        used[key] = true;
-        return v;
-    }
+    int Int(int key, int def) { return Scalar(key, def, "is not an integer"); }
+    float Float(int key, float def) { return Scalar(key, def, "is not a finite number"); }
     std::vector<float> Floats(int key)
     {
         std::vector<float> out;
@@ -99,6 +82,18 @@ public:
             out.push_back((int)f);
         }
         return out;
+    }
+    template <typename T>
+    T Scalar(int key, T def, const char* malformed)
+    {
+        auto it = values.find(key);
+        if (it == values.end())
+            return def;
+        T v = 0;
+        if (it->second.isArray || !ParseNumber(it->second.scalar, v))
+            Fail(key, malformed);
+        used[key] = true;
+        return v;
     }
     // Parameters present in the file that the layer did not read: the engine would ignore a meaning.
     std::string Unused() const
