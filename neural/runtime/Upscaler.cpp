@@ -112,7 +112,9 @@ public:
         const int pools = plan->poolCount();
         if (pools != (int)m_pools.size())
             return CStatus::Error("network pools do not match their placement");
-        const int total = (int)tiles.size() * (pools + 1);
+        // A picture in one tile runs once: each pass stops at its pool and the next goes on from there.
+        const bool oneTile = tiles.size() == 1;
+        const int total = oneTile ? 1 : (int)tiles.size() * (pools + 1);
         int done = 0;
         if (progress)
             progress(0, total);
@@ -124,13 +126,16 @@ public:
             const CPoolPlace& pl = m_pools[k];
             auto at = [&](int inputPixel) { return (int)std::lround((inputPixel - pl.offset) * pl.ratio); };
             for (const CTileOrigin& t : tiles) {
-                fill(t);
+                const bool resume = oneTile && k > 0;
+                if (!resume)
+                    fill(t);
                 // The tile's own part, in the coordinates of its network input.
                 const int y0 = context + t.ownY - t.y, y1 = context + std::min(t.ownY + tileH, height) - t.y;
                 const int x0 = context + t.ownX - t.x, x1 = context + std::min(t.ownX + tileW, width) - t.x;
-                if (CStatus st = plan->RunToPool(in, k, at(y0), at(y1), at(x0), at(x1), sums, count, cancel); !st)
+                if (CStatus st = plan->RunToPool(in, k, at(y0), at(y1), at(x0), at(x1), sums, count, cancel, resume);
+                    !st)
                     return st;
-                if (progress)
+                if (progress && !oneTile)
                     progress(++done, total);
             }
             std::vector<float> mean(sums.size());
@@ -141,9 +146,14 @@ public:
         for (const CTileOrigin& t : tiles) {
             if (cancel && cancel->load())
                 return CStatus::Error(kCancelled, "cancelled");
-            fill(t);
-            if (CStatus st = plan->Run(in, result, cancel); !st)
-                return st;
+            if (oneTile && pools > 0) {
+                if (CStatus st = plan->Continue(result, cancel); !st)
+                    return st;
+            } else {
+                fill(t);
+                if (CStatus st = plan->Run(in, result, cancel); !st)
+                    return st;
+            }
             // The result covers the tile plus `overlap` on each side, times the scale.
             const int off = overlap * s;
             const int rows = std::min(tileH, height - t.y) * s, cols = std::min(tileW, width - t.x) * s;

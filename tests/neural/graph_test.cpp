@@ -1,5 +1,6 @@
 // Whole networks: the oneDNN executor against the reference operators, buffer reuse, cancelling.
 #include "neural/runtime/NcnnLoader.h"
+#include "neural/runtime/Shapes.h"
 #include "neural/runtime/Upscaler.h"
 #include "neural/runtime/dnnl/DnnlNet.h"
 #include "neural/runtime/reference/RefOps.h"
@@ -78,4 +79,53 @@ TEST(NeuralGraph, DenseResidualNetworkMatchesReference)
     ASSERT_TRUE(CDnnlNet::Build(net, in.shape, CDnnlOptions{}, plan).ok());
     ASSERT_TRUE(plan->Run(in, fast, nullptr).ok());
     EXPECT_LT(ntest::MaxDiff(ref, fast), 1e-3f);
+}
+
+TEST(NeuralGraph, SqueezeExcitationUNetMatchesReferenceAndResumesAtItsPools)
+{
+    // Real-CUGAN: unpadded convolutions, stride-2 deconvolutions with activations and residual adds,
+    // per-channel squeeze-excitation products, crops.
+    if (!ntest::HaveModel("realcugan-up4x-no-denoise.param"))
+        GTEST_SKIP() << "realcugan-up4x-no-denoise not installed; run scripts/fetch-models.sh";
+    CNetwork net;
+    const std::string d = ntest::ModelsDir() + "/realcugan-up4x-no-denoise.";
+    ASSERT_TRUE(LoadNcnn(d + "param", d + "bin", net).ok());
+    std::vector<CShape> shapes;
+    int side = 40;
+    while (side < 80 && !InferShapes(net, {3, side, side + 4}, shapes))
+        ++side;
+    CTensor in = ntest::RandomTensor({3, side, side + 4}, 5);
+    for (float& v : in.data)
+        v = v * 0.5f + 0.5f;
+    CTensor ref, fast;
+    ASSERT_TRUE(RefRun(net, in, ref).ok());
+    std::unique_ptr<CDnnlNet> plan;
+    ASSERT_TRUE(CDnnlNet::Build(net, in.shape, CDnnlOptions{}, plan).ok());
+    ASSERT_TRUE(plan->Run(in, fast, nullptr).ok());
+    EXPECT_LT(ntest::MaxDiff(ref, fast), 1e-3f);
+
+    // Pass by pass (each pass from the input up to its pool) and in one run that stops at each pool and
+    // goes on from there compute the same, given the same pool values.
+    ASSERT_EQ(plan->poolCount(), 4);
+    auto stepwise = [&](bool resume) {
+        for (int k = 0; k < plan->poolCount(); ++k)
+            plan->SetPoolValues(k, {});
+        for (int k = 0; k < plan->poolCount(); ++k) {
+            std::vector<double> sums;
+            long long count = 0;
+            EXPECT_TRUE(plan->RunToPool(in, k, 2, 10, 3, 12, sums, count, nullptr, resume && k > 0).ok());
+            std::vector<float> mean;
+            for (double s : sums)
+                mean.push_back((float)(s / count));
+            plan->SetPoolValues(k, mean);
+        }
+        CTensor out;
+        EXPECT_TRUE((resume ? plan->Continue(out, nullptr) : plan->Run(in, out, nullptr)).ok());
+        return out;
+    };
+    const CTensor passes = stepwise(false), resumed = stepwise(true);
+    EXPECT_EQ(ntest::MaxDiff(passes, resumed), 0.0f);
+    EXPECT_GT(ntest::MaxDiff(passes, fast), 1e-3f);   // the window's averages differ from the tile's own
+    CTensor none;
+    EXPECT_FALSE(plan->Continue(none, nullptr).ok());   // nothing stopped to go on from
 }

@@ -121,6 +121,19 @@ const COpCase kCases[] = {
          const int c3 = b.Conv(cat2, 64, 16, 3, 1, 1);
          b.Finish(b.Simple(LayerType::Eltwise, {c3, x}, [](CLayer& L) { L.op = 1; L.coeffs = {0.2f, 1.0f}; }));
      }},
+    {"upsampling: deconv 2x2 stride 2 leaky, then added to a crop", {16, 10, 12},
+     [](CBuilder& b, int x) {
+         const int d = b.Deconv(x, 16, 16, 2, 2, 0, Activation::LeakyReLU);
+         const int up = b.Simple(LayerType::Interp, {x}, [](CLayer& L) { L.factor = 2; });
+         const int c = b.Simple(LayerType::Crop, {up}, [](CLayer& L) { L.cropTop = L.cropBottom = L.cropLeft = L.cropRight = 0; });
+         b.Finish(b.Simple(LayerType::BinaryOp, {c, d}, [](CLayer& L) { L.op = 0; }));
+     }},
+    {"conv3x3 leaky 32->32, then a standalone leaky relu and sigmoid", {32, 12, 9},
+     [](CBuilder& b, int x) {
+         const int c = b.Conv(x, 32, 32, 3, 1, 1, Activation::LeakyReLU, 0.1f);
+         const int r = b.Simple(LayerType::ReLU, {c}, [](CLayer& L) { L.actAlpha = 0.3f; });
+         b.Finish(b.Simple(LayerType::Concat, {r, b.Simple(LayerType::Sigmoid, {c})}));
+     }},
     {"interp nearest x2", {16, 7, 9}, [](CBuilder& b, int x) { b.Finish(b.Simple(LayerType::Interp, {x}, [](CLayer& L) { L.factor = 2; })); }},
     {"pixel shuffle channel-major", {12, 5, 7},
      [](CBuilder& b, int x) { b.Finish(b.Simple(LayerType::PixelShuffle, {x}, [](CLayer& L) { L.factor = 2; })); }},
@@ -130,6 +143,13 @@ const COpCase kCases[] = {
      [](CBuilder& b, int x) {
          const int c = b.Conv(x, 32, 32, 3, 1, 1);
          b.Finish(b.Simple(LayerType::Crop, {c}, [](CLayer& L) { L.cropTop = 4; L.cropLeft = 3; L.cropBottom = 2; L.cropRight = 5; }));
+     }},
+    {"squeeze-excitation product kept for a later reader", {16, 5, 6},
+     [](CBuilder& b, int x) {
+         const int g = b.Simple(LayerType::GlobalAvgPool, {x});
+         const int s = b.Simple(LayerType::Sigmoid, {g});
+         const int m = b.Simple(LayerType::BinaryOp, {x, s}, [](CLayer& L) { L.op = 2; });
+         b.Finish(b.Simple(LayerType::Concat, {m, x}));
      }},
     {"squeeze-excitation block", {32, 9, 7},
      [](CBuilder& b, int x) {

@@ -162,9 +162,9 @@ TEST(NeuralTiling, SqueezeExcitationNetworksAverageOverThePicture)
     // rounding of pool windows at half resolution.
     int steps = 0;
     const auto whole = run(64, steps);
-    EXPECT_EQ(steps, 1 * 5);   // one tile: a pass per pool (four) and the final one
+    EXPECT_EQ(steps, 1);       // one tile: one run that stops at each pool for the picture's average
     const auto tiled = run(20, steps);
-    EXPECT_EQ(steps, 4 * 5);
+    EXPECT_EQ(steps, 4 * 5);   // four tiles: a pass per pool (four) and the final one
     double mean = 0;
     for (size_t i = 0; i < whole.size(); ++i)
         mean += std::abs(whole[i] - tiled[i]);

@@ -259,10 +259,22 @@ struct CDnnlNet::CImpl {
     }
 
     void AddConvolution(const CNetwork& net, int li);
+    void AddActivation(const std::string& layer, int src, Activation act, float alpha, int dst = -1);
+    // True when a layer may overwrite buffer `b` of its input blob: nobody reads the blob afterwards and
+    // the buffer is neither the network input nor a window of (or into) a shared concatenation buffer.
+    bool Overwritable(int blob, int b) const
+    {
+        return readersLeft[blob] == 0 && b != inBuf && buffers[b].parent < 0 && !IsGroupBuffer(b);
+    }
+    bool IsGroupBuffer(int b) const
+    {
+        return std::any_of(groups.begin(), groups.end(), [b](const CGroup& g) { return g.buf == b; });
+    }
     void AddManual(const CLayer& L);
     void AddLayer(const CNetwork& net, int li);
     void Plan();
-    CStatus Execute(const CTensor& input, int stopPool, const std::atomic<bool>* cancel);
+    CStatus Execute(const CTensor* input, int stopPool, const std::atomic<bool>* cancel);
+    int resumeStep = -1;   // where a run stopped before a pool, or -1
 };
 
 CDnnlNet::CDnnlNet() : m(std::make_unique<CImpl>()) {}
@@ -299,9 +311,25 @@ void CDnnlNet::CImpl::AddConvolution(const CNetwork& net, int li)
             outBlobs.push_back(outBlob);
         }
     }
+    // oneDNN 2.6 runs a deconvolution with any post-op in a kernel about nine times slower than the
+    // plain one, and its Winograd convolutions accept no activation but plain ReLU. Those layers apply
+    // their activation as a step of its own, in place, right after; a residual sum then stays a layer
+    // of its own too (it must follow the activation).
+    const bool winoShape = opt.winograd && !opt.bf16 && !deconv && L.kernelH == 3 && L.kernelW == 3 &&
+                           L.strideH == 1 && L.strideW == 1 && is.c >= 16 && os0.c >= 16;
+    const bool separable = act == Activation::ReLU || act == Activation::LeakyReLU || act == Activation::Sigmoid;
+    bool separate = deconv && separable;
+    if (winoShape && separable && !(act == Activation::ReLU && alpha == 0.0f)) {
+        // Winograd pays for the extra pass over the output unless a residual sum could be fused instead.
+        const int ci = consumer[outBlob];
+        const bool residualFollows = opt.fuse && ci >= 0 &&
+                                     (net.layers[ci].type == LayerType::Eltwise ||
+                                      (net.layers[ci].type == LayerType::BinaryOp && net.layers[ci].op == 0));
+        separate = !residualFollows;
+    }
     float selfScale = 1.0f, otherScale = 0.0f;
     int other = -1;
-    if (opt.fuse && consumer[outBlob] >= 0 && act != Activation::Sigmoid) {
+    if (opt.fuse && !deconv && !separate && consumer[outBlob] >= 0 && act != Activation::Sigmoid) {
         const int ci = consumer[outBlob];
         const CLayer& E = net.layers[ci];
         const bool sum2 = (E.type == LayerType::Eltwise && E.op == 1 && E.inputs.size() == 2) ||
@@ -324,19 +352,24 @@ void CDnnlNet::CImpl::AddConvolution(const CNetwork& net, int li)
     }
     const CShape os = os0;
 
-    post_ops po;
-    if (act == Activation::ReLU)
-        po.append_eltwise(1.0f, algorithm::eltwise_relu, 0.0f, 0.0f);
-    else if (act == Activation::LeakyReLU)
-        po.append_eltwise(1.0f, algorithm::eltwise_relu, alpha, 0.0f);
-    else if (act == Activation::Sigmoid)
-        po.append_eltwise(1.0f, algorithm::eltwise_logistic, 0.0f, 0.0f);
-    else if (act == Activation::PReLU)
-        po.append_prelu(slopes->size() == 1 ? 0 : 1 << 1);
-    if (other >= 0)
-        po.append_sum(otherScale);
-    primitive_attr attr;
-    attr.set_post_ops(po);
+    auto attrFor = [&](bool fuseAct) {
+        post_ops po;
+        if (!fuseAct)
+            ;   // applied by a step of its own
+        else if (act == Activation::ReLU)
+            po.append_eltwise(1.0f, algorithm::eltwise_relu, 0.0f, 0.0f);
+        else if (act == Activation::LeakyReLU)
+            po.append_eltwise(1.0f, algorithm::eltwise_relu, alpha, 0.0f);
+        else if (act == Activation::Sigmoid)
+            po.append_eltwise(1.0f, algorithm::eltwise_logistic, 0.0f, 0.0f);
+        else if (act == Activation::PReLU)
+            po.append_prelu(slopes->size() == 1 ? 0 : 1 << 1);
+        if (other >= 0)
+            po.append_sum(otherScale);
+        primitive_attr attr;
+        attr.set_post_ops(po);
+        return attr;
+    };
 
     const memory::dims wdims{os.c, is.c, L.kernelH, L.kernelW};
     const memory::desc srcAny = Activations(is), dstAny = Activations(os), wAny(wdims, adt, tag::any),
@@ -346,24 +379,24 @@ void CDnnlNet::CImpl::AddConvolution(const CNetwork& net, int li)
     primitive prim;
     if (!deconv) {
         convolution_forward::primitive_desc pd;
-        const bool wino = opt.winograd && !opt.bf16 && L.kernelH == 3 && L.kernelW == 3 && L.strideH == 1 &&
-                          L.strideW == 1 && is.c >= 16 && os.c >= 16;
         bool made = false;
-        if (wino) {
+        if (winoShape) {
             try {
                 pd = convolution_forward::primitive_desc(
                     convolution_forward::desc(prop_kind::forward_inference, algorithm::convolution_winograd, srcAny,
                                               wAny, bMd, dstAny, strides, padL, padR),
-                    attr, eng);
+                    attrFor(!separate), eng);
                 made = true;
             } catch (const dnnl::error&) {
             }
         }
-        if (!made)
+        if (!made) {
+            separate = false;   // the direct kernel fuses any activation
             pd = convolution_forward::primitive_desc(
                 convolution_forward::desc(prop_kind::forward_inference, algorithm::convolution_direct, srcAny, wAny,
                                           bMd, dstAny, strides, padL, padR),
-                attr, eng);
+                attrFor(true), eng);
+        }
         srcMd = pd.src_desc();
         dstMd = pd.dst_desc();
         wMd = pd.weights_desc();
@@ -373,7 +406,7 @@ void CDnnlNet::CImpl::AddConvolution(const CNetwork& net, int li)
         auto pd = deconvolution_forward::primitive_desc(
             deconvolution_forward::desc(prop_kind::forward_inference, algorithm::deconvolution_direct, srcAny, wAny,
                                         bMd, dstAny, strides, padL, padR),
-            attr, eng);
+            attrFor(!separate), eng);
         srcMd = pd.src_desc();
         dstMd = pd.dst_desc();
         wMd = pd.weights_desc();
@@ -432,8 +465,22 @@ void CDnnlNet::CImpl::AddConvolution(const CNetwork& net, int li)
     Use(srcBuf, Step());
     Use(dstBuf, Step());
     steps.push_back(std::move(s));
+    if (separate)
+        AddActivation(L.name, dstBuf, act, alpha);
     for (int ob : outBlobs)
         blobBuf[ob] = dstBuf;
+}
+
+// An element-wise activation over buffer `src` written into `dst` (the same buffer for in place).
+void CDnnlNet::CImpl::AddActivation(const std::string& layer, int src, Activation act, float alpha, int dst)
+{
+    if (dst < 0)
+        dst = src;
+    const memory::desc md = buffers[src].md;
+    const algorithm alg = act == Activation::Sigmoid ? algorithm::eltwise_logistic : algorithm::eltwise_relu;
+    const float a = act == Activation::LeakyReLU ? alpha : 0.0f;
+    auto pd = eltwise_forward::primitive_desc(eltwise_forward::desc(prop_kind::forward_inference, alg, md, a, 0.0f), eng);
+    AddStep(layer + " (activation)", eltwise_forward(pd), src, md, dst, buffers[dst].md);
 }
 
 // Cheap layers run the reference operator on plain f32 copies.
@@ -550,12 +597,20 @@ void CDnnlNet::CImpl::AddLayer(const CNetwork& net, int li)
         if (buffers[ab].md.data_type() != adt)
             ab = Need(a, Plain(shapes[a], adt));
         const memory::desc amd = buffers[ab].md;
-        const int bb = shapes[b] == shapes[a] ? Need(b, amd) : Need(b, Plain(shapes[b]));
+        // A per-channel operand (squeeze-excitation scales) in the 16-channel blocked layout: oneDNN 2.6
+        // broadcasts a plain one only in its reference kernel, hundreds of times slower.
+        const CShape bs = shapes[b];
+        const bool perChannel = bs.h == 1 && bs.w == 1 && bs.c == shapes[a].c &&
+                                amd == memory::desc(Dims(shapes[a]), amd.data_type(), tag::nChw16c);
+        const int bb = bs == shapes[a] ? Need(b, amd)
+                       : perChannel    ? Need(b, memory::desc(Dims(bs), dt::f32, tag::nChw16c))
+                                       : Need(b, Plain(bs));
         const memory::desc bmd = buffers[bb].md;
         Consume(L.inputs[0]);
         Consume(L.inputs[1]);
-        auto pd = binary::primitive_desc(binary::desc(alg, amd, bmd, memory::desc(Dims(shapes[a]), adt, tag::any)), eng);
-        const int ob = NewBuffer(pd.dst_desc());
+        auto pd = binary::primitive_desc(binary::desc(alg, amd, bmd, amd), eng);
+        // Element by element: overwrite the first operand when nobody reads it afterwards.
+        const int ob = Overwritable(a, ab) ? ab : NewBuffer(pd.dst_desc());
         CStep s;
         s.layer = L.name;
         s.prim = binary(pd);
@@ -580,9 +635,21 @@ void CDnnlNet::CImpl::AddLayer(const CNetwork& net, int li)
                                 memory::desc(wUser.dims(), imd.data_type(), tag::any)),
             eng);
         // Element by element: overwrite the input when nobody reads it afterwards.
-        const int ob = readersLeft[L.inputs[0]] == 0 && ib != inBuf ? ib : NewBuffer(pd.dst_desc());
+        const int ob = Overwritable(L.inputs[0], ib) ? ib : NewBuffer(pd.dst_desc());
         auto& args = AddStep(L.name, prelu_forward(pd), ib, imd, ob, pd.dst_desc()).args;
         args[DNNL_ARG_WEIGHTS] = Constant(wUser, L.slopes.data(), pd.weights_desc());
+        blobBuf[L.outputs[0]] = ob;
+        return;
+    }
+    case LayerType::ReLU:
+    case LayerType::Sigmoid: {
+        const int ib = blobBuf[L.inputs[0]];
+        Consume(L.inputs[0]);
+        const int ob = Overwritable(L.inputs[0], ib) ? ib : NewBuffer(buffers[ib].md);
+        const Activation act = L.type == LayerType::Sigmoid ? Activation::Sigmoid
+                               : L.actAlpha == 0.0f         ? Activation::ReLU
+                                                            : Activation::LeakyReLU;
+        AddActivation(L.name, ib, act, L.actAlpha, ob);
         blobBuf[L.outputs[0]] = ob;
         return;
     }
@@ -605,7 +672,8 @@ void CDnnlNet::CImpl::AddLayer(const CNetwork& net, int li)
         const CShape os = shapes[L.outputs[0]];
         Consume(L.inputs[0]);
         const memory::desc view = imd.submemory_desc(Dims(os), {0, 0, L.cropTop, L.cropLeft});
-        const memory::desc omd = Plain(os, imd.data_type());
+        const memory::desc omd = os.c % 16 == 0 ? memory::desc(Dims(os), imd.data_type(), tag::nChw16c)
+                                                : Plain(os, imd.data_type());
         const int ob = NewBuffer(omd);
         AddStep(L.name, reorder(reorder::primitive_desc(eng, view, eng, omd)), ib, view, ob, omd);
         blobBuf[L.outputs[0]] = ob;
@@ -712,24 +780,36 @@ CStatus CDnnlNet::Build(const CNetwork& net, const CShape& input, const CDnnlOpt
     return CStatus::Ok();
 }
 
-// Runs the steps in order; stops after the step of pool `stopPool` when it is not negative.
-CStatus CDnnlNet::CImpl::Execute(const CTensor& input, int stopPool, const std::atomic<bool>* cancel)
+// Runs the steps in order from the start (`input` given) or from where the last run stopped (`input`
+// null); stops before the step of pool `stopPool` when it is not negative, with that pool's input ready.
+CStatus CDnnlNet::CImpl::Execute(const CTensor* input, int stopPool, const std::atomic<bool>* cancel)
 {
     CImpl& m = *this;
-    if (!(input.shape == m.inShape))
-        return CStatus::Error("input size differs from the prepared size");
-    std::memcpy(m.buffers[m.inBuf].mem.get_data_handle(), input.data.data(), input.data.size() * 4);
+    std::size_t first = 0;
+    if (input) {
+        if (!(input->shape == m.inShape))
+            return CStatus::Error("input size differs from the prepared size");
+        std::memcpy(m.buffers[m.inBuf].mem.get_data_handle(), input->data.data(), input->data.size() * 4);
+    } else {
+        if (m.resumeStep < 0)
+            return CStatus::Error("no stopped run to continue");
+        first = (std::size_t)m.resumeStep;
+    }
+    m.resumeStep = -1;
     try {
-        for (CStep& s : m.steps) {
+        for (std::size_t i = first; i < m.steps.size(); ++i) {
+            CStep& s = m.steps[i];
             if (cancel && cancel->load(std::memory_order_relaxed))
                 return CStatus::Error(CUpscaler::kCancelled, "cancelled");
             if (s.hasPrim)
                 s.prim.execute(m.strm, s.args);
             else {
                 m.strm.wait();
-                s.manual();
-                if (s.pool >= 0 && s.pool == stopPool)
+                if (s.pool >= 0 && s.pool == stopPool) {
+                    m.resumeStep = (int)i;
                     return CStatus::Ok();
+                }
+                s.manual();
             }
         }
         m.strm.wait();
@@ -741,9 +821,22 @@ CStatus CDnnlNet::CImpl::Execute(const CTensor& input, int stopPool, const std::
 
 CStatus CDnnlNet::Run(const CTensor& input, CTensor& output, const std::atomic<bool>* cancel)
 {
-    if (CStatus st = m->Execute(input, -1, cancel); !st)
+    if (CStatus st = m->Execute(&input, -1, cancel); !st)
         return st;
-    output = CTensor(m->outShape);
+    return Result(output);
+}
+
+CStatus CDnnlNet::Continue(CTensor& output, const std::atomic<bool>* cancel)
+{
+    if (CStatus st = m->Execute(nullptr, -1, cancel); !st)
+        return st;
+    return Result(output);
+}
+
+CStatus CDnnlNet::Result(CTensor& output) const
+{
+    if (!(output.shape == m->outShape))
+        output = CTensor(m->outShape);
     std::memcpy(output.data.data(), m->buffers[m->outBuf].mem.get_data_handle(), output.data.size() * 4);
     return CStatus::Ok();
 }
@@ -751,11 +844,11 @@ CStatus CDnnlNet::Run(const CTensor& input, CTensor& output, const std::atomic<b
 int CDnnlNet::poolCount() const { return (int)m->poolFixed.size(); }
 
 CStatus CDnnlNet::RunToPool(const CTensor& input, int pool, int y0, int y1, int x0, int x1, std::vector<double>& sums,
-                            long long& count, const std::atomic<bool>* cancel)
+                            long long& count, const std::atomic<bool>* cancel, bool resume)
 {
     if (pool < 0 || pool >= poolCount())
         return CStatus::Error("no such pool");
-    if (CStatus st = m->Execute(input, pool, cancel); !st)
+    if (CStatus st = m->Execute(resume ? nullptr : &input, pool, cancel); !st)
         return st;
     const CShape s = m->poolInShape[pool];
     y0 = std::clamp(y0, 0, s.h);

@@ -31,14 +31,18 @@ public:
     // `input` must have the shape given to Build; `output` receives the network's result.
     // Returns code CUpscaler::kCancelled when `cancel` became true between two layers.
     CStatus Run(const CTensor& input, CTensor& output, const std::atomic<bool>* cancel);
+    // Finishes a run that RunToPool stopped, with the pool values set meanwhile.
+    CStatus Continue(CTensor& output, const std::atomic<bool>* cancel);
 
     // Global average pools (squeeze-excitation blocks) see only one tile. To give every tile the
     // averages of the whole picture, run the tiles once per pool up to that pool; RunToPool adds the
     // pool's input over the window [y0,y1) x [x0,x1) (in the pool input's own pixels) to `sums` (one a
     // channel) and `count`; the means are then fixed with SetPoolValues before the next pass.
+    // A picture that fits one tile needs no second pass: with `resume` the run goes on from where the
+    // previous RunToPool stopped (the pool before this one; `input` is then not read).
     int poolCount() const;
     CStatus RunToPool(const CTensor& input, int pool, int y0, int y1, int x0, int x1, std::vector<double>& sums,
-                      long long& count, const std::atomic<bool>* cancel);
+                      long long& count, const std::atomic<bool>* cancel, bool resume = false);
     void SetPoolValues(int pool, std::vector<float> values);   // empty: computed from the tile again
 
     CShape outputShape() const;
@@ -48,6 +52,7 @@ public:
 
 private:
     CDnnlNet();
+    CStatus Result(CTensor& output) const;
     struct CImpl;
     std::unique_ptr<CImpl> m;
 };
