@@ -96,6 +96,7 @@ public:
         const int map[3] = {swap ? 2 : 0, 1, swap ? 0 : 2};
         CTensor in({3, inH, inW}), result;
         auto fill = [&](const CTileOrigin& t) {
+#pragma omp parallel for schedule(static)
             for (int y = 0; y < in.shape.h; ++y) {
                 const int sy = std::clamp(t.y - context + y, 0, height - 1);
                 const uint8_t* row = pixels + (std::size_t)sy * stride;
@@ -157,6 +158,7 @@ public:
             // The result covers the tile plus `overlap` on each side, times the scale.
             const int off = overlap * s;
             const int rows = std::min(tileH, height - t.y) * s, cols = std::min(tileW, width - t.x) * s;
+#pragma omp parallel for schedule(static)
             for (int y = 0; y < rows; ++y) {
                 uint8_t* row = out + (std::size_t)(t.y * s + y) * outStride + (std::size_t)t.x * s * 3;
                 for (int x = 0; x < cols; ++x)

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <stdexcept>
 #include <unordered_map>
@@ -368,6 +369,9 @@ void CDnnlNet::CImpl::AddConvolution(const CNetwork& net, int li)
             po.append_sum(otherScale);
         primitive_attr attr;
         attr.set_post_ops(po);
+        // Working memory comes from the arena, planned like the activations, instead of oneDNN's own
+        // allocations on every run.
+        attr.set_scratchpad_mode(scratchpad_mode::user);
         return attr;
     };
 
@@ -375,7 +379,7 @@ void CDnnlNet::CImpl::AddConvolution(const CNetwork& net, int li)
     const memory::desc srcAny = Activations(is), dstAny = Activations(os), wAny(wdims, adt, tag::any),
                        bMd({os.c}, dt::f32, tag::x);
     const memory::dims strides{L.strideH, L.strideW}, padL{L.padTop, L.padLeft}, padR{L.padBottom, L.padRight};
-    memory::desc srcMd, dstMd, wMd;
+    memory::desc srcMd, dstMd, wMd, scratchMd;
     primitive prim;
     if (!deconv) {
         convolution_forward::primitive_desc pd;
@@ -400,6 +404,7 @@ void CDnnlNet::CImpl::AddConvolution(const CNetwork& net, int li)
         srcMd = pd.src_desc();
         dstMd = pd.dst_desc();
         wMd = pd.weights_desc();
+        scratchMd = pd.scratchpad_desc();
         prim = convolution_forward(pd);
         flops += 2.0 * os.c * is.c * L.kernelH * L.kernelW * os.h * os.w;
     } else {
@@ -410,6 +415,7 @@ void CDnnlNet::CImpl::AddConvolution(const CNetwork& net, int li)
         srcMd = pd.src_desc();
         dstMd = pd.dst_desc();
         wMd = pd.weights_desc();
+        scratchMd = pd.scratchpad_desc();
         prim = deconvolution_forward(pd);
         flops += 2.0 * os.c * is.c * L.kernelH * L.kernelW * is.h * is.w;
     }
@@ -464,6 +470,11 @@ void CDnnlNet::CImpl::AddConvolution(const CNetwork& net, int li)
     s.bufArgs = {{DNNL_ARG_SRC, srcBuf, srcMd}, {DNNL_ARG_DST, dstBuf, dstMd}};
     Use(srcBuf, Step());
     Use(dstBuf, Step());
+    if (scratchMd.get_size() > 0) {
+        const int sb = NewBuffer(scratchMd);
+        s.bufArgs.push_back({DNNL_ARG_SCRATCHPAD, sb, scratchMd});
+        Use(sb, Step());
+    }
     steps.push_back(std::move(s));
     if (separate)
         AddActivation(L.name, dstBuf, act, alpha);
@@ -506,22 +517,42 @@ void CDnnlNet::CImpl::AddManual(const CLayer& L)
         poolInShape.push_back(inShapes[0]);
     }
     const int pool = s.pool;
-    s.manual = [this, layer, ins, inShapes, ob, os, pool]() {
-        if (pool >= 0 && !poolFixed[pool].empty()) {
-            std::memcpy(buffers[ob].mem.get_data_handle(), poolFixed[pool].data(), poolFixed[pool].size() * 4);
-            return;
-        }
-        std::vector<CTensor> in(ins.size());
-        std::vector<const CTensor*> ptrs;
-        for (size_t k = 0; k < ins.size(); ++k) {
-            in[k] = CTensor(inShapes[k]);
-            std::memcpy(in[k].data.data(), buffers[ins[k]].mem.get_data_handle(), in[k].data.size() * 4);
-            ptrs.push_back(&in[k]);
-        }
-        CTensor out(os);
-        RefForward(*layer, ptrs, out);
-        std::memcpy(buffers[ob].mem.get_data_handle(), out.data.data(), out.data.size() * 4);
-    };
+    if (pool >= 0) {
+        // The channel means straight from the plain input, in double like the reference.
+        s.manual = [this, in = ins[0], is = inShapes[0], ob, pool]() {
+            float* out = static_cast<float*>(buffers[ob].mem.get_data_handle());
+            if (!poolFixed[pool].empty()) {
+                std::memcpy(out, poolFixed[pool].data(), poolFixed[pool].size() * 4);
+                return;
+            }
+            const float* p = static_cast<const float*>(buffers[in].mem.get_data_handle());
+            const std::size_t plane = (std::size_t)is.h * is.w;
+#pragma omp parallel for schedule(static)
+            for (int c = 0; c < is.c; ++c) {
+                double sum = 0;
+                for (std::size_t i = 0; i < plane; ++i)
+                    sum += p[c * plane + i];
+                out[c] = (float)(sum / plane);
+            }
+        };
+    } else {
+        // Small layers (the fully connected ones of squeeze-excitation blocks): the reference operator on
+        // copies kept from run to run.
+        auto work = std::make_shared<std::pair<std::vector<CTensor>, CTensor>>();
+        for (const CShape& sh : inShapes)
+            work->first.emplace_back(sh);
+        work->second = CTensor(os);
+        s.manual = [this, layer, ins, ob, work]() {
+            std::vector<const CTensor*> ptrs;
+            for (size_t k = 0; k < ins.size(); ++k) {
+                CTensor& t = work->first[k];
+                std::memcpy(t.data.data(), buffers[ins[k]].mem.get_data_handle(), t.data.size() * 4);
+                ptrs.push_back(&t);
+            }
+            RefForward(*layer, ptrs, work->second);
+            std::memcpy(buffers[ob].mem.get_data_handle(), work->second.data.data(), work->second.data.size() * 4);
+        };
+    }
     for (int b : ins)
         Use(b, Step());
     Use(ob, Step());
@@ -650,6 +681,22 @@ void CDnnlNet::CImpl::AddLayer(const CNetwork& net, int li)
                                : L.actAlpha == 0.0f         ? Activation::ReLU
                                                             : Activation::LeakyReLU;
         AddActivation(L.name, ib, act, L.actAlpha, ob);
+        blobBuf[L.outputs[0]] = ob;
+        return;
+    }
+    case LayerType::PixelShuffle: {
+        // Depth to space as one strided copy: both sides seen as (channel, row, sub-row, column,
+        // sub-column) with the strides of their plain layouts.
+        const CShape is = shapes[L.inputs[0]], os = shapes[L.outputs[0]];
+        const int ib = Need(L.inputs[0], Plain(is));
+        Consume(L.inputs[0]);
+        const memory::dim C = os.c, H = is.h, W = is.w, R = L.factor;
+        const memory::dims d5{C, H, R, W, R};
+        const memory::dims from = L.mode == 0 ? memory::dims{R * R * H * W, W, R * H * W, 1, H * W}
+                                              : memory::dims{H * W, W, R * C * H * W, 1, C * H * W};
+        const memory::desc smd(d5, dt::f32, from), dmd(d5, dt::f32, {R * R * H * W, R * R * W, R * W, R, 1});
+        const int ob = NewBuffer(Plain(os));
+        AddStep(L.name, reorder(reorder::primitive_desc(eng, smd, eng, dmd)), ib, smd, ob, dmd);
         blobBuf[L.outputs[0]] = ob;
         return;
     }
