@@ -61,7 +61,13 @@ for net in $networks; do
   for p in astronaut chelsea coffee; do
     case "$net" in
       realcugan-up4x-*)
-        noise="-1"; [[ "$net" == *conservative ]] && noise=0; [[ "$net" == *denoise3x ]] && noise=3
+        # The peer names its networks by noise level: -1 conservative, 0 no-denoise, N denoiseNx.
+        case "$net" in
+          *-conservative) noise=-1 ;;
+          *-no-denoise) noise=0 ;;
+          *-denoise[123]x) noise="${net: -2:1}" ;;
+          *) echo "$net: no noise level known for this network" >&2; exit 2 ;;
+        esac
         # Sync-gap mode 1: the squeeze-excitation averages cover the whole picture, as the engine does.
         "$cache/peers/realcugan-ncnn-vulkan" -i "$work/$p.png" -o "$work/peer.png" -n "$noise" -s 4 -c 1 \
           -m "$work/models-se" >/dev/null 2>&1 || { echo "$net $p: peer failed"; peerfail=1; continue; } ;;

@@ -4,10 +4,12 @@
 //                  [--tile N] [--overlap N] [--repeat N] --in in.ppm [--out out.ppm]
 //       prints: input size, wall time (best of the repeats), peak resident memory, GFLOPS (useful
 //       convolution work counted as direct convolution, without the tiles' overlap), tiles
-//   neural_run compare a.ppm b.ppm [--margin N]
+//   neural_run compare a.ppm b.ppm [--margin N] [--diff d.ppm] [--gain G] [--bands N]
 //       prints the largest and the mean absolute difference per channel (R G B), ignoring N pixels at
 //       the edges, and apart the count of wrapped samples (0 against 128 or more, 255 against 127 or
-//       less: a value outside 0..255 written without clamping)
+//       less: a value outside 0..255 written without clamping). --diff writes the absolute difference
+//       times G (default 8) as a picture, wrapped samples in pure magenta; --bands N adds the mean
+//       difference of all channels by distance from the nearest edge, in rings N pixels wide.
 // Real-CUGAN 4x networks (file names realcugan-up4x-*) add the nearest enlargement of their input.
 // Pictures are binary PPM (P6, 8 bits); convert others with `gm convert x.png x.ppm`.
 #include "neural/runtime/NcnnLoader.h"
@@ -73,36 +75,77 @@ int Compare(int argc, char** argv)
 {
     if (argc < 4)
         return 2;
-    int margin = 0;
-    for (int i = 4; i + 1 < argc; ++i)
+    int margin = 0, bands = 0;
+    double gain = 8;
+    std::string diffPath;
+    for (int i = 4; i + 1 < argc; ++i) {
         if (!std::strcmp(argv[i], "--margin"))
             margin = std::atoi(argv[i + 1]);
+        else if (!std::strcmp(argv[i], "--diff"))
+            diffPath = argv[i + 1];
+        else if (!std::strcmp(argv[i], "--gain"))
+            gain = std::atof(argv[i + 1]);
+        else if (!std::strcmp(argv[i], "--bands"))
+            bands = std::max(0, std::atoi(argv[i + 1]));
+    }
     CPicture a, b;
     if (!ReadPpm(argv[2], a) || !ReadPpm(argv[3], b) || a.w != b.w || a.h != b.h) {
         std::fprintf(stderr, "cannot read two pictures of one size\n");
         return 1;
     }
+    CPicture diff;
+    diff.w = a.w;
+    diff.h = a.h;
+    diff.rgb.assign(a.rgb.size(), 0);
+    // Mean difference by distance from the nearest edge, in rings `bands` pixels wide.
+    std::vector<double> ringSum;
+    std::vector<long long> ringCount;
     // A sample at one end of the range in one picture and across the middle in the other is a value
     // below 0 or above 255 written without clamping (it wrapped around): counted apart, not averaged.
     int maxd[3] = {0, 0, 0};
     double sum[3] = {0, 0, 0};
     long long n[3] = {0, 0, 0}, wrapped = 0;
     for (int y = margin; y < a.h - margin; ++y)
-        for (int x = margin; x < a.w - margin; ++x)
+        for (int x = margin; x < a.w - margin; ++x) {
+            const int ring = bands > 0 ? (std::min(std::min(x, a.w - 1 - x), std::min(y, a.h - 1 - y)) - margin) / bands : 0;
+            if (bands > 0 && ring >= (int)ringSum.size()) {
+                ringSum.resize(ring + 1, 0.0);
+                ringCount.resize(ring + 1, 0);
+            }
             for (int c = 0; c < 3; ++c) {
                 const size_t i = ((size_t)y * a.w + x) * 3 + c;
                 const int d = std::abs(a.rgb[i] - b.rgb[i]);
                 const int lo = std::min(a.rgb[i], b.rgb[i]), hi = std::max(a.rgb[i], b.rgb[i]);
                 if (d >= 128 && (lo == 0 || hi == 255)) {
                     ++wrapped;
+                    const size_t p = ((size_t)y * a.w + x) * 3;
+                    diff.rgb[p] = diff.rgb[p + 2] = 255;
+                    diff.rgb[p + 1] = 0;
                     continue;
                 }
                 maxd[c] = std::max(maxd[c], d);
                 sum[c] += d;
                 ++n[c];
+                diff.rgb[i] = std::max<uint8_t>(diff.rgb[i], (uint8_t)std::min(255.0, d * gain));
+                if (bands > 0) {
+                    ringSum[ring] += d;
+                    ++ringCount[ring];
+                }
             }
+        }
     std::printf("max R %d G %d B %d  mean R %.3f G %.3f B %.3f  wrapped %lld\n", maxd[0], maxd[1], maxd[2],
                 sum[0] / std::max(1LL, n[0]), sum[1] / std::max(1LL, n[1]), sum[2] / std::max(1LL, n[2]), wrapped);
+    if (bands > 0) {
+        std::printf("by distance from the edge:");
+        for (size_t r = 0; r < ringSum.size(); ++r)
+            std::printf(" %zu-%zu:%.2f", margin + r * bands, margin + (r + 1) * bands - 1,
+                        ringSum[r] / std::max(1LL, ringCount[r]));
+        std::printf("\n");
+    }
+    if (!diffPath.empty() && !WritePpm(diffPath, diff)) {
+        std::fprintf(stderr, "cannot write %s\n", diffPath.c_str());
+        return 1;
+    }
     return 0;
 }
 
