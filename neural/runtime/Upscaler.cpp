@@ -23,6 +23,7 @@ constexpr std::size_t kDefaultBudget = 1ull << 30;
 constexpr int kMaxTile = 512;
 constexpr int kMinTile = 16;
 constexpr int kDefaultOverlapCap = 16;
+constexpr int kDefaultEdgePad = 10;
 constexpr int kMaxPictureSide = 1 << 16;
 
 int InputAlignment(const CNetwork& net);
@@ -49,8 +50,38 @@ public:
         CDnnlOptions dopt;
         dopt.bf16 = options.precision == CRunOptions::Precision::BF16 && CpuHasBf16();
 
+        // Tiles overlap by `overlap` picture pixels so seams vanish; at the picture's own edges a tile
+        // sees `edge` repeated edge pixels instead (the common convention of these networks' tools).
+        // Strided networks keep both equal so every tile stays on their grid.
         const int overlap = m_entry.overlap > 0 ? m_entry.overlap : std::min(m_geo.radius, kDefaultOverlapCap);
-        const int context = overlap + m_geo.border;
+        const int edge = m_entry.overlap > 0 || m_align > 1 ? overlap : std::min(overlap, kDefaultEdgePad);
+        const int context = overlap + m_geo.border, edgeContext = edge + m_geo.border;
+        // Networks that keep the input's size through their convolutions run them several times faster
+        // at some sizes than at others (see WinogradFriendly; the enlarged layers count too). A side cut
+        // into one tile reaches such a size through a few more repeated pixels at its far edge (right or
+        // bottom, at most `overlap` in all); the same far edge is used whatever the tiles, so the
+        // picture's edges look alike however it is cut. Tiles of longer sides are cut to such sizes.
+        const bool tune = m_geo.border == 0 && m_align == 1 && !dopt.bf16;
+        auto fast = [&](int n) {
+            return !tune || (WinogradFriendly(n) && WinogradFriendly(2 * n) && WinogradFriendly(4 * n));
+        };
+        auto farPad = [&](int size) {
+            int g = 0;
+            while (edge + g < overlap && !fast(size + 2 * edgeContext + g))
+                ++g;
+            return fast(size + 2 * edgeContext + g) ? edgeContext + g : edgeContext;
+        };
+        const int farX = farPad(width), farY = farPad(height);
+        auto inputSide = [&](int& tile, int size, int far) {
+            if (tile >= size)
+                return size + edgeContext + far;
+            for (int t = tile; t > kMinTile && t > tile - 16; --t)
+                if (fast(t + 2 * context)) {
+                    tile = t;
+                    break;
+                }
+            return tile + 2 * context;
+        };
         const std::size_t budget = options.memoryBudget ? options.memoryBudget : kDefaultBudget;
         int side = m_entry.tileSize > 0 ? std::clamp(m_entry.tileSize, kMinTile, 4096) : kMaxTile;
         CDnnlNet* plan = nullptr;
@@ -65,7 +96,8 @@ public:
                 tileW = std::max(m_align, tileW / m_align * m_align);
             if (tileH < height)
                 tileH = std::max(m_align, tileH / m_align * m_align);
-            if (CStatus st = AlignedInput(tileH + 2 * context, tileW + 2 * context, inH, inW); !st)
+            const int needH = inputSide(tileH, height, farY), needW = inputSide(tileW, width, farX);
+            if (CStatus st = AlignedInput(needH, needW, inH, inW); !st)
                 return st;
             CStatus st = Plan(inH, inW, dopt, plan);
             if (!st)
@@ -94,14 +126,27 @@ public:
         // Network channel k reads source byte map[k] of a pixel and writes it back there.
         const bool swap = inputIsBGR != m_entry.networkIsBGR;
         const int map[3] = {swap ? 2 : 0, 1, swap ? 0 : 2};
+        // Where a tile's network input starts, in picture pixels along one axis: tiles at the picture's
+        // edges start `edgeContext` before it or end `far` after it and take the rest of their context
+        // from inside.
+        auto inputStart = [&](int t, int tile, int size, int in, int far) {
+            if (tile >= size || t <= 0)
+                return -edgeContext;
+            if (t + tile >= size && m_align == 1)
+                return size + far - in;
+            return t - context;
+        };
         CTensor in({3, inH, inW}), result;
+        int inX = 0, inY = 0;   // the current tile's input start
         auto fill = [&](const CTileOrigin& t) {
+            inX = inputStart(t.x, tileW, width, inW, farX);
+            inY = inputStart(t.y, tileH, height, inH, farY);
 #pragma omp parallel for schedule(static)
             for (int y = 0; y < in.shape.h; ++y) {
-                const int sy = std::clamp(t.y - context + y, 0, height - 1);
+                const int sy = std::clamp(inY + y, 0, height - 1);
                 const uint8_t* row = pixels + (std::size_t)sy * stride;
                 for (int x = 0; x < in.shape.w; ++x) {
-                    const uint8_t* px = row + (std::size_t)std::clamp(t.x - context + x, 0, width - 1) * 3;
+                    const uint8_t* px = row + (std::size_t)std::clamp(inX + x, 0, width - 1) * 3;
                     for (int k = 0; k < 3; ++k)
                         in.at(k, y, x) = px[map[k]] * m_entry.inputScale + m_entry.inputOffset;
                 }
@@ -131,8 +176,8 @@ public:
                 if (!resume)
                     fill(t);
                 // The tile's own part, in the coordinates of its network input.
-                const int y0 = context + t.ownY - t.y, y1 = context + std::min(t.ownY + tileH, height) - t.y;
-                const int x0 = context + t.ownX - t.x, x1 = context + std::min(t.ownX + tileW, width) - t.x;
+                const int y0 = t.ownY - inY, y1 = std::min(t.ownY + tileH, height) - inY;
+                const int x0 = t.ownX - inX, x1 = std::min(t.ownX + tileW, width) - inX;
                 if (CStatus st = plan->RunToPool(in, k, at(y0), at(y1), at(x0), at(x1), sums, count, cancel, resume);
                     !st)
                     return st;
@@ -155,17 +200,18 @@ public:
                 if (CStatus st = plan->Run(in, result, cancel); !st)
                     return st;
             }
-            // The result covers the tile plus `overlap` on each side, times the scale.
-            const int off = overlap * s;
+            // The result starts at input pixel inX + border (times the scale); the tile's part of the
+            // picture starts `offX` input pixels after that.
+            const int offX = t.x - inX - m_geo.border, offY = t.y - inY - m_geo.border;
             const int rows = std::min(tileH, height - t.y) * s, cols = std::min(tileW, width - t.x) * s;
 #pragma omp parallel for schedule(static)
             for (int y = 0; y < rows; ++y) {
                 uint8_t* row = out + (std::size_t)(t.y * s + y) * outStride + (std::size_t)t.x * s * 3;
                 for (int x = 0; x < cols; ++x)
                     for (int k = 0; k < 3; ++k) {
-                        float r = result.at(k, y + off, x + off);
+                        float r = result.at(k, y + offY * s, x + offX * s);
                         if (m_entry.addsNearestInput)
-                            r += in.at(k, context + y / s, context + x / s);
+                            r += in.at(k, t.y - inY + y / s, t.x - inX + x / s);
                         const float v = r * m_entry.outputScale + m_entry.outputOffset;
                         // Written so that a value that is not a number becomes 0.
                         row[x * 3 + map[k]] = (uint8_t)std::lround(v > 0.0f ? (v < 255.0f ? v : 255.0f) : 0.0f);

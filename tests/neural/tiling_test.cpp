@@ -1,12 +1,15 @@
 // Tiling: the grid covers the picture with equal tiles, a tiled run equals the one-piece run, memory
 // budgets shrink the tiles, channel order and argument errors behave.
+#include "neural/runtime/NcnnLoader.h"
 #include "neural/runtime/Tiling.h"
 #include "neural/runtime/Upscaler.h"
+#include "neural/runtime/dnnl/DnnlNet.h"
 #include "tests/neural/support/NeuralTestUtil.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace {
@@ -93,10 +96,60 @@ TEST(NeuralTiling, TiledRunEqualsOnePieceRun)
     const auto tiled = run(16, 0, 18, tiles);
     EXPECT_EQ(tiles, 9);
     EXPECT_LE(MaxDiff(whole, tiled), 1);
-    // A small memory budget shrinks the tiles on its own; the default overlap keeps seams invisible.
+    // A small memory budget shrinks the tiles on its own; the default overlap keeps seams invisible and
+    // the picture's edges look the same whatever the tiles.
+    const auto wholeDefault = run(64, 0, 0, tiles);
+    EXPECT_EQ(tiles, 1);
     const auto budgeted = run(0, 3u << 19, 0, tiles);
     EXPECT_GT(tiles, 1);
-    EXPECT_LE(MaxDiff(whole, budgeted), 2);
+    EXPECT_LE(MaxDiff(wholeDefault, budgeted), 2);
+}
+
+TEST(NeuralTiling, PictureEdgesSeeRepeatedPixelsWhateverTheTiles)
+{
+    // With the default overlap, the picture's left and top edges see ten repeated edge pixels; the right
+    // and bottom ones ten or a few more, where that brings a one-tile side to a size the convolutions
+    // run fast at (128 + 20 is not one; 128 + 22 is). A picture in one tile is therefore the network
+    // applied to the picture grown that way, cropped back; cut into tiles, it looks the same.
+    if (!ntest::HaveModel("realesr-animevideov3-x4.param"))
+        GTEST_SKIP() << "realesr-animevideov3-x4 not installed";
+    struct Case { int w, h, farX, farY; };
+    for (const Case c : {Case{13, 9, 10, 10}, Case{128, 24, 12, 10}}) {
+        const int w = c.w, h = c.h, pad = 10;
+        const auto pic = Picture(w, h);
+        auto run = [&](int tile) {
+            CModelEntry e = AnimeVideo();
+            e.tileSize = tile;
+            std::unique_ptr<CUpscaler> up;
+            EXPECT_TRUE(CUpscaler::Load(e, up).ok());
+            std::vector<uint8_t> out((size_t)w * h * 48);
+            EXPECT_TRUE(up->Run(pic.data(), w, h, w * 3, false, out.data(), w * 12, {}, nullptr, {}).ok());
+            return out;
+        };
+        const auto whole = run(0);
+
+        CNetwork net;
+        const std::string d = ntest::ModelsDir() + "/realesr-animevideov3-x4.";
+        ASSERT_TRUE(LoadNcnn(d + "param", d + "bin", net).ok());
+        CTensor in({3, h + pad + c.farY, w + pad + c.farX}), res;
+        for (int y = 0; y < in.shape.h; ++y)
+            for (int x = 0; x < in.shape.w; ++x)
+                for (int k = 0; k < 3; ++k)
+                    in.at(k, y, x) =
+                        pic[((size_t)std::clamp(y - pad, 0, h - 1) * w + std::clamp(x - pad, 0, w - 1)) * 3 + k] / 255.0f;
+        std::unique_ptr<CDnnlNet> plan;
+        ASSERT_TRUE(CDnnlNet::Build(net, in.shape, CDnnlOptions{}, plan).ok());
+        ASSERT_TRUE(plan->Run(in, res, nullptr).ok());
+        int worst = 0;
+        for (int y = 0; y < h * 4; ++y)
+            for (int x = 0; x < w * 4; ++x)
+                for (int k = 0; k < 3; ++k) {
+                    const float v = std::clamp(res.at(k, y + pad * 4, x + pad * 4) * 255.0f, 0.0f, 255.0f);
+                    worst = std::max(worst, std::abs((int)std::lround(v) - whole[((size_t)y * w * 4 + x) * 3 + k]));
+                }
+        EXPECT_LE(worst, 1) << w << "x" << h;
+        EXPECT_LE(MaxDiff(whole, run(std::min(w, h) > 16 ? 20 : 8)), 2) << w << "x" << h << " tiled";
+    }
 }
 
 TEST(NeuralTiling, OutputKeepsTheInputChannelOrder)

@@ -278,6 +278,18 @@ struct CDnnlNet::CImpl {
     int resumeStep = -1;   // where a run stopped before a pool, or -1
 };
 
+bool WinogradFriendly(int side)
+{
+    // oneDNN's Winograd kernel works on 4x4 output tiles and blocks them by divisors of their count;
+    // when a side's tile count has a prime factor above 31 it finds no good block and runs about three
+    // times slower than at neighbouring sizes (measured 190-250 against 530-680 GFLOPS).
+    int n = (side + 3) / 4;
+    for (int f = 2; f * f <= n; ++f)
+        while (n % f == 0 && n > f)
+            n /= f;
+    return n <= 31;
+}
+
 CDnnlNet::CDnnlNet() : m(std::make_unique<CImpl>()) {}
 CDnnlNet::~CDnnlNet() = default;
 
@@ -317,7 +329,8 @@ void CDnnlNet::CImpl::AddConvolution(const CNetwork& net, int li)
     // their activation as a step of its own, in place, right after; a residual sum then stays a layer
     // of its own too (it must follow the activation).
     const bool winoShape = opt.winograd && !opt.bf16 && !deconv && L.kernelH == 3 && L.kernelW == 3 &&
-                           L.strideH == 1 && L.strideW == 1 && is.c >= 16 && os0.c >= 16;
+                           L.strideH == 1 && L.strideW == 1 && is.c >= 16 && os0.c >= 16 &&
+                           WinogradFriendly(os0.h) && WinogradFriendly(os0.w);
     const bool separable = act == Activation::ReLU || act == Activation::LeakyReLU || act == Activation::Sigmoid;
     bool separate = deconv && separable;
     if (winoShape && separable && !(act == Activation::ReLU && alpha == 0.0f)) {

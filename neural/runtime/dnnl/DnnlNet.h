@@ -19,6 +19,10 @@ struct CDnnlOptions {
     bool fuse = true;       // fuse activations and residual sums into convolutions
 };
 
+// True when a convolution output side suits oneDNN's Winograd kernel (see DnnlNet.cpp); the tiling
+// grows inputs to such sides where it can.
+bool WinogradFriendly(int side);
+
 class CDnnlNet {
 public:
     ~CDnnlNet();
