@@ -228,24 +228,53 @@ public:
 private:
     // Networks that reduce and enlarge inside (the U-Nets of Real-CUGAN) only accept inputs whose sides
     // fit their strides. Grows the input at the bottom and right, where the tile reads further picture
-    // (or repeated edge pixels) that is never written out, until every blob's shape is consistent.
+    // (or repeated edge pixels) that is never written out, to a size at which every blob's shape is
+    // consistent and the convolutions cost least.
     CStatus AlignedInput(int h, int w, int& alignedH, int& alignedW) const
     {
         constexpr int kMaxGrowth = 16;
         std::vector<CShape> shapes;
         CStatus first;
+        double best = 0;
         for (int grow = 0; grow < kMaxGrowth * kMaxGrowth; ++grow) {
             const int dh = grow / kMaxGrowth, dw = grow % kMaxGrowth;
             CStatus st = InferShapes(m_net, {3, h + dh, w + dw}, shapes);
-            if (st) {
-                alignedH = h + dh;
-                alignedW = w + dw;
-                return st;
-            }
             if (grow == 0)
                 first = st;
+            if (!st)
+                continue;
+            if (m_align == 1) {   // no strides: nothing to fit
+                alignedH = h;
+                alignedW = w;
+                return st;
+            }
+            // Among the sizes that fit, the one whose convolutions cost least: those on sizes the
+            // Winograd kernel runs fast at count about half (the layers of a network of unpadded
+            // convolutions all differ in size, so growing by a few pixels can move many of them).
+            const double cost = ConvolutionCost(shapes);
+            if (best == 0 || cost < best) {
+                best = cost;
+                alignedH = h + dh;
+                alignedW = w + dw;
+            }
         }
-        return first;
+        return best > 0 ? CStatus::Ok() : first;
+    }
+
+    double ConvolutionCost(const std::vector<CShape>& shapes) const
+    {
+        double cost = 1;
+        for (const CLayer& L : m_net.layers) {
+            if (L.type != LayerType::Convolution && L.type != LayerType::Deconvolution)
+                continue;
+            const CShape i = shapes[L.inputs[0]], o = shapes[L.outputs[0]];
+            const double flops = (double)i.c * o.c * L.kernelH * L.kernelW *
+                                 (L.type == LayerType::Convolution ? (double)o.h * o.w : (double)i.h * i.w);
+            const bool wino = L.type == LayerType::Convolution && L.kernelH == 3 && L.kernelW == 3 &&
+                              L.strideH == 1 && L.strideW == 1 && i.c >= 16 && o.c >= 16;
+            cost += flops * (wino && WinogradFriendly(o.h) && WinogradFriendly(o.w) ? 0.55 : 1.0);
+        }
+        return cost;
     }
 
     CStatus Plan(int h, int w, const CDnnlOptions& opt, CDnnlNet*& plan)

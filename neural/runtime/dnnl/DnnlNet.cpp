@@ -260,6 +260,7 @@ struct CDnnlNet::CImpl {
     }
 
     void AddConvolution(const CNetwork& net, int li);
+    bool AddPatchDeconvolution(const CLayer& L);
     void AddActivation(const std::string& layer, int src, Activation act, float alpha, int dst = -1);
     // True when a layer may overwrite buffer `b` of its input blob: nobody reads the blob afterwards and
     // the buffer is neither the network input nor a window of (or into) a shared concatenation buffer.
@@ -293,10 +294,71 @@ bool WinogradFriendly(int side)
 CDnnlNet::CDnnlNet() : m(std::make_unique<CImpl>()) {}
 CDnnlNet::~CDnnlNet() = default;
 
+// A deconvolution whose kernel equals its stride (no overlap, no padding) writes each input pixel's
+// s x s output patch alone: a 1x1 convolution to s*s*C channels (with the bias and activation) and one
+// strided copy that spreads the patches. oneDNN's own deconvolution kernel runs these at a fraction
+// of its 1x1 convolution speed.
+bool CDnnlNet::CImpl::AddPatchDeconvolution(const CLayer& L)
+{
+    const CShape is = shapes[L.inputs[0]], os = shapes[L.outputs[0]];
+    const int sh = L.strideH, sw = L.strideW;
+    if (opt.bf16 || L.kernelH != sh || L.kernelW != sw || L.padTop || L.padLeft || L.padBottom || L.padRight ||
+        os.c % 16 || os.h != is.h * sh || os.w != is.w * sw || L.act == Activation::PReLU)
+        return false;
+    Consume(L.inputs[0]);
+    const int C = os.c, ic = is.c, patch = sh * sw;
+    // Channel (ky * sw + kx) * C + o of the 1x1 convolution is output channel o at patch offset (ky, kx).
+    std::vector<float> w((size_t)patch * C * ic), b((size_t)patch * C);
+    for (int o = 0; o < C; ++o)
+        for (int c = 0; c < ic; ++c)
+            for (int k = 0; k < patch; ++k)
+                w[((size_t)k * C + o) * ic + c] = L.weights[((size_t)o * ic + c) * patch + k];
+    for (int k = 0; k < patch; ++k)
+        for (int o = 0; o < C; ++o)
+            b[(size_t)k * C + o] = L.bias.empty() ? 0.0f : L.bias[o];
+    post_ops po;
+    if (L.act == Activation::ReLU || L.act == Activation::LeakyReLU)
+        po.append_eltwise(1.0f, algorithm::eltwise_relu, L.act == Activation::LeakyReLU ? L.actAlpha : 0.0f, 0.0f);
+    else if (L.act == Activation::Sigmoid)
+        po.append_eltwise(1.0f, algorithm::eltwise_logistic, 0.0f, 0.0f);
+    primitive_attr attr;
+    attr.set_post_ops(po);
+    attr.set_scratchpad_mode(scratchpad_mode::user);
+    const CShape ps{patch * C, is.h, is.w};
+    const memory::dims wdims{ps.c, ic, 1, 1};
+    const memory::desc bMd({ps.c}, dt::f32, tag::x);
+    auto pd = convolution_forward::primitive_desc(
+        convolution_forward::desc(prop_kind::forward_inference, algorithm::convolution_direct, Activations(is),
+                                  memory::desc(wdims, dt::f32, tag::any), bMd, Blocked(ps), {1, 1}, {0, 0}, {0, 0}),
+        attr, eng);
+    const int srcBuf = Need(L.inputs[0], pd.src_desc());
+    const int patches = NewBuffer(pd.dst_desc());
+    CStep& s = AddStep(L.name, convolution_forward(pd), srcBuf, pd.src_desc(), patches, pd.dst_desc());
+    s.args[DNNL_ARG_WEIGHTS] = Constant(memory::desc(wdims, dt::f32, tag::oihw), w.data(), pd.weights_desc());
+    s.args[DNNL_ARG_BIAS] = Constant(bMd, b.data(), bMd);
+    if (pd.scratchpad_desc().get_size() > 0) {
+        const int sb = NewBuffer(pd.scratchpad_desc());
+        steps.back().bufArgs.push_back({DNNL_ARG_SCRATCHPAD, sb, pd.scratchpad_desc()});
+        Use(sb, Step() - 1);
+    }
+
+    // Both sides as (channel block, ky, kx, y, x, channel in block) with the strides of their layouts.
+    const memory::dim H = is.h, W = is.w, B = C / 16, SH = sh, SW = sw;
+    const memory::dims d6{B, SH, SW, H, W, 16};
+    const memory::desc from(d6, dt::f32, {H * W * 16, SW * B * H * W * 16, B * H * W * 16, W * 16, 16, 1});
+    const memory::desc to(d6, dt::f32, {SH * SW * H * W * 16, SW * W * 16, 16, SH * SW * W * 16, SW * 16, 1});
+    const int ob = NewBuffer(Blocked(os));
+    AddStep(L.name + " (patches)", reorder(reorder::primitive_desc(eng, from, eng, to)), patches, from, ob, to);
+    blobBuf[L.outputs[0]] = ob;
+    return true;
+}
+
 void CDnnlNet::CImpl::AddConvolution(const CNetwork& net, int li)
 {
     const CLayer& L = net.layers[li];
     const bool deconv = L.type == LayerType::Deconvolution;
+    if (deconv && AddPatchDeconvolution(L))
+        return;
     const CShape is = shapes[L.inputs[0]];
     const CShape os0 = shapes[L.outputs[0]];
     const dt adt = ActType();
