@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Speed of the neural engine against the independent runtime (realesrgan-ncnn-vulkan on Mesa's CPU
 # Vulkan device), both measured in this run on the same picture. Prints per network: input size, wall
-# time, peak memory, GFLOPS (useful convolution work counted as direct convolution), the peer's wall
-# time and the ratio. Also runs each network in bf16 where the processor has it and prints how far its
-# result lies from the f32 result. The machine's load is printed first: figures from a loaded machine
-# understate both sides.
+# time of a run (best of three, network prepared), peak memory, GFLOPS (useful convolution work on the
+# picture, counted as direct convolution), the wall time of a whole process of ours, the peer's wall
+# time (a whole process: it includes its start-up) and the ratios. Also runs each network in bf16
+# where the processor has it and prints how far its result lies from the f32 result. The machine's
+# load is printed first: figures from a loaded machine understate both sides.
 #
 #   bench/neural_speed.sh [build-folder]
 #   SIZES="realesr-animevideov3-x4:256 realesrgan-x4plus:128" bench/neural_speed.sh   choose networks
@@ -38,9 +39,14 @@ for entry in $sizes; do
   net="${entry%%:*}" side="${entry##*:}"
   gm convert "$pictures/coffee.png" -gravity center -crop "${side}x${side}+0+0" +repage -type TrueColor -depth 8 "$work/in.png" 2>/dev/null
   gm convert "$work/in.png" -type TrueColor -depth 8 "$work/in.ppm"
-  ours="$("$bin/neural_run" run --net "$models/$net.param" --in "$work/in.ppm" --out "$work/f32.ppm" --repeat 2)"
+  # A whole process of ours (loading the network, preparing it, one run, writing the result), timed
+  # like the peer's; then the run alone, best of three with the prepared network.
+  start="$(date +%s.%N)"
+  "$bin/neural_run" run --net "$models/$net.param" --in "$work/in.ppm" --out "$work/cold.ppm" >/dev/null
+  cold="$(echo "$(date +%s.%N) - $start" | bc -l)"
+  ours="$("$bin/neural_run" run --net "$models/$net.param" --in "$work/in.ppm" --out "$work/f32.ppm" --repeat 3)"
   wall="$(sed -n 's/.*wall \([0-9.]*\) s.*/\1/p' <<< "$ours")"
-  line="$net: $ours"
+  line="$net: $ours  | whole process $(printf '%.2f' "$cold") s"
   if [[ -z "${NOPEER:-}" ]]; then
     start="$(date +%s.%N)"
     case "$net" in
@@ -50,6 +56,7 @@ for entry in $sizes; do
     esac
     peer="$(echo "$(date +%s.%N) - $start" | bc -l)"
     line="$line  | peer $(printf '%.2f' "$peer") s  ratio $(echo "$peer / $wall" | bc -l | xargs printf '%.1f')x"
+    line="$line (whole processes $(echo "$peer / $cold" | bc -l | xargs printf '%.1f')x)"
   fi
   echo "$line"
   bf="$("$bin/neural_run" run --net "$models/$net.param" --in "$work/in.ppm" --out "$work/bf16.ppm" --bf16 --repeat 2)"
