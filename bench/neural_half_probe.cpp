@@ -5,7 +5,7 @@
 //
 //   neural_half_probe --net x.param --in in.ppm --out out.ppm [--half] [--pad N]
 //                     [--edge reflect|replicate|zero] [--even] [--add-nearest] [--unsigned-store]
-//                     [--pool-over all|picture] [--stats] [--threads N] [--scale 4]
+//                     [--pool-over all|picture] [--pool-frame N] [--stats] [--threads N] [--scale 4]
 //     --pad N           picture pixels added on every side before the network (the network's result
 //                       of them is cut off again); reflect mirrors about the edge pixel (d c b | a b c d)
 //     --even            adds rows and columns at the bottom and right until both sides are even
@@ -16,6 +16,9 @@
 //     --pool-over picture  global average pools average only over the picture's own part of their
 //                       input (without the padding); default: over all of it, as a runtime does that
 //                       runs the padded picture as one tile
+//     --pool-frame N    global average pools average over the picture widened by N pixels (and the
+//                       --even rows), less what the network eats before the pool: with a wider --pad,
+//                       the same averages as --pad N with pools over all of their input
 //     --stats           prints per layer the largest magnitude and the samples beyond half's range
 // Pictures are binary PPM (P6, 8 bits). Only picture-to-picture networks of 3 channels, 1/255 scaling.
 #include "neural/runtime/NcnnLoader.h"
@@ -151,7 +154,7 @@ int main(int argc, char** argv)
     if (!opt.count("--net") || !opt.count("--in") || !opt.count("--out")) {
         std::fprintf(stderr, "usage: neural_half_probe --net x.param --in in.ppm --out out.ppm [--half] [--pad N]\n"
                              "       [--edge reflect|replicate|zero] [--even] [--add-nearest] [--unsigned-store]\n"
-                             "       [--pool-over all|picture] [--stats] [--threads N] [--scale 4]\n");
+                             "       [--pool-over all|picture] [--pool-frame N] [--stats] [--threads N] [--scale 4]\n");
         return 2;
     }
     const bool half = opt.count("--half") > 0, stats = opt.count("--stats") > 0;
@@ -193,6 +196,7 @@ int main(int argc, char** argv)
             RoundAll(L.slopes);
         }
     const bool poolPicture = opt.count("--pool-over") && opt["--pool-over"] == "picture";
+    const int poolFrame = opt.count("--pool-frame") ? std::max(0, std::atoi(opt["--pool-frame"].c_str())) : -1;
     std::vector<CPoolPlace> places;
     if (CStatus st = PlacePools(net, places); !st) {
         std::fprintf(stderr, "%s\n", st.message().c_str());
@@ -214,13 +218,16 @@ int main(int argc, char** argv)
         CTensor out(shapes[L.outputs[0]]);
         if (L.type == LayerType::Convolution)
             FastConvolution(L, *in[0], out);
-        else if (L.type == LayerType::GlobalAvgPool && poolPicture) {
-            // The picture's part of the pool input: input pixel p sits at pool pixel (p - offset) * ratio.
+        else if (L.type == LayerType::GlobalAvgPool && (poolPicture || poolFrame >= 0)) {
+            // The averaged part of the pool input: input pixel p sits at pool pixel (p - offset) * ratio.
             const CPoolPlace& pl = places[poolIndex++];
             const CTensor& t = *in[0];
-            auto at = [&](int p, int n) { return std::clamp((int)std::lround((p - pl.offset) * pl.ratio), 0, n); };
-            const int y0 = at(pad, t.shape.h), y1 = at(pad + pic.h, t.shape.h);
-            const int x0 = at(pad, t.shape.w), x1 = at(pad + pic.w, t.shape.w);
+            auto at = [&](double p, int n) { return std::clamp((int)std::lround((p - pl.offset) * pl.ratio), 0, n); };
+            const double lo = poolFrame >= 0 ? pad - poolFrame + pl.offset : pad;
+            const double hiY = poolFrame >= 0 ? pad + pic.h + extraH + poolFrame - pl.offset : pad + pic.h;
+            const double hiX = poolFrame >= 0 ? pad + pic.w + extraW + poolFrame - pl.offset : pad + pic.w;
+            const int y0 = at(lo, t.shape.h), y1 = at(hiY, t.shape.h);
+            const int x0 = at(lo, t.shape.w), x1 = at(hiX, t.shape.w);
             for (int c = 0; c < t.shape.c; ++c) {
                 double sum = 0;
                 for (int y = y0; y < y1; ++y)
