@@ -251,7 +251,7 @@ private:
             // Among the sizes that fit, the one whose convolutions cost least: those on sizes the
             // Winograd kernel runs fast at count about half (the layers of a network of unpadded
             // convolutions all differ in size, so growing by a few pixels can move many of them).
-            const double cost = ConvolutionCost(shapes);
+            const double cost = ConvolutionCost(m_net, shapes);
             if (best == 0 || cost < best) {
                 best = cost;
                 alignedH = h + dh;
@@ -259,22 +259,6 @@ private:
             }
         }
         return best > 0 ? CStatus::Ok() : first;
-    }
-
-    double ConvolutionCost(const std::vector<CShape>& shapes) const
-    {
-        double cost = 1;
-        for (const CLayer& L : m_net.layers) {
-            if (L.type != LayerType::Convolution && L.type != LayerType::Deconvolution)
-                continue;
-            const CShape i = shapes[L.inputs[0]], o = shapes[L.outputs[0]];
-            const double flops = (double)i.c * o.c * L.kernelH * L.kernelW *
-                                 (L.type == LayerType::Convolution ? (double)o.h * o.w : (double)i.h * i.w);
-            const bool wino = L.type == LayerType::Convolution && L.kernelH == 3 && L.kernelW == 3 &&
-                              L.strideH == 1 && L.strideW == 1 && i.c >= 16 && o.c >= 16;
-            cost += flops * (wino && WinogradFriendly(o.h) && WinogradFriendly(o.w) ? 0.55 : 1.0);
-        }
-        return cost;
     }
 
     CStatus Plan(int h, int w, const CDnnlOptions& opt, CDnnlNet*& plan)

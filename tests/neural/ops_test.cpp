@@ -100,6 +100,9 @@ const COpCase kCases[] = {
      }},
     {"deconv 2x2 stride 2", {16, 7, 5}, [](CBuilder& b, int x) { b.Finish(b.Deconv(x, 16, 16, 2, 2, 0, Activation::LeakyReLU)); }},
     {"deconv 4x4 stride 2 pad 3", {64, 9, 11}, [](CBuilder& b, int x) { b.Finish(b.Deconv(x, 64, 16, 4, 2, 3)); }},
+    {"deconv 4x4 stride 2 pad 3 leaky", {32, 10, 7}, [](CBuilder& b, int x) { b.Finish(b.Deconv(x, 32, 32, 4, 2, 3, Activation::LeakyReLU)); }},
+    {"deconv 3x3 stride 2 pad 1 (odd output)", {16, 6, 5}, [](CBuilder& b, int x) { b.Finish(b.Deconv(x, 16, 16, 3, 2, 1)); }},
+    {"deconv 3x3 stride 3, 8 channels", {8, 4, 5}, [](CBuilder& b, int x) { b.Finish(b.Deconv(x, 8, 8, 3, 3, 0)); }},
     {"prelu per channel after conv", {16, 9, 7},
      [](CBuilder& b, int x) {
          const int c = b.Conv(x, 16, 32, 3, 1, 1);

@@ -260,7 +260,7 @@ struct CDnnlNet::CImpl {
     }
 
     void AddConvolution(const CNetwork& net, int li);
-    bool AddPatchDeconvolution(const CLayer& L);
+    bool AddPhaseDeconvolution(const CLayer& L);
     void AddActivation(const std::string& layer, int src, Activation act, float alpha, int dst = -1);
     // True when a layer may overwrite buffer `b` of its input blob: nobody reads the blob afterwards and
     // the buffer is neither the network input nor a window of (or into) a shared concatenation buffer.
@@ -294,46 +294,132 @@ bool WinogradFriendly(int side)
 CDnnlNet::CDnnlNet() : m(std::make_unique<CImpl>()) {}
 CDnnlNet::~CDnnlNet() = default;
 
-// A deconvolution whose kernel equals its stride (no overlap, no padding) writes each input pixel's
-// s x s output patch alone: a 1x1 convolution to s*s*C channels (with the bias and activation) and one
-// strided copy that spreads the patches. oneDNN's own deconvolution kernel runs these at a fraction
-// of its 1x1 convolution speed.
-bool CDnnlNet::CImpl::AddPatchDeconvolution(const CLayer& L)
+namespace {
+
+// Along one axis of a deconvolution: output phase a (position a within each stride) uses tap k at input
+// offset t = (a + pad - k) / stride from the phase pixel's own position; as a convolution the phases
+// span offsets [tmin, tmax], i.e. tmax - tmin + 1 taps with that much padding before and after.
+struct CPhaseAxis {
+    int tmin = INT_MAX, tmax = INT_MIN, padBefore = 0, padAfter = 0;
+};
+bool PhaseAxis(int k, int stride, int pad, int in, int out, CPhaseAxis& ax)
+{
+    for (int a = 0; a < stride; ++a)
+        for (int t = 0; t < k; ++t)
+            if ((a + pad - t) % stride == 0) {
+                ax.tmin = std::min(ax.tmin, (a + pad - t) / stride);
+                ax.tmax = std::max(ax.tmax, (a + pad - t) / stride);
+            }
+    ax.padBefore = -ax.tmin;
+    ax.padAfter = out / stride - in + ax.tmax;
+    return out % stride == 0 && ax.tmin <= ax.tmax && ax.padBefore >= 0 && ax.padAfter >= 0 && ax.padBefore < k &&
+           ax.padAfter < k;
+}
+
+} // namespace
+
+double ConvolutionCost(const CNetwork& net, const std::vector<CShape>& shapes)
+{
+    double cost = 0;
+    for (const CLayer& L : net.layers) {
+        if (L.type != LayerType::Convolution && L.type != LayerType::Deconvolution)
+            continue;
+        const CShape i = shapes[L.inputs[0]], o = shapes[L.outputs[0]];
+        int kh = L.kernelH, kw = L.kernelW, oc = o.c, oh = o.h, ow = o.w;
+        bool wino = L.type == LayerType::Convolution && kh == 3 && kw == 3 && L.strideH == 1 && L.strideW == 1;
+        CPhaseAxis ay, ax;
+        if (L.type == LayerType::Deconvolution) {
+            if (PhaseAxis(kh, L.strideH, L.padTop, i.h, o.h, ay) && PhaseAxis(kw, L.strideW, L.padLeft, i.w, o.w, ax)) {
+                kh = ay.tmax - ay.tmin + 1;
+                kw = ax.tmax - ax.tmin + 1;
+                oc *= L.strideH * L.strideW;
+                oh /= L.strideH;
+                ow /= L.strideW;
+                wino = kh == 3 && kw == 3;
+            } else {
+                oh = i.h;   // the deconvolution kernel: a multiply-add per input pixel and tap
+                ow = i.w;
+            }
+        }
+        wino = wino && i.c >= 16 && oc >= 16 && WinogradFriendly(oh) && WinogradFriendly(ow);
+        cost += (double)i.c * oc * kh * kw * oh * ow * (wino ? 0.55 : 1.0);
+    }
+    return cost;
+}
+
+// A deconvolution of stride s computes each output phase (the pixels at one position within the s x s
+// grid) as an ordinary convolution of the input with some of its taps. All phases together are one
+// convolution to s*s*C channels (taps a phase does not use are zero), followed by one strided copy
+// that interleaves the phases. oneDNN's deconvolution kernel runs Real-CUGAN's deconvolutions at 5-130
+// GFLOPS; the convolution runs at several hundred (with Winograd where it applies).
+bool CDnnlNet::CImpl::AddPhaseDeconvolution(const CLayer& L)
 {
     const CShape is = shapes[L.inputs[0]], os = shapes[L.outputs[0]];
-    const int sh = L.strideH, sw = L.strideW;
-    if (opt.bf16 || L.kernelH != sh || L.kernelW != sw || L.padTop || L.padLeft || L.padBottom || L.padRight ||
-        os.c % 16 || os.h != is.h * sh || os.w != is.w * sw || L.act == Activation::PReLU)
+    const int sh = L.strideH, sw = L.strideW, kh = L.kernelH, kw = L.kernelW;
+    if (opt.bf16 || os.c % 16 || os.h % sh || os.w % sw || L.act == Activation::PReLU)
+        return false;
+    // Along one axis: phase a uses tap k at input offset t = (a + pad - k) / stride from the phase
+    // pixel's own position; the convolution spans offsets [tmin, tmax].
+    CPhaseAxis ay, ax;
+    if (!PhaseAxis(kh, sh, L.padTop, is.h, os.h, ay) || !PhaseAxis(kw, sw, L.padLeft, is.w, os.w, ax) ||
+        os.h != (is.h - 1) * sh + kh - L.padTop - L.padBottom || os.w != (is.w - 1) * sw + kw - L.padLeft - L.padRight)
         return false;
     Consume(L.inputs[0]);
-    const int C = os.c, ic = is.c, patch = sh * sw;
-    // Channel (ky * sw + kx) * C + o of the 1x1 convolution is output channel o at patch offset (ky, kx).
-    std::vector<float> w((size_t)patch * C * ic), b((size_t)patch * C);
-    for (int o = 0; o < C; ++o)
-        for (int c = 0; c < ic; ++c)
-            for (int k = 0; k < patch; ++k)
-                w[((size_t)k * C + o) * ic + c] = L.weights[((size_t)o * ic + c) * patch + k];
-    for (int k = 0; k < patch; ++k)
+    const int C = os.c, ic = is.c, phases = sh * sw;
+    const int kh2 = ay.tmax - ay.tmin + 1, kw2 = ax.tmax - ax.tmin + 1;
+    // Channel (a * sw + b) * C + o of the convolution is output channel o of phase (a, b).
+    std::vector<float> w((size_t)phases * C * ic * kh2 * kw2, 0.0f), b((size_t)phases * C);
+    for (int a = 0; a < sh; ++a)
+        for (int bb = 0; bb < sw; ++bb)
+            for (int jy = 0; jy < kh2; ++jy)
+                for (int jx = 0; jx < kw2; ++jx) {
+                    const int ky = a + L.padTop - sh * (ay.tmin + jy), kx = bb + L.padLeft - sw * (ax.tmin + jx);
+                    if (ky < 0 || ky >= kh || kx < 0 || kx >= kw)
+                        continue;
+                    for (int o = 0; o < C; ++o)
+                        for (int c = 0; c < ic; ++c)
+                            w[((((size_t)(a * sw + bb) * C + o) * ic + c) * kh2 + jy) * kw2 + jx] =
+                                L.weights[(((size_t)o * ic + c) * kh + ky) * kw + kx];
+                }
+    for (int k = 0; k < phases; ++k)
         for (int o = 0; o < C; ++o)
             b[(size_t)k * C + o] = L.bias.empty() ? 0.0f : L.bias[o];
-    post_ops po;
-    if (L.act == Activation::ReLU || L.act == Activation::LeakyReLU)
-        po.append_eltwise(1.0f, algorithm::eltwise_relu, L.act == Activation::LeakyReLU ? L.actAlpha : 0.0f, 0.0f);
-    else if (L.act == Activation::Sigmoid)
-        po.append_eltwise(1.0f, algorithm::eltwise_logistic, 0.0f, 0.0f);
-    primitive_attr attr;
-    attr.set_post_ops(po);
-    attr.set_scratchpad_mode(scratchpad_mode::user);
-    const CShape ps{patch * C, is.h, is.w};
-    const memory::dims wdims{ps.c, ic, 1, 1};
+
+    const int H = os.h / sh, W = os.w / sw;
+    const CShape ps{phases * C, H, W};
+    const memory::dims wdims{ps.c, ic, kh2, kw2};
     const memory::desc bMd({ps.c}, dt::f32, tag::x);
-    auto pd = convolution_forward::primitive_desc(
-        convolution_forward::desc(prop_kind::forward_inference, algorithm::convolution_direct, Activations(is),
-                                  memory::desc(wdims, dt::f32, tag::any), bMd, Blocked(ps), {1, 1}, {0, 0}, {0, 0}),
-        attr, eng);
+    const memory::dims padL{ay.padBefore, ax.padBefore}, padR{ay.padAfter, ax.padAfter};
+    const bool separable = L.act == Activation::ReLU || L.act == Activation::LeakyReLU || L.act == Activation::Sigmoid;
+    auto make = [&](algorithm alg, bool fuseAct) {
+        post_ops po;
+        if (fuseAct && (L.act == Activation::ReLU || L.act == Activation::LeakyReLU))
+            po.append_eltwise(1.0f, algorithm::eltwise_relu, L.act == Activation::LeakyReLU ? L.actAlpha : 0.0f, 0.0f);
+        else if (fuseAct && L.act == Activation::Sigmoid)
+            po.append_eltwise(1.0f, algorithm::eltwise_logistic, 0.0f, 0.0f);
+        primitive_attr attr;
+        attr.set_post_ops(po);
+        attr.set_scratchpad_mode(scratchpad_mode::user);
+        return convolution_forward::primitive_desc(
+            convolution_forward::desc(prop_kind::forward_inference, alg, Activations(is),
+                                      memory::desc(wdims, dt::f32, tag::any), bMd, Blocked(ps), {1, 1}, padL, padR),
+            attr, eng);
+    };
+    convolution_forward::primitive_desc pd;
+    bool separate = false;
+    if (opt.winograd && kh2 == 3 && kw2 == 3 && ic >= 16 && WinogradFriendly(H) && WinogradFriendly(W)) {
+        try {
+            pd = make(algorithm::convolution_winograd, false);
+            separate = separable;
+        } catch (const dnnl::error&) {
+        }
+    }
+    if (!pd)
+        pd = make(algorithm::convolution_direct, true);
+    flops += 2.0 * C * ic * kh * kw * is.h * is.w;
     const int srcBuf = Need(L.inputs[0], pd.src_desc());
-    const int patches = NewBuffer(pd.dst_desc());
-    CStep& s = AddStep(L.name, convolution_forward(pd), srcBuf, pd.src_desc(), patches, pd.dst_desc());
+    const int phaseBuf = NewBuffer(pd.dst_desc());
+    CStep& s = AddStep(L.name, convolution_forward(pd), srcBuf, pd.src_desc(), phaseBuf, pd.dst_desc());
     s.args[DNNL_ARG_WEIGHTS] = Constant(memory::desc(wdims, dt::f32, tag::oihw), w.data(), pd.weights_desc());
     s.args[DNNL_ARG_BIAS] = Constant(bMd, b.data(), bMd);
     if (pd.scratchpad_desc().get_size() > 0) {
@@ -342,13 +428,15 @@ bool CDnnlNet::CImpl::AddPatchDeconvolution(const CLayer& L)
         Use(sb, Step() - 1);
     }
 
-    // Both sides as (channel block, ky, kx, y, x, channel in block) with the strides of their layouts.
-    const memory::dim H = is.h, W = is.w, B = C / 16, SH = sh, SW = sw;
-    const memory::dims d6{B, SH, SW, H, W, 16};
-    const memory::desc from(d6, dt::f32, {H * W * 16, SW * B * H * W * 16, B * H * W * 16, W * 16, 16, 1});
-    const memory::desc to(d6, dt::f32, {SH * SW * H * W * 16, SW * W * 16, 16, SH * SW * W * 16, SW * 16, 1});
+    // Both sides as (channel block, a, b, y, x, channel in block) with the strides of their layouts.
+    const memory::dim Hm = H, Wm = W, B = C / 16, SH = sh, SW = sw;
+    const memory::dims d6{B, SH, SW, Hm, Wm, 16};
+    const memory::desc from(d6, dt::f32, {Hm * Wm * 16, SW * B * Hm * Wm * 16, B * Hm * Wm * 16, Wm * 16, 16, 1});
+    const memory::desc to(d6, dt::f32, {SH * SW * Hm * Wm * 16, SW * Wm * 16, 16, SH * SW * Wm * 16, SW * 16, 1});
     const int ob = NewBuffer(Blocked(os));
-    AddStep(L.name + " (patches)", reorder(reorder::primitive_desc(eng, from, eng, to)), patches, from, ob, to);
+    AddStep(L.name + " (phases)", reorder(reorder::primitive_desc(eng, from, eng, to)), phaseBuf, from, ob, to);
+    if (separate)
+        AddActivation(L.name, ob, L.act, L.actAlpha);
     blobBuf[L.outputs[0]] = ob;
     return true;
 }
@@ -357,7 +445,7 @@ void CDnnlNet::CImpl::AddConvolution(const CNetwork& net, int li)
 {
     const CLayer& L = net.layers[li];
     const bool deconv = L.type == LayerType::Deconvolution;
-    if (deconv && AddPatchDeconvolution(L))
+    if (deconv && AddPhaseDeconvolution(L))
         return;
     const CShape is = shapes[L.inputs[0]];
     const CShape os0 = shapes[L.outputs[0]];

@@ -23,6 +23,10 @@ struct CDnnlOptions {
 // grows inputs to such sides where it can.
 bool WinogradFriendly(int side);
 
+// Rough cost of a network's convolutions at the given blob shapes, as this executor runs them
+// (Winograd counted at about half): lets the tiling choose among the input sizes a network accepts.
+double ConvolutionCost(const CNetwork& net, const std::vector<CShape>& shapes);
+
 class CDnnlNet {
 public:
     ~CDnnlNet();
