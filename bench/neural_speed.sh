@@ -33,7 +33,7 @@ mkdir -p "$work/models" "$work/models-se"
 for f in "$models"/*.param "$models"/*.bin; do ln -s "$f" "$work/models/"; done
 for f in "$models"/realcugan-up4x-*; do ln -s "$f" "$work/models-se/${f##*/realcugan-}"; done
 
-export OMP_WAIT_POLICY=PASSIVE
+export OMP_WAIT_POLICY=PASSIVE GLIBC_TUNABLES=glibc.malloc.hugetlb=1
 echo "processor: $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ //'), $(nproc) cores; load average: $(cut -d' ' -f1-3 /proc/loadavg)"
 for entry in $sizes; do
   net="${entry%%:*}" side="${entry##*:}"

@@ -3,6 +3,8 @@
 // key=value parameters (key -23300-k introduces an array "count,v1,v2,..." for key k).
 #include "neural/runtime/NcnnLoader.h"
 
+#include "neural/runtime/Half.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -135,12 +137,7 @@ public:
                 err = "weights end early (f16 blob of " + std::to_string(count) + ")";
                 return false;
             }
-            const uint8_t* p = m_data.data() + m_pos;
-            for (long long i = 0; i < count; ++i) {
-                uint16_t h;
-                std::memcpy(&h, p + 2 * i, 2);
-                out[(size_t)i] = HalfToFloat(h);
-            }
+            HalfToFloatRow(m_data.data() + m_pos, (size_t)count, out.data());
             m_pos += padded;
         } else if (tag == 0) {
             if (!Raw(count, out, err))
@@ -195,31 +192,6 @@ private:
         s << std::hex << v;
         return s.str();
     }
-    static float HalfToFloat(uint16_t h)
-    {
-        const uint32_t sign = (uint32_t)(h & 0x8000) << 16;
-        uint32_t exp = (h >> 10) & 0x1f, man = h & 0x3ff, bits;
-        if (exp == 0) {
-            if (man == 0)
-                bits = sign;
-            else { // subnormal: normalise
-                exp = 127 - 15 + 1;
-                while (!(man & 0x400)) {
-                    man <<= 1;
-                    --exp;
-                }
-                man &= 0x3ff;
-                bits = sign | (exp << 23) | (man << 13);
-            }
-        } else if (exp == 31)
-            bits = sign | 0x7f800000 | (man << 13);
-        else
-            bits = sign | ((exp + 127 - 15) << 23) | (man << 13);
-        float f;
-        std::memcpy(&f, &bits, 4);
-        return f;
-    }
-
     const std::vector<uint8_t>& m_data;
     size_t m_pos = 0;
 };

@@ -1,5 +1,6 @@
 // Network files: the real networks load with the expected geometry; hand-made and damaged files are
 // read exactly or refused with a message naming the file, the line and the layer, never a crash.
+#include "neural/runtime/Half.h"
 #include "neural/runtime/NcnnLoader.h"
 #include "neural/runtime/TfjsLoader.h"
 #include "neural/runtime/Tiling.h"
@@ -170,4 +171,31 @@ TEST(NeuralLoader, DamagedTensorFlowModelsAreRefused)
     const CStatus st = LoadTfjs(dir + "/model.json", net);
     ASSERT_TRUE(st.ok()) << st.message();
     EXPECT_EQ(net.layers[1].weights, (std::vector<float>{1, 2, 3}));
+}
+
+TEST(NeuralLoader, HalfPrecisionRowsMatchThePlainConversion)
+{
+    // Every half value, read from an odd address and converted in a row whose length is not a multiple
+    // of the vector width, against the plain conversion: same bits (NaNs stay NaNs).
+    std::vector<uint8_t> bytes(1 + 2 * 65536 + 2 * 3);
+    for (uint32_t v = 0; v < 65536 + 3; ++v) {
+        const uint16_t h = (uint16_t)(v < 65536 ? v : 0x3c00 + v);
+        std::memcpy(&bytes[1 + 2 * v], &h, 2);
+    }
+    const std::size_t n = 65536 + 3;
+    std::vector<float> fast(n);
+    HalfToFloatRow(bytes.data() + 1, n, fast.data());
+    int wrong = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        uint16_t h;
+        std::memcpy(&h, &bytes[1 + 2 * i], 2);
+        const float ref = HalfToFloatRef(h);
+        const bool same = std::isnan(ref) ? std::isnan(fast[i]) : std::memcmp(&ref, &fast[i], 4) == 0;
+        wrong += !same;
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(HalfToFloatRef(0x3c00), 1.0f);
+    EXPECT_EQ(HalfToFloatRef(0xc000), -2.0f);
+    EXPECT_EQ(HalfToFloatRef(0x0001), std::ldexp(1.0f, -24));   // smallest subnormal
+    EXPECT_TRUE(std::isinf(HalfToFloatRef(0x7c00)));
 }

@@ -6,6 +6,8 @@
 
 #include <dnnl.hpp>
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
@@ -200,13 +202,40 @@ struct CDnnlNet::CImpl {
 
     memory::desc Plain(const CShape& s, dt t = dt::f32) const { return memory::desc(Dims(s), t, tag::nchw); }
 
+    // Weights in the layout a primitive wants. The conversions (Winograd transforms among them, mostly
+    // single-threaded inside oneDNN) run together at the end of Build, one layer per core.
+    struct CPendingConstant {
+        std::vector<float> data;
+        memory::desc from;
+        memory to;
+    };
+    std::vector<CPendingConstant> pending;
+
     memory Constant(const memory::desc& md, const float* data, const memory::desc& target)
     {
-        memory user(md, eng, const_cast<float*>(data));
         memory m(target, eng);
-        reorder(user, m).execute(strm, user, m);
-        strm.wait();
+        pending.push_back({std::vector<float>(data, data + md.get_size() / sizeof(float)), md, m});
         return m;
+    }
+
+    void ConvertConstants()
+    {
+        std::vector<std::string> errors(pending.size());
+#pragma omp parallel for schedule(dynamic, 1)
+        for (std::size_t i = 0; i < pending.size(); ++i) {
+            try {
+                stream local(eng);
+                memory user(pending[i].from, eng, pending[i].data.data());
+                reorder(user, pending[i].to).execute(local, user, pending[i].to);
+                local.wait();
+            } catch (const dnnl::error& e) {
+                errors[i] = e.what();
+            }
+        }
+        pending.clear();
+        for (const std::string& e : errors)
+            if (!e.empty())
+                throw CBuildError("cannot convert weights: " + e);
     }
 
     void Consume(int blob) { --readersLeft[blob]; }
@@ -925,7 +954,13 @@ void CDnnlNet::CImpl::Plan()
         arenaSize = std::max(arenaSize, at + b.bytes);
         placed.push_back(id);
     }
-    arena.reset(static_cast<char*>(std::aligned_alloc(64, std::max<std::size_t>(64, arenaSize))));
+    // Transparent huge pages: the first run of a plan otherwise spends a good part of its time in the
+    // page faults of first touch (animevideov3 at 276 x 276: 336 ms against 174 ms for later runs).
+    constexpr std::size_t kHugePage = std::size_t(2) << 20;
+    const std::size_t bytes = (std::max<std::size_t>(64, arenaSize) + kHugePage - 1) & ~(kHugePage - 1);
+    arena.reset(static_cast<char*>(std::aligned_alloc(kHugePage, bytes)));
+    if (arena)
+        ::madvise(arena.get(), bytes, MADV_HUGEPAGE);
     if (!arena)
         throw CBuildError("cannot allocate " + std::to_string(arenaSize >> 20) + " MiB for activations");
     for (CBuffer& b : buffers) {
@@ -978,6 +1013,7 @@ CStatus CDnnlNet::Build(const CNetwork& net, const CShape& input, const CDnnlOpt
         m.outBuf = m.Need(net.output, m.Plain(m.outShape));
         m.Use(m.outBuf, m.Step());
         m.Plan();
+        m.ConvertConstants();
     } catch (const dnnl::error& e) {
         return CStatus::Error(std::string("oneDNN cannot run ") + (current ? "layer " + current->name : "the network") +
                               ": " + e.what());

@@ -1,0 +1,60 @@
+#include "neural/runtime/Half.h"
+
+#include <immintrin.h>
+
+#include <cstring>
+
+float HalfToFloatRef(uint16_t h)
+{
+    const uint32_t sign = (uint32_t)(h & 0x8000) << 16;
+    uint32_t exp = (h >> 10) & 0x1f, man = h & 0x3ff, bits;
+    if (exp == 0) {
+        if (man == 0)
+            bits = sign;
+        else { // subnormal: normalise
+            exp = 127 - 15 + 1;
+            while (!(man & 0x400)) {
+                man <<= 1;
+                --exp;
+            }
+            man &= 0x3ff;
+            bits = sign | (exp << 23) | (man << 13);
+        }
+    } else if (exp == 31)
+        bits = sign | 0x7f800000 | (man << 13);
+    else
+        bits = sign | ((exp + 127 - 15) << 23) | (man << 13);
+    float f;
+    std::memcpy(&f, &bits, 4);
+    return f;
+}
+
+namespace {
+
+void RowRef(const uint8_t* in, std::size_t n, float* out)
+{
+    for (std::size_t i = 0; i < n; ++i) {
+        uint16_t h;
+        std::memcpy(&h, in + 2 * i, 2);
+        out[i] = HalfToFloatRef(h);
+    }
+}
+
+__attribute__((target("avx,f16c"))) void RowF16c(const uint8_t* in, std::size_t n, float* out)
+{
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8)
+        _mm256_storeu_ps(out + i, _mm256_cvtph_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 2 * i))));
+    RowRef(in + 2 * i, n - i, out + i);
+}
+
+} // namespace
+
+void HalfToFloatRow(const uint8_t* in, std::size_t n, float* out)
+{
+    static const bool f16c = __builtin_cpu_supports("f16c") && __builtin_cpu_supports("avx");
+    if (f16c)
+        RowF16c(in, n, out);
+    else
+        RowRef(in, n, out);
+}
