@@ -75,7 +75,8 @@ public:
         auto inputSide = [&](int& tile, int size, int far) {
             if (tile >= size)
                 return size + edgeContext + far;
-            for (int t = tile; t > kMinTile && t > tile - 16; --t)
+            // Slightly larger tiles keep their count (smaller ones might need one more).
+            for (int t = tile; t < size && t < tile + 16; ++t)
                 if (fast(t + 2 * context)) {
                     tile = t;
                     break;
@@ -88,14 +89,17 @@ public:
         int tileW = 0, tileH = 0;
         int inH = 0, inW = 0;
         for (int attempt = 0;; ++attempt) {
-            tileW = std::min(side, width);
-            tileH = std::min(side, height);
-            // A strided network sees the picture on a grid of `m_align` pixels: tiles that start on that
-            // grid compute what the whole picture would, so cut tiles in multiples of it.
-            if (tileW < width)
-                tileW = std::max(m_align, tileW / m_align * m_align);
-            if (tileH < height)
-                tileH = std::max(m_align, tileH / m_align * m_align);
+            // As few tiles as the side allows, all of one size: a 512-pixel side under a 434-pixel
+            // limit becomes two tiles of 256, not two of 434 that overlap by 356. A strided network
+            // sees the picture on a grid of `m_align` pixels: tiles that start on that grid compute
+            // what the whole picture would, so cut tiles in multiples of it.
+            auto balanced = [&](int size) {
+                const int n = (size + side - 1) / side;
+                const int tile = (size + n - 1) / n;
+                return n == 1 ? size : std::min(size, (tile + m_align - 1) / m_align * m_align);
+            };
+            tileW = balanced(width);
+            tileH = balanced(height);
             const int needH = inputSide(tileH, height, farY), needW = inputSide(tileW, width, farX);
             if (CStatus st = AlignedInput(needH, needW, inH, inW); !st)
                 return st;
