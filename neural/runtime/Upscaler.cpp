@@ -24,6 +24,7 @@ constexpr int kMaxTile = 512;
 constexpr int kMinTile = 16;
 constexpr int kDefaultOverlapCap = 16;
 constexpr int kDefaultEdgePad = 10;
+constexpr int kMaxFinePasses = 100000;
 constexpr int kMaxPictureSide = 1 << 16;
 
 int InputAlignment(const CNetwork& net);
@@ -166,8 +167,18 @@ public:
         const bool oneTile = tiles.size() == 1;
         const int total = oneTile ? 1 : (int)tiles.size() * (pools + 1);
         int done = 0;
+        // Progress moves between layers: each tile pass counts kProgressPerPass units.
+        const int unit = total > kMaxFinePasses ? 1 : kProgressPerPass;
         if (progress)
-            progress(0, total);
+            progress(0, total * unit);
+        struct CStepReport {
+            CDnnlNet* plan;
+            ~CStepReport() { plan->SetStepCallback({}); }
+        } stepReport{plan};
+        if (progress && unit > 1)
+            plan->SetStepCallback([&](int step, int steps) {
+                progress(done * unit + (int)((long long)step * unit / std::max(1, steps)), total * unit);
+            });
         for (int k = 0; k < pools; ++k)
             plan->SetPoolValues(k, {});
         for (int k = 0; k < pools; ++k) {
@@ -185,8 +196,8 @@ public:
                 if (CStatus st = plan->RunToPool(in, k, at(y0), at(y1), at(x0), at(x1), sums, count, cancel, resume);
                     !st)
                     return st;
-                if (progress && !oneTile)
-                    progress(++done, total);
+                if (!oneTile && ++done && progress)
+                    progress(done * unit, total * unit);
             }
             std::vector<float> mean(sums.size());
             for (size_t i = 0; i < sums.size(); ++i)
@@ -221,8 +232,9 @@ public:
                         row[x * 3 + map[k]] = (uint8_t)std::lround(v > 0.0f ? (v < 255.0f ? v : 255.0f) : 0.0f);
                     }
             }
+            ++done;
             if (progress)
-                progress(++done, total);
+                progress(done * unit, total * unit);
         }
         for (int k = 0; k < pools; ++k)
             plan->SetPoolValues(k, {});

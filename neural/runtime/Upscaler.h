@@ -57,8 +57,10 @@ struct CRunOptions {
     Precision precision = Precision::F32;   // BF16 only where the processor has it (else F32 is used)
 };
 
-// tilesDone of tilesTotal finished; called on the calling thread between tiles.
-using CProgressFn = std::function<void(int tilesDone, int tilesTotal)>;
+// done of total units finished; called on the calling thread between layers. Each pass of a tile
+// through the network counts CUpscaler::kProgressPerPass units (one unit when a picture needs more than
+// 100,000 tile passes), so total / kProgressPerPass is the number of tile passes.
+using CProgressFn = std::function<void(int done, int total)>;
 
 class CUpscaler {
 public:
@@ -79,6 +81,7 @@ public:
     virtual int scale() const = 0;
 
     static constexpr int kCancelled = 125;
+    static constexpr int kProgressPerPass = 1000;
 };
 
 // The devices the engine can run on, best first. The CPU (id 0) is always present.

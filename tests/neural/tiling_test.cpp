@@ -92,16 +92,16 @@ TEST(NeuralTiling, TiledRunEqualsOnePieceRun)
     // The network's receptive field reaches 18 input pixels: with that overlap the seams vanish exactly
     // (up to the rounding of differently ordered sums).
     const auto whole = run(64, 0, 18, tiles);
-    EXPECT_EQ(tiles, 1);
+    EXPECT_EQ(tiles, 1 * CUpscaler::kProgressPerPass);
     const auto tiled = run(16, 0, 18, tiles);
-    EXPECT_EQ(tiles, 9);
+    EXPECT_EQ(tiles, 9 * CUpscaler::kProgressPerPass);
     EXPECT_LE(MaxDiff(whole, tiled), 1);
     // A small memory budget shrinks the tiles on its own; the default overlap keeps seams invisible and
     // the picture's edges look the same whatever the tiles.
     const auto wholeDefault = run(64, 0, 0, tiles);
-    EXPECT_EQ(tiles, 1);
+    EXPECT_EQ(tiles, 1 * CUpscaler::kProgressPerPass);
     const auto budgeted = run(0, 3u << 19, 0, tiles);
-    EXPECT_GT(tiles, 1);
+    EXPECT_GT(tiles, 1 * CUpscaler::kProgressPerPass);
     EXPECT_LE(MaxDiff(wholeDefault, budgeted), 2);
 }
 
@@ -215,9 +215,9 @@ TEST(NeuralTiling, SqueezeExcitationNetworksAverageOverThePicture)
     // rounding of pool windows at half resolution.
     int steps = 0;
     const auto whole = run(64, steps);
-    EXPECT_EQ(steps, 1);       // one tile: one run that stops at each pool for the picture's average
+    EXPECT_EQ(steps, 1 * CUpscaler::kProgressPerPass);   // one tile: one run, stopping at each pool
     const auto tiled = run(20, steps);
-    EXPECT_EQ(steps, 4 * 5);   // four tiles: a pass per pool (four) and the final one
+    EXPECT_EQ(steps, 4 * 5 * CUpscaler::kProgressPerPass);   // four tiles: a pass per pool and the last
     double mean = 0;
     for (size_t i = 0; i < whole.size(); ++i)
         mean += std::abs(whole[i] - tiled[i]);
@@ -256,4 +256,33 @@ TEST(NeuralTiling, StridedNetworksTakeOddSizedPictures)
     // The enlargement follows the picture: the left column is dark in channel 0, the right one bright.
     EXPECT_LT(whole[(size_t)(h * 2) * w * 12 + 0], 60);
     EXPECT_GT(whole[(size_t)(h * 2) * w * 12 + (size_t)(w * 4 - 1) * 3], 190);
+}
+
+TEST(NeuralTiling, ProgressRisesBetweenLayers)
+{
+    // A picture in one tile still reports progress as its layers run, never going back, ending at the
+    // total; a squeeze-excitation network in one tile too (its run stops at each pool and goes on).
+    struct Case { const char* file; int w, h; };
+    for (const Case c : {Case{"realesr-animevideov3-x4", 20, 14}, Case{"realcugan-up4x-no-denoise", 24, 20}}) {
+        if (!ntest::HaveModel(std::string(c.file) + ".param"))
+            GTEST_SKIP() << c.file << " not installed; run scripts/fetch-models.sh";
+        CModelEntry e;
+        e.folder = ntest::ModelsDir();
+        e.files = {std::string(c.file) + ".param", std::string(c.file) + ".bin"};
+        std::unique_ptr<CUpscaler> up;
+        ASSERT_TRUE(CUpscaler::Load(e, up).ok());
+        const auto pic = Picture(c.w, c.h);
+        std::vector<uint8_t> out((size_t)c.w * c.h * 48);
+        std::vector<std::pair<int, int>> seen;
+        ASSERT_TRUE(up->Run(pic.data(), c.w, c.h, c.w * 3, false, out.data(), c.w * 12,
+                            [&](int done, int total) { seen.push_back({done, total}); }, nullptr, {})
+                        .ok());
+        ASSERT_GT(seen.size(), 10u) << c.file;
+        EXPECT_EQ(seen.front().first, 0);
+        EXPECT_EQ(seen.back().first, seen.back().second);
+        for (size_t i = 1; i < seen.size(); ++i) {
+            EXPECT_GE(seen[i].first, seen[i - 1].first) << c.file << " at report " << i;
+            EXPECT_EQ(seen[i].second, seen[0].second);
+        }
+    }
 }

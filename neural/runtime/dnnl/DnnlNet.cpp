@@ -306,6 +306,7 @@ struct CDnnlNet::CImpl {
     void Plan();
     CStatus Execute(const CTensor* input, int stopPool, const std::atomic<bool>* cancel);
     int resumeStep = -1;   // where a run stopped before a pool, or -1
+    std::function<void(int, int)> stepCallback;
 };
 
 bool WinogradFriendly(int side)
@@ -1047,9 +1048,13 @@ CStatus CDnnlNet::CImpl::Execute(const CTensor* input, int stopPool, const std::
             CStep& s = m.steps[i];
             if (cancel && cancel->load(std::memory_order_relaxed))
                 return CStatus::Error(CUpscaler::kCancelled, "cancelled");
-            if (s.hasPrim)
+            if (s.hasPrim) {
                 s.prim.execute(m.strm, s.args);
-            else {
+                if (m.stepCallback) {
+                    m.strm.wait();
+                    m.stepCallback((int)i + 1, (int)m.steps.size());
+                }
+            } else {
                 m.strm.wait();
                 if (s.pool >= 0 && s.pool == stopPool) {
                     m.resumeStep = (int)i;
@@ -1116,6 +1121,8 @@ void CDnnlNet::SetPoolValues(int pool, std::vector<float> values)
     if (pool >= 0 && pool < poolCount())
         m->poolFixed[pool] = std::move(values);
 }
+
+void CDnnlNet::SetStepCallback(std::function<void(int, int)> callback) { m->stepCallback = std::move(callback); }
 
 CShape CDnnlNet::outputShape() const { return m->outShape; }
 std::size_t CDnnlNet::arenaBytes() const { return m->arenaSize; }

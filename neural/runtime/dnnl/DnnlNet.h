@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -52,6 +53,9 @@ public:
     CStatus RunToPool(const CTensor& input, int pool, int y0, int y1, int x0, int x1, std::vector<double>& sums,
                       long long& count, const std::atomic<bool>* cancel, bool resume = false);
     void SetPoolValues(int pool, std::vector<float> values);   // empty: computed from the tile again
+
+    // Called after each step of a run with the steps done and the steps of a whole run (empty: none).
+    void SetStepCallback(std::function<void(int step, int steps)> callback);
 
     CShape outputShape() const;
     std::size_t arenaBytes() const;      // activations, after buffer reuse
