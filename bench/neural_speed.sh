@@ -48,15 +48,27 @@ for entry in $sizes; do
   wall="$(sed -n 's/.*wall \([0-9.]*\) s.*/\1/p' <<< "$ours")"
   line="$net: $ours  | whole process $(printf '%.2f' "$cold") s"
   if [[ -z "${NOPEER:-}" ]]; then
-    start="$(date +%s.%N)"
-    case "$net" in
-      realcugan-up4x-*) "$cache/peers/realcugan-ncnn-vulkan" -i "$work/in.png" -o "$work/peer.png" -n -1 -s 4 -c 1 -m "$work/models-se" >/dev/null 2>&1 ;;
-      realesr-animevideov3-x4) "$cache/peers/realesrgan-ncnn-vulkan" -i "$work/in.png" -o "$work/peer.png" -n realesr-animevideov3 -s 4 -m "$work/models" >/dev/null 2>&1 ;;
-      *) "$cache/peers/realesrgan-ncnn-vulkan" -i "$work/in.png" -o "$work/peer.png" -n "$net" -s 4 -m "$work/models" >/dev/null 2>&1 ;;
-    esac
-    peer="$(echo "$(date +%s.%N) - $start" | bc -l)"
-    line="$line  | peer $(printf '%.2f' "$peer") s  ratio $(echo "$peer / $wall" | bc -l | xargs printf '%.1f')x"
-    line="$line (whole processes $(echo "$peer / $cold" | bc -l | xargs printf '%.1f')x)"
+    # The peer is timed as a whole process; its start-up (device, network, shaders) is measured on an
+    # 8x8 picture and also taken off, which favours the peer.
+    peer_run() {
+      local t0; t0="$(date +%s.%N)"
+      case "$net" in
+        realcugan-up4x-*)   # the peer's noise levels: -1 conservative, 0 no-denoise, 3 denoise3x
+          local noise=0; [[ "$net" == *conservative ]] && noise=-1; [[ "$net" == *denoise3x ]] && noise=3
+          "$cache/peers/realcugan-ncnn-vulkan" -i "$1" -o "$work/peer.png" -n "$noise" -s 4 -c 1 -m "$work/models-se" >/dev/null 2>&1 ;;
+        realesr-animevideov3-x4) "$cache/peers/realesrgan-ncnn-vulkan" -i "$1" -o "$work/peer.png" -n realesr-animevideov3 -s 4 -m "$work/models" >/dev/null 2>&1 ;;
+        *) "$cache/peers/realesrgan-ncnn-vulkan" -i "$1" -o "$work/peer.png" -n "$net" -s 4 -m "$work/models" >/dev/null 2>&1 ;;
+      esac
+      echo "$(date +%s.%N) - $t0" | bc -l
+    }
+    gm convert "$work/in.png" -crop 8x8+0+0 +repage "$work/tiny.png"
+    startup="$(peer_run "$work/tiny.png")"
+    peer="$(peer_run "$work/in.png")"
+    net_peer="$(echo "$peer - $startup" | bc -l)"
+    ratio() { echo "$1 / $2" | bc -l | xargs printf '%.1f'; }
+    line="$line  | peer $(printf '%.2f' "$peer") s (start-up $(printf '%.2f' "$startup") s)"
+    line="$line  ratio $(ratio "$peer" "$wall")x, without the peer's start-up $(ratio "$net_peer" "$wall")x,"
+    line="$line whole processes $(ratio "$peer" "$cold")x"
   fi
   echo "$line"
   bf="$("$bin/neural_run" run --net "$models/$net.param" --in "$work/in.ppm" --out "$work/bf16.ppm" --bf16 --repeat 2)"
