@@ -21,6 +21,7 @@
 //                       the same averages as --pad N with pools over all of their input
 //     --stats           prints per layer the largest magnitude and the samples beyond half's range
 // Pictures are binary PPM (P6, 8 bits). Only picture-to-picture networks of 3 channels, 1/255 scaling.
+#include "bench/neural_ppm.h"
 #include "neural/runtime/NcnnLoader.h"
 #include "neural/runtime/Shapes.h"
 #include "neural/runtime/Tiling.h"
@@ -39,38 +40,7 @@
 
 namespace {
 
-struct CPicture {
-    int w = 0, h = 0;
-    std::vector<uint8_t> rgb;
-};
-
-bool ReadPpm(const std::string& path, CPicture& p)
-{
-    std::ifstream in(path, std::ios::binary);
-    auto token = [&in]() {
-        std::string t;
-        while (in >> t && t[0] == '#')
-            in.ignore(1 << 20, '\n');
-        return t;
-    };
-    const std::string magic = token();
-    p.w = std::atoi(token().c_str());
-    p.h = std::atoi(token().c_str());
-    const int maxv = std::atoi(token().c_str());
-    in.get();
-    if (!in || magic != "P6" || maxv != 255 || p.w <= 0 || p.h <= 0 || p.w > 4096 || p.h > 4096)
-        return false;
-    p.rgb.resize((size_t)p.w * p.h * 3);
-    return (bool)in.read(reinterpret_cast<char*>(p.rgb.data()), p.rgb.size());
-}
-
-bool WritePpm(const std::string& path, const CPicture& p)
-{
-    std::ofstream out(path, std::ios::binary);
-    out << "P6\n" << p.w << " " << p.h << "\n255\n";
-    out.write(reinterpret_cast<const char*>(p.rgb.data()), p.rgb.size());
-    return (bool)out;
-}
+using CPicture = CPpmPicture;
 
 // Rounds to the nearest half-precision value (ties to even); beyond its range gives infinity.
 float ToHalf(float v)

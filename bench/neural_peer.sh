@@ -9,6 +9,19 @@
 #   NETWORKS="realesr-animevideov3-x4" bench/neural_peer.sh   only some networks
 #   LIMIT_MEAN=1.5 bench/neural_peer.sh ...                     fail (status 1) when a mean difference
 #                                                               without the frame exceeds the limit
+#   EMULATE=1 bench/neural_peer.sh ...                          also runs neural_half_probe the way the
+#                                                               peer computes (half-precision storage,
+#                                                               its edge padding, one tile) and prints
+#                                                               the peer against that emulation: what
+#                                                               is left there is the peer's arithmetic,
+#                                                               what only ours shows is a choice of ours
+#                                                               (slow: the reference operators)
+#
+# The peers pad the picture by mirroring about the edge pixel (d c b | a b c d): Real-ESRGAN by 10
+# pixels, Real-CUGAN 4x by 19 plus a row or column to make odd sides even; the network's own
+# zero padding lies beyond. A picture that fits one peer tile (96-pixel squares on the CPU device do)
+# has its squeeze-excitation averages taken over that whole padded picture. The peers store values
+# below 0 as 255 (a float-to-unsigned conversion): `compare` counts them as wrapped.
 #
 # Pictures: scikit-image's sample pictures from the Debian package python3-skimage (fetched with
 # apt-get download, never installed): astronaut (NASA, public domain), chelsea (Stefan van der Walt,
@@ -26,6 +39,7 @@ networks="${NETWORKS:-realesr-animevideov3-x4 realesrgan-x4fast realesrgan-x4plu
 
 skip() { echo "neural_peer: skipped: $*" >&2; exit 77; }
 [[ -x "$bin/neural_run" ]] || skip "$bin/neural_run is not built (ninja neural_run)"
+[[ -z "${EMULATE:-}" || -x "$bin/neural_half_probe" ]] || skip "$bin/neural_half_probe is not built"
 command -v gm >/dev/null || skip "GraphicsMagick (gm) is missing"
 ls /usr/share/vulkan/icd.d/lvp_icd*.json >/dev/null 2>&1 || skip "no CPU Vulkan device: apt-get install mesa-vulkan-drivers"
 "$root/scripts/fetch-models.sh" --peers --install "$models" || skip "networks or peers unavailable"
@@ -83,6 +97,16 @@ for net in $networks; do
     whole="$("$bin/neural_run" compare "$work/peer.ppm" "$work/ours.ppm")"
     inner="$("$bin/neural_run" compare "$work/peer.ppm" "$work/ours.ppm" --margin 8)"
     printf '%-26s %-10s %-62s %s\n' "$net" "$p" "$whole" "$inner"
+    if [[ -n "${EMULATE:-}" ]]; then
+      case "$net" in
+        realcugan-up4x-*) emu=(--pad 19 --even --add-nearest) ;;
+        *) emu=(--pad 10) ;;
+      esac
+      "$bin/neural_half_probe" --net "$models/$net.param" --in "$work/$p.ppm" --out "$work/emu.ppm" --half \
+        --unsigned-store --edge reflect "${emu[@]}" >/dev/null
+      printf '%-26s %-10s %-62s %s\n' "  peer emulation" "$p" "" \
+        "$("$bin/neural_run" compare "$work/peer.ppm" "$work/emu.ppm" --margin 8)"
+    fi
     if [[ -n "${LIMIT_MEAN:-}" ]]; then
       worst="$(sed -n 's/.*mean R \([0-9.]*\) G \([0-9.]*\) B \([0-9.]*\).*/\1\n\2\n\3/p' <<< "$inner" | sort -g | tail -1)"
       if [[ "$(echo "$worst > $LIMIT_MEAN" | bc -l)" == 1 ]]; then

@@ -12,6 +12,7 @@
 //       difference of all channels by distance from the nearest edge, in rings N pixels wide.
 // Real-CUGAN 4x networks (file names realcugan-up4x-*) add the nearest enlargement of their input.
 // Pictures are binary PPM (P6, 8 bits); convert others with `gm convert x.png x.ppm`.
+#include "bench/neural_ppm.h"
 #include "neural/runtime/NcnnLoader.h"
 #include "neural/runtime/TfjsLoader.h"
 #include "neural/runtime/Upscaler.h"
@@ -30,39 +31,7 @@
 
 namespace {
 
-struct CPicture {
-    int w = 0, h = 0;
-    std::vector<uint8_t> rgb;
-};
-
-bool ReadPpm(const std::string& path, CPicture& p)
-{
-    std::ifstream in(path, std::ios::binary);
-    // Header tokens, skipping comment lines.
-    auto token = [&in]() {
-        std::string t;
-        while (in >> t && t[0] == '#')
-            in.ignore(1 << 20, '\n');
-        return t;
-    };
-    const std::string magic = token();
-    p.w = std::atoi(token().c_str());
-    p.h = std::atoi(token().c_str());
-    const int maxv = std::atoi(token().c_str());
-    in.get();
-    if (!in || magic != "P6" || maxv != 255 || p.w <= 0 || p.h <= 0 || p.w > 20000 || p.h > 20000)
-        return false;
-    p.rgb.resize((size_t)p.w * p.h * 3);
-    return (bool)in.read(reinterpret_cast<char*>(p.rgb.data()), p.rgb.size());
-}
-
-bool WritePpm(const std::string& path, const CPicture& p)
-{
-    std::ofstream out(path, std::ios::binary);
-    out << "P6\n" << p.w << " " << p.h << "\n255\n";
-    out.write(reinterpret_cast<const char*>(p.rgb.data()), p.rgb.size());
-    return (bool)out;
-}
+using CPicture = CPpmPicture;
 
 double PeakMiB()
 {
