@@ -1,7 +1,7 @@
 // The upscaler: loads a network, then runs it tile by tile over a picture. Every tile has the same
 // size (edge tiles are moved inward), so one compiled plan serves the whole picture; the tile reads
-// `overlap` extra pixels on each side (edge pixels repeated outside the picture) and only its centre
-// is written, so no seam shows.
+// extra pixels on each side (outside the picture, the picture mirrored about its edge pixels) and only
+// its centre is written, so no seam shows.
 #include "neural/runtime/Upscaler.h"
 
 #include "neural/runtime/NcnnLoader.h"
@@ -29,6 +29,19 @@ constexpr int kMaxPictureSide = 1 << 16;
 
 int InputAlignment(const CNetwork& net);
 
+// Outside the picture, tiles see it mirrored about its edge pixels (... c b | a b c ... | x y | x w ...),
+// as these networks' own tools pad it; far beyond a small picture the mirror repeats.
+int MirrorIndex(int i, int n)
+{
+    if (n <= 1)
+        return 0;
+    const int period = 2 * (n - 1);
+    int k = i % period;
+    if (k < 0)
+        k += period;
+    return k < n ? k : period - k;
+}
+
 class CNetworkUpscaler final : public CUpscaler {
 public:
     CNetworkUpscaler(CModelEntry entry, CNetwork net, CNetGeometry geo, std::vector<CPoolPlace> pools)
@@ -52,14 +65,14 @@ public:
         dopt.bf16 = options.precision == CRunOptions::Precision::BF16 && CpuHasBf16();
 
         // Tiles overlap by `overlap` picture pixels so seams vanish; at the picture's own edges a tile
-        // sees `edge` repeated edge pixels instead (the common convention of these networks' tools).
+        // sees `edge` mirrored pixels instead (the convention of these networks' own tools).
         // Strided networks keep both equal so every tile stays on their grid.
         const int overlap = m_entry.overlap > 0 ? m_entry.overlap : std::min(m_geo.radius, kDefaultOverlapCap);
         const int edge = m_entry.overlap > 0 || m_align > 1 ? overlap : std::min(overlap, kDefaultEdgePad);
         const int context = overlap + m_geo.border, edgeContext = edge + m_geo.border;
         // Networks that keep the input's size through their convolutions run them several times faster
         // at some sizes than at others (see WinogradFriendly; the enlarged layers count too). A side cut
-        // into one tile reaches such a size through a few more repeated pixels at its far edge (right or
+        // into one tile reaches such a size through a few more mirrored pixels at its far edge (right or
         // bottom, at most `overlap` in all); the same far edge is used whatever the tiles, so the
         // picture's edges look alike however it is cut. Tiles of longer sides are cut to such sizes.
         const bool tune = m_geo.border == 0 && m_align == 1 && !dopt.bf16;
@@ -120,7 +133,7 @@ public:
 
         auto tiles = MakeTileGrid(width, height, tileW, tileH);
         if (m_align > 1) {
-            // Keep every tile on the grid: the last ones reach past the picture (edge pixels repeated)
+            // Keep every tile on the grid: the last ones reach past the picture (the picture mirrored)
             // instead of moving inward, and only their part inside the picture is written.
             for (CTileOrigin& t : tiles) {
                 t.x = t.ownX;
@@ -143,15 +156,17 @@ public:
         };
         CTensor in({3, inH, inW}), result;
         int inX = 0, inY = 0;   // the current tile's input start
+        std::vector<int> columns(inW);
         auto fill = [&](const CTileOrigin& t) {
             inX = inputStart(t.x, tileW, width, inW, farX);
             inY = inputStart(t.y, tileH, height, inH, farY);
+            for (int x = 0; x < inW; ++x)
+                columns[x] = MirrorIndex(inX + x, width);
 #pragma omp parallel for schedule(static)
             for (int y = 0; y < in.shape.h; ++y) {
-                const int sy = std::clamp(inY + y, 0, height - 1);
-                const uint8_t* row = pixels + (std::size_t)sy * stride;
+                const uint8_t* row = pixels + (std::size_t)MirrorIndex(inY + y, height) * stride;
                 for (int x = 0; x < in.shape.w; ++x) {
-                    const uint8_t* px = row + (std::size_t)std::clamp(inX + x, 0, width - 1) * 3;
+                    const uint8_t* px = row + (std::size_t)columns[x] * 3;
                     for (int k = 0; k < 3; ++k)
                         in.at(k, y, x) = px[map[k]] * m_entry.inputScale + m_entry.inputOffset;
                 }
@@ -244,7 +259,7 @@ public:
 private:
     // Networks that reduce and enlarge inside (the U-Nets of Real-CUGAN) only accept inputs whose sides
     // fit their strides. Grows the input at the bottom and right, where the tile reads further picture
-    // (or repeated edge pixels) that is never written out, to a size at which every blob's shape is
+    // (or the mirrored picture) that is never written out, to a size at which every blob's shape is
     // consistent and the convolutions cost least.
     CStatus AlignedInput(int h, int w, int& alignedH, int& alignedW) const
     {

@@ -36,6 +36,14 @@ std::vector<uint8_t> Picture(int w, int h)
     return p;
 }
 
+// Index i of a row of n mirrored about its end pixels: ... c b | a b c ... x y | x w ...
+int Reflect(int i, int n)
+{
+    while (n > 1 && (i < 0 || i >= n))
+        i = i < 0 ? -i : 2 * (n - 1) - i;
+    return n > 1 ? i : 0;
+}
+
 int MaxDiff(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
 {
     int m = 0;
@@ -105,12 +113,13 @@ TEST(NeuralTiling, TiledRunEqualsOnePieceRun)
     EXPECT_LE(MaxDiff(wholeDefault, budgeted), 2);
 }
 
-TEST(NeuralTiling, PictureEdgesSeeRepeatedPixelsWhateverTheTiles)
+TEST(NeuralTiling, PictureEdgesSeeTheMirroredPictureWhateverTheTiles)
 {
-    // With the default overlap, the picture's left and top edges see ten repeated edge pixels; the right
-    // and bottom ones ten or a few more, where that brings a one-tile side to a size the convolutions
-    // run fast at (128 + 20 is not one; 128 + 22 is). A picture in one tile is therefore the network
-    // applied to the picture grown that way, cropped back; cut into tiles, it looks the same.
+    // With the default overlap, the picture's left and top edges see ten pixels of the picture mirrored
+    // about its edge pixels; the right and bottom ones ten or a few more, where that brings a one-tile
+    // side to a size the convolutions run fast at (128 + 20 is not one; 128 + 22 is). A picture in one
+    // tile is therefore the network applied to the picture grown that way, cropped back; cut into
+    // tiles, it looks the same.
     if (!ntest::HaveModel("realesr-animevideov3-x4.param"))
         GTEST_SKIP() << "realesr-animevideov3-x4 not installed";
     struct Case { int w, h, farX, farY; };
@@ -135,8 +144,7 @@ TEST(NeuralTiling, PictureEdgesSeeRepeatedPixelsWhateverTheTiles)
         for (int y = 0; y < in.shape.h; ++y)
             for (int x = 0; x < in.shape.w; ++x)
                 for (int k = 0; k < 3; ++k)
-                    in.at(k, y, x) =
-                        pic[((size_t)std::clamp(y - pad, 0, h - 1) * w + std::clamp(x - pad, 0, w - 1)) * 3 + k] / 255.0f;
+                    in.at(k, y, x) = pic[((size_t)Reflect(y - pad, h) * w + Reflect(x - pad, w)) * 3 + k] / 255.0f;
         std::unique_ptr<CDnnlNet> plan;
         ASSERT_TRUE(CDnnlNet::Build(net, in.shape, CDnnlOptions{}, plan).ok());
         ASSERT_TRUE(plan->Run(in, res, nullptr).ok());
