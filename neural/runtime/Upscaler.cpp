@@ -173,8 +173,8 @@ public:
             }
         };
         // Networks with global pools must see the whole picture through them: one pass over the tiles
-        // per pool sums that pool's input over the part of the picture each tile alone covers and
-        // fixes the picture's means before the next pass.
+        // per pool sums that pool's input over the part of the picture each tile alone covers (with the
+        // picture's padding at its edges) and fixes the picture's means before the next pass.
         const int pools = plan->poolCount();
         if (pools != (int)m_pools.size())
             return CStatus::Error("network pools do not match their placement");
@@ -200,15 +200,27 @@ public:
             std::vector<double> sums;
             long long count = 0;
             const CPoolPlace& pl = m_pools[k];
-            auto at = [&](int inputPixel) { return (int)std::lround((inputPixel - pl.offset) * pl.ratio); };
+            // Pool pixel of a picture position in the current tile's input.
+            auto at = [&](double picture, int inputStart) {
+                return (int)std::lround((picture - inputStart - pl.offset) * pl.ratio);
+            };
+            // The part of the picture a tile's pool window covers along one axis: its own part, and at
+            // the picture's edges also what the network keeps there of a picture padded by `border`
+            // mirrored pixels (odd sides made even first), as Real-CUGAN's own tools average it.
+            auto window = [&](int own, int tile, int size, double& from, double& to) {
+                from = own <= 0 ? -m_geo.border + pl.offset : own;
+                to = own + tile >= size ? size + size % 2 + m_geo.border - pl.offset : own + tile;
+            };
             for (const CTileOrigin& t : tiles) {
                 const bool resume = oneTile && k > 0;
                 if (!resume)
                     fill(t);
                 // The tile's own part, in the coordinates of its network input.
-                const int y0 = t.ownY - inY, y1 = std::min(t.ownY + tileH, height) - inY;
-                const int x0 = t.ownX - inX, x1 = std::min(t.ownX + tileW, width) - inX;
-                if (CStatus st = plan->RunToPool(in, k, at(y0), at(y1), at(x0), at(x1), sums, count, cancel, resume);
+                double y0, y1, x0, x1;
+                window(t.ownY, tileH, height, y0, y1);
+                window(t.ownX, tileW, width, x0, x1);
+                if (CStatus st = plan->RunToPool(in, k, at(y0, inY), at(y1, inY), at(x0, inX), at(x1, inX), sums,
+                                                 count, cancel, resume);
                     !st)
                     return st;
                 if (!oneTile && ++done && progress)
