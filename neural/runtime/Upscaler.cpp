@@ -22,8 +22,11 @@ namespace {
 constexpr std::size_t kDefaultBudget = 1ull << 30;
 constexpr int kMaxTile = 512;
 constexpr int kMinTile = 16;
-constexpr int kDefaultOverlapCap = 16;
+// Tile seams get this much real context at most: realesrgan-x4plus, whose receptive field reaches far
+// wider, differs from the one-piece result at seams by up to 17 levels with 16 pixels, 2 with 32.
+constexpr int kDefaultOverlapCap = 32;
 constexpr int kDefaultEdgePad = 10;
+constexpr int kMaxFarGrowth = 6;   // more mirrored pixels at a far edge for a faster size
 constexpr int kMaxFinePasses = 100000;
 constexpr int kMaxPictureSide = 1 << 16;
 
@@ -73,15 +76,16 @@ public:
         // Networks that keep the input's size through their convolutions run them several times faster
         // at some sizes than at others (see WinogradFriendly; the enlarged layers count too). A side cut
         // into one tile reaches such a size through a few more mirrored pixels at its far edge (right or
-        // bottom, at most `overlap` in all); the same far edge is used whatever the tiles, so the
-        // picture's edges look alike however it is cut. Tiles of longer sides are cut to such sizes.
+        // bottom; at most six more, never beyond `overlap`); the same far edge is used whatever the
+        // tiles, so the picture's edges look alike however it is cut. Tiles of longer sides are cut to
+        // such sizes.
         const bool tune = m_geo.border == 0 && m_align == 1 && !dopt.bf16;
         auto fast = [&](int n) {
             return !tune || (WinogradFriendly(n) && WinogradFriendly(2 * n) && WinogradFriendly(4 * n));
         };
         auto farPad = [&](int size) {
             int g = 0;
-            while (edge + g < overlap && !fast(size + 2 * edgeContext + g))
+            while (g < kMaxFarGrowth && edge + g < overlap && !fast(size + 2 * edgeContext + g))
                 ++g;
             return fast(size + 2 * edgeContext + g) ? edgeContext + g : edgeContext;
         };
