@@ -3,7 +3,9 @@
 //   neural_run run --net <x.param|model.json> [--scale 4] [--range 1|255] [--bgr] [--add-nearest] [--bf16] [--threads N]
 //                  [--tile N] [--overlap N] [--repeat N] --in in.ppm [--out out.ppm]
 //       prints: input size, wall time (best of the repeats), peak resident memory, GFLOPS (useful
-//       convolution work counted as direct convolution, without the tiles' overlap), tiles
+//       convolution work counted as direct convolution, without the tiles' overlap), tile passes (a
+//       pass per tile, and one more per squeeze-excitation pool when there are several tiles), and
+//       the cold time: loading the network, preparing it and the first run
 //   neural_run compare a.ppm b.ppm [--margin N] [--diff d.ppm] [--gain G] [--bands N]
 //       prints the largest and the mean absolute difference per channel (R G B), ignoring N pixels at
 //       the edges, and apart the count of wrapped samples (0 against 128 or more, 255 against 127 or
@@ -14,9 +16,9 @@
 // Pictures are binary PPM (P6, 8 bits); convert others with `gm convert x.png x.ppm`.
 #include "bench/neural_ppm.h"
 #include "neural/runtime/NcnnLoader.h"
+#include "neural/runtime/Shapes.h"
 #include "neural/runtime/TfjsLoader.h"
 #include "neural/runtime/Upscaler.h"
-#include "neural/runtime/dnnl/DnnlNet.h"
 
 #include <sys/resource.h>
 
@@ -118,6 +120,20 @@ int Compare(int argc, char** argv)
     return 0;
 }
 
+// Multiply-adds x 2 of the convolutions at the given shapes, as if computed directly.
+double DirectFlops(const CNetwork& net, const std::vector<CShape>& shapes)
+{
+    double flops = 0;
+    for (const CLayer& L : net.layers) {
+        if (L.type != LayerType::Convolution && L.type != LayerType::Deconvolution)
+            continue;
+        const CShape i = shapes[L.inputs[0]], o = shapes[L.outputs[0]];
+        const CShape at = L.type == LayerType::Convolution ? o : i;
+        flops += 2.0 * i.c * o.c * L.kernelH * L.kernelW * at.h * at.w;
+    }
+    return flops;
+}
+
 int Run(int argc, char** argv)
 {
     std::map<std::string, std::string> opt;
@@ -163,28 +179,18 @@ int Run(int argc, char** argv)
         std::fprintf(stderr, "cannot read %s\n", opt["--in"].c_str());
         return 1;
     }
+    const auto loadStart = std::chrono::steady_clock::now();
     std::unique_ptr<CUpscaler> up;
     if (CStatus st = CUpscaler::Load(e, up); !st) {
         std::fprintf(stderr, "%s\n", st.message().c_str());
         return 1;
     }
-    // Useful work: the convolutions of the whole picture in one piece, counted as direct convolution.
-    double flops = 0;
-    {
-        CNetwork n;
-        CStatus st = e.format == CModelEntry::Format::Ncnn
-                         ? LoadNcnn(e.folder + "/" + e.files[0], e.folder + "/" + e.files[1], n)
-                         : LoadTfjs(e.folder + "/" + e.files[0], n);
-        std::unique_ptr<CDnnlNet> probe;
-        const int side = 64;
-        if (st && CDnnlNet::Build(n, {3, side, side}, CDnnlOptions{}, probe))
-            flops = probe->directFlops() / ((double)side * side) * in.w * in.h;
-    }
+    const double load = std::chrono::duration<double>(std::chrono::steady_clock::now() - loadStart).count();
     CPicture out;
     out.w = in.w * up->scale();
     out.h = in.h * up->scale();
     out.rgb.resize((size_t)out.w * out.h * 3);
-    double best = 1e30;
+    double best = 1e30, first = 0;
     int tiles = 0;
     for (int r = 0; r < repeat; ++r) {
         const auto t0 = std::chrono::steady_clock::now();
@@ -196,9 +202,25 @@ int Run(int argc, char** argv)
             return 1;
         }
         best = std::min(best, s);
+        if (r == 0)
+            first = s;
     }
-    std::printf("input %dx%d  wall %.3f s  peak %.0f MiB  GFLOPS %.1f  tiles %d  %s\n", in.w, in.h, best, PeakMiB(),
-                flops / best / 1e9, tiles, ro.precision == CRunOptions::Precision::BF16 && CpuHasBf16() ? "bf16" : "f32");
+    // Useful work: the convolutions of the whole picture in one piece, counted as direct convolution
+    // (per input pixel at a 64-pixel square, times the picture's pixels).
+    double flops = 0;
+    {
+        CNetwork n;
+        std::vector<CShape> shapes;
+        const int side = 64;
+        CStatus st = e.format == CModelEntry::Format::Ncnn
+                         ? LoadNcnn(e.folder + "/" + e.files[0], e.folder + "/" + e.files[1], n)
+                         : LoadTfjs(e.folder + "/" + e.files[0], n);
+        if (st && InferShapes(n, {3, side, side}, shapes))
+            flops = DirectFlops(n, shapes) / ((double)side * side) * in.w * in.h;
+    }
+    std::printf("input %dx%d  wall %.3f s  peak %.0f MiB  GFLOPS %.1f  tile passes %d  %s  cold %.3f s\n", in.w, in.h,
+                best, PeakMiB(), flops / best / 1e9, tiles / CUpscaler::kProgressPerPass,
+                ro.precision == CRunOptions::Precision::BF16 && CpuHasBf16() ? "bf16" : "f32", load + first);
     if (opt.count("--out") && !WritePpm(opt["--out"], out)) {
         std::fprintf(stderr, "cannot write %s\n", opt["--out"].c_str());
         return 1;

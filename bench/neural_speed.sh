@@ -2,10 +2,11 @@
 # Speed of the neural engine against the independent runtime (realesrgan-ncnn-vulkan on Mesa's CPU
 # Vulkan device), both measured in this run on the same picture. Prints per network: input size, wall
 # time of a run (best of three, network prepared), peak memory, GFLOPS (useful convolution work on the
-# picture, counted as direct convolution), the wall time of a whole process of ours, the peer's wall
-# time (a whole process: it includes its start-up) and the ratios. Also runs each network in bf16
-# where the processor has it and prints how far its result lies from the f32 result. The machine's
-# load is printed first: figures from a loaded machine understate both sides.
+# picture, counted as direct convolution), the cold time of ours (loading, preparing, first run), the
+# peer's wall time (a whole process: it includes its start-up, also measured and taken off) and the
+# ratios. Also runs each network in bf16 where the processor has it and prints how far its result lies
+# from the f32 result. The machine's load is printed first: figures from a loaded machine understate
+# both sides.
 #
 #   bench/neural_speed.sh [build-folder]
 #   SIZES="realesr-animevideov3-x4:256 realesrgan-x4plus:128" bench/neural_speed.sh   choose networks
@@ -39,14 +40,12 @@ for entry in $sizes; do
   net="${entry%%:*}" side="${entry##*:}"
   gm convert "$pictures/coffee.png" -gravity center -crop "${side}x${side}+0+0" +repage -type TrueColor -depth 8 "$work/in.png" 2>/dev/null
   gm convert "$work/in.png" -type TrueColor -depth 8 "$work/in.ppm"
-  # A whole process of ours (loading the network, preparing it, one run, writing the result), timed
-  # like the peer's; then the run alone, best of three with the prepared network.
-  start="$(date +%s.%N)"
-  "$bin/neural_run" run --net "$models/$net.param" --in "$work/in.ppm" --out "$work/cold.ppm" >/dev/null
-  cold="$(echo "$(date +%s.%N) - $start" | bc -l)"
+  # The run alone, best of three with the prepared network; and cold: loading the network, preparing
+  # it and the first run, to hold against the peer's whole process.
   ours="$("$bin/neural_run" run --net "$models/$net.param" --in "$work/in.ppm" --out "$work/f32.ppm" --repeat 3)"
   wall="$(sed -n 's/.*wall \([0-9.]*\) s.*/\1/p' <<< "$ours")"
-  line="$net: $ours  | whole process $(printf '%.2f' "$cold") s"
+  cold="$(sed -n 's/.*cold \([0-9.]*\) s.*/\1/p' <<< "$ours")"
+  line="$net: $ours"
   if [[ -z "${NOPEER:-}" ]]; then
     # The peer is timed as a whole process; its start-up (device, network, shaders) is measured on an
     # 8x8 picture and also taken off, which favours the peer.
@@ -68,7 +67,7 @@ for entry in $sizes; do
     ratio() { echo "$1 / $2" | bc -l | xargs printf '%.1f'; }
     line="$line  | peer $(printf '%.2f' "$peer") s (start-up $(printf '%.2f' "$startup") s)"
     line="$line  ratio $(ratio "$peer" "$wall")x, without the peer's start-up $(ratio "$net_peer" "$wall")x,"
-    line="$line whole processes $(ratio "$peer" "$cold")x"
+    line="$line cold $(ratio "$peer" "$cold")x"
   fi
   echo "$line"
   bf="$("$bin/neural_run" run --net "$models/$net.param" --in "$work/in.ppm" --out "$work/bf16.ppm" --bf16 --repeat 2)"
