@@ -28,13 +28,9 @@
 # CC0), coffee (Rachel Michetti, CC0); the centre square of each is used.
 # Exit status 77 when the peer cannot run here (no Vulkan device, missing tools, peer failure).
 set -euo pipefail
-here="$(cd "$(dirname "$0")" && pwd)"
-root="$(cd "$here/.." && pwd)"
-build="$(cd "${1:-$root/build}" && pwd)"
+source "$(dirname "$0")/neural_peer_common.sh"
+neural_bench_paths "${1:-}"
 side="${2:-96}"
-bin="$build/bin"
-models="$bin/models"
-cache="${XDG_CACHE_HOME:-$HOME/.cache}/amplior"
 networks="${NETWORKS:-realesr-animevideov3-x4 realesrgan-x4fast realesrgan-x4plus-anime realesrgan-x4plus realcugan-up4x-no-denoise}"
 
 skip() { echo "neural_peer: skipped: $*" >&2; exit 77; }
@@ -44,7 +40,6 @@ command -v gm >/dev/null || skip "GraphicsMagick (gm) is missing"
 ls /usr/share/vulkan/icd.d/lvp_icd*.json >/dev/null 2>&1 || skip "no CPU Vulkan device: apt-get install mesa-vulkan-drivers"
 "$root/scripts/fetch-models.sh" --peers --install "$models" || skip "networks or peers unavailable"
 
-pictures="$cache/pictures"
 if [[ ! -f "$pictures/coffee.png" ]]; then
   command -v apt-get >/dev/null || skip "apt-get is needed to fetch the sample pictures"
   tmp="$(mktemp -d)"
@@ -59,10 +54,7 @@ fi
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-# The peers look for their networks in folders named models/ and models-se/.
-mkdir -p "$work/models" "$work/models-se"
-for f in "$models"/*.param "$models"/*.bin; do ln -s "$f" "$work/models/"; done
-for f in "$models"/realcugan-up4x-*; do ln -s "$f" "$work/models-se/${f##*/realcugan-}"; done
+peer_links "$work"
 
 for p in astronaut chelsea coffee; do
   gm convert "$pictures/$p.png" -gravity center -crop "${side}x${side}+0+0" +repage -type TrueColor -depth 8 "$work/$p.png" 2>/dev/null
@@ -73,25 +65,7 @@ export OMP_WAIT_POLICY=PASSIVE
 printf '%-26s %-10s %-62s %s\n' network picture "whole picture" "without an 8-pixel frame"
 for net in $networks; do
   for p in astronaut chelsea coffee; do
-    case "$net" in
-      realcugan-up4x-*)
-        # The peer names its networks by noise level: -1 conservative, 0 no-denoise, N denoiseNx.
-        case "$net" in
-          *-conservative) noise=-1 ;;
-          *-no-denoise) noise=0 ;;
-          *-denoise[123]x) noise="${net: -2:1}" ;;
-          *) echo "$net: no noise level known for this network" >&2; exit 2 ;;
-        esac
-        # Sync-gap mode 1: the squeeze-excitation averages cover the whole picture, as the engine does.
-        "$cache/peers/realcugan-ncnn-vulkan" -i "$work/$p.png" -o "$work/peer.png" -n "$noise" -s 4 -c 1 \
-          -m "$work/models-se" >/dev/null 2>&1 || { echo "$net $p: peer failed"; peerfail=1; continue; } ;;
-      realesr-animevideov3-x4)
-        "$cache/peers/realesrgan-ncnn-vulkan" -i "$work/$p.png" -o "$work/peer.png" -n realesr-animevideov3 -s 4 \
-          -m "$work/models" >/dev/null 2>&1 || { echo "$net $p: peer failed"; peerfail=1; continue; } ;;
-      *)
-        "$cache/peers/realesrgan-ncnn-vulkan" -i "$work/$p.png" -o "$work/peer.png" -n "$net" -s 4 \
-          -m "$work/models" >/dev/null 2>&1 || { echo "$net $p: peer failed"; peerfail=1; continue; } ;;
-    esac
+    peer_run "$net" "$work/$p.png" "$work/peer.png" "$work" || { echo "$net $p: peer failed"; peerfail=1; continue; }
     gm convert "$work/peer.png" -type TrueColor -depth 8 "$work/peer.ppm"
     "$bin/neural_run" run --net "$models/$net.param" --in "$work/$p.ppm" --out "$work/ours.ppm" >/dev/null
     whole="$("$bin/neural_run" compare "$work/peer.ppm" "$work/ours.ppm")"

@@ -12,17 +12,12 @@
 #   SIZES="realesr-animevideov3-x4:256 realesrgan-x4plus:128" bench/neural_speed.sh   choose networks
 #   NOPEER=1 bench/neural_speed.sh                                                    engine only
 set -euo pipefail
-here="$(cd "$(dirname "$0")" && pwd)"
-root="$(cd "$here/.." && pwd)"
-build="$(cd "${1:-$root/build}" && pwd)"
-bin="$build/bin"
-models="$bin/models"
-cache="${XDG_CACHE_HOME:-$HOME/.cache}/amplior"
+source "$(dirname "$0")/neural_peer_common.sh"
+neural_bench_paths "${1:-}"
 sizes="${SIZES:-realesr-animevideov3-x4:256 realesrgan-x4fast:256 realesrgan-x4plus:128 realesrgan-x4plus-anime:128 realcugan-up4x-no-denoise:256}"
 
 [[ -x "$bin/neural_run" ]] || { echo "neural_speed: build neural_run first" >&2; exit 77; }
 "$root/scripts/fetch-models.sh" --install "$models" --peers >/dev/null || exit 77
-pictures="$cache/pictures"
 if [[ ! -f "$pictures/coffee.png" ]]; then
   NETWORKS=none "$here/neural_peer.sh" "$build" 16 >/dev/null 2>&1 || true   # fetches the sample pictures
 fi
@@ -30,9 +25,7 @@ fi
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/models" "$work/models-se"
-for f in "$models"/*.param "$models"/*.bin; do ln -s "$f" "$work/models/"; done
-for f in "$models"/realcugan-up4x-*; do ln -s "$f" "$work/models-se/${f##*/realcugan-}"; done
+peer_links "$work"
 
 export OMP_WAIT_POLICY=PASSIVE GLIBC_TUNABLES=glibc.malloc.hugetlb=1
 echo "processor: $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ //'), $(nproc) cores; load average: $(cut -d' ' -f1-3 /proc/loadavg)"
@@ -49,20 +42,14 @@ for entry in $sizes; do
   if [[ -z "${NOPEER:-}" ]]; then
     # The peer is timed as a whole process; its start-up (device, network, shaders) is measured on an
     # 8x8 picture and also taken off, which favours the peer.
-    peer_run() {
+    timed_peer() {
       local t0; t0="$(date +%s.%N)"
-      case "$net" in
-        realcugan-up4x-*)   # the peer's noise levels: -1 conservative, 0 no-denoise, 3 denoise3x
-          local noise=0; [[ "$net" == *conservative ]] && noise=-1; [[ "$net" == *denoise3x ]] && noise=3
-          "$cache/peers/realcugan-ncnn-vulkan" -i "$1" -o "$work/peer.png" -n "$noise" -s 4 -c 1 -m "$work/models-se" >/dev/null 2>&1 ;;
-        realesr-animevideov3-x4) "$cache/peers/realesrgan-ncnn-vulkan" -i "$1" -o "$work/peer.png" -n realesr-animevideov3 -s 4 -m "$work/models" >/dev/null 2>&1 ;;
-        *) "$cache/peers/realesrgan-ncnn-vulkan" -i "$1" -o "$work/peer.png" -n "$net" -s 4 -m "$work/models" >/dev/null 2>&1 ;;
-      esac
+      peer_run "$net" "$1" "$work/peer.png" "$work" || true
       echo "$(date +%s.%N) - $t0" | bc -l
     }
     gm convert "$work/in.png" -crop 8x8+0+0 +repage "$work/tiny.png"
-    startup="$(peer_run "$work/tiny.png")"
-    peer="$(peer_run "$work/in.png")"
+    startup="$(timed_peer "$work/tiny.png")"
+    peer="$(timed_peer "$work/in.png")"
     net_peer="$(echo "$peer - $startup" | bc -l)"
     ratio() { echo "$1 / $2" | bc -l | xargs printf '%.1f'; }
     line="$line  | peer $(printf '%.2f' "$peer") s (start-up $(printf '%.2f' "$startup") s)"
