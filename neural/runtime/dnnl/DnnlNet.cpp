@@ -545,8 +545,12 @@ void CDnnlNet::CImpl::AddConvolution(const CNetwork& net, int li)
         }
     }
     const CShape os = os0;
+    // oneDNN's Winograd kernel runs about 60% longer with a sum post-op (192->64 channels at 152 x 152:
+    // 24.5 against 15.5 ms) while a separate in-place add takes 0.4 ms: a plain residual sum follows
+    // a Winograd convolution as a step of its own.
+    bool sumAfter = winoShape && other >= 0 && otherScale == 1.0f && !separate;
 
-    auto attrFor = [&](bool fuseAct) {
+    auto attrFor = [&](bool fuseAct, bool withSum) {
         post_ops po;
         if (!fuseAct)
             ;   // applied by a step of its own
@@ -558,7 +562,7 @@ void CDnnlNet::CImpl::AddConvolution(const CNetwork& net, int li)
             po.append_eltwise(1.0f, algorithm::eltwise_logistic, 0.0f, 0.0f);
         else if (act == Activation::PReLU)
             po.append_prelu(slopes->size() == 1 ? 0 : 1 << 1);
-        if (other >= 0)
+        if (other >= 0 && withSum)
             po.append_sum(otherScale);
         primitive_attr attr;
         attr.set_post_ops(po);
@@ -582,17 +586,18 @@ void CDnnlNet::CImpl::AddConvolution(const CNetwork& net, int li)
                 pd = convolution_forward::primitive_desc(
                     convolution_forward::desc(prop_kind::forward_inference, algorithm::convolution_winograd, srcAny,
                                               wAny, bMd, dstAny, strides, padL, padR),
-                    attrFor(!separate), eng);
+                    attrFor(!separate, !sumAfter), eng);
                 made = true;
             } catch (const dnnl::error&) {
             }
         }
         if (!made) {
-            separate = false;   // the direct kernel fuses any activation
+            separate = false;   // the direct kernel fuses any activation and the sum
+            sumAfter = false;
             pd = convolution_forward::primitive_desc(
                 convolution_forward::desc(prop_kind::forward_inference, algorithm::convolution_direct, srcAny, wAny,
                                           bMd, dstAny, strides, padL, padR),
-                attrFor(true), eng);
+                attrFor(true, true), eng);
         }
         srcMd = pd.src_desc();
         dstMd = pd.dst_desc();
@@ -604,7 +609,7 @@ void CDnnlNet::CImpl::AddConvolution(const CNetwork& net, int li)
         auto pd = deconvolution_forward::primitive_desc(
             deconvolution_forward::desc(prop_kind::forward_inference, algorithm::deconvolution_direct, srcAny, wAny,
                                         bMd, dstAny, strides, padL, padR),
-            attrFor(!separate), eng);
+            attrFor(!separate, true), eng);
         srcMd = pd.src_desc();
         dstMd = pd.dst_desc();
         wMd = pd.weights_desc();
@@ -615,7 +620,7 @@ void CDnnlNet::CImpl::AddConvolution(const CNetwork& net, int li)
 
     const int srcBuf = Need(L.inputs[0], srcMd);
     int dstBuf = -1;
-    if (other >= 0) {
+    if (other >= 0 && !sumAfter) {
         const int ob = blobBuf[other];
         Consume(other);
         if (readersLeft[other] == 0 && buffers[ob].md == dstMd && ob != srcBuf && ob != inBuf &&
@@ -671,6 +676,20 @@ void CDnnlNet::CImpl::AddConvolution(const CNetwork& net, int li)
     steps.push_back(std::move(s));
     if (separate)
         AddActivation(L.name, dstBuf, act, alpha);
+    if (sumAfter) {
+        const memory::desc md = buffers[dstBuf].md;
+        const int ob = Need(other, md);
+        Consume(other);
+        auto bpd = binary::primitive_desc(binary::desc(algorithm::binary_add, md, md, md), eng);
+        CStep add;
+        add.layer = L.name + " (residual)";
+        add.prim = binary(bpd);
+        add.hasPrim = true;
+        add.bufArgs = {{DNNL_ARG_SRC_0, dstBuf, md}, {DNNL_ARG_SRC_1, ob, md}, {DNNL_ARG_DST, dstBuf, md}};
+        Use(ob, Step());
+        Use(dstBuf, Step());
+        steps.push_back(std::move(add));
+    }
     for (int ob : outBlobs)
         blobBuf[ob] = dstBuf;
 }
