@@ -80,7 +80,6 @@ struct CDnnlNet::CImpl {
     std::size_t arenaSize = 0, unplanned = 0;
     int inBuf = -1, outBuf = -1;
     CShape inShape, outShape;
-    double flops = 0;
     std::vector<std::vector<float>> poolFixed;   // per pool: values to use instead of the tile's own
     std::vector<int> poolInBuf;                  // per pool: its input buffer (plain f32)
     std::vector<CShape> poolInShape;
@@ -446,7 +445,6 @@ bool CDnnlNet::CImpl::AddPhaseDeconvolution(const CLayer& L)
     }
     if (!pd)
         pd = make(algorithm::convolution_direct, true);
-    flops += 2.0 * C * ic * kh * kw * is.h * is.w;
     const int srcBuf = Need(L.inputs[0], pd.src_desc());
     const int phaseBuf = NewBuffer(pd.dst_desc());
     CStep& s = AddStep(L.name, convolution_forward(pd), srcBuf, pd.src_desc(), phaseBuf, pd.dst_desc());
@@ -604,7 +602,6 @@ void CDnnlNet::CImpl::AddConvolution(const CNetwork& net, int li)
         wMd = pd.weights_desc();
         scratchMd = pd.scratchpad_desc();
         prim = convolution_forward(pd);
-        flops += 2.0 * os.c * is.c * L.kernelH * L.kernelW * os.h * os.w;
     } else {
         auto pd = deconvolution_forward::primitive_desc(
             deconvolution_forward::desc(prop_kind::forward_inference, algorithm::deconvolution_direct, srcAny, wAny,
@@ -615,7 +612,6 @@ void CDnnlNet::CImpl::AddConvolution(const CNetwork& net, int li)
         wMd = pd.weights_desc();
         scratchMd = pd.scratchpad_desc();
         prim = deconvolution_forward(pd);
-        flops += 2.0 * os.c * is.c * L.kernelH * L.kernelW * is.h * is.w;
     }
 
     const int srcBuf = Need(L.inputs[0], srcMd);
@@ -1146,4 +1142,3 @@ void CDnnlNet::SetStepCallback(std::function<void(int, int)> callback) { m->step
 CShape CDnnlNet::outputShape() const { return m->outShape; }
 std::size_t CDnnlNet::arenaBytes() const { return m->arenaSize; }
 std::size_t CDnnlNet::unplannedBytes() const { return m->unplanned; }
-double CDnnlNet::directFlops() const { return m->flops; }

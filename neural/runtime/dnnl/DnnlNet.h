@@ -60,7 +60,6 @@ public:
     CShape outputShape() const;
     std::size_t arenaBytes() const;      // activations, after buffer reuse
     std::size_t unplannedBytes() const;  // what the activations would take without reuse
-    double directFlops() const;          // multiply-adds x 2 of the convolutions, counted as direct
 
 private:
     CDnnlNet();
