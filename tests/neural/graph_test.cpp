@@ -10,12 +10,22 @@
 
 namespace {
 
-CNetwork LoadAnimeVideo()
+// An installed ncnn network by its file name without extension.
+CNetwork LoadInstalled(const std::string& name)
 {
     CNetwork net;
-    const std::string d = ntest::ModelsDir() + "/realesr-animevideov3-x4.";
-    EXPECT_TRUE(LoadNcnn(d + "param", d + "bin", net).ok());
+    const std::string d = ntest::ModelsDir() + "/" + name + ".";
+    EXPECT_TRUE(LoadNcnn(d + "param", d + "bin", net).ok()) << name;
     return net;
+}
+
+// Random values in 0..1, the picture range the networks expect.
+CTensor PictureTensor(CShape s, uint32_t seed)
+{
+    CTensor t = ntest::RandomTensor(s, seed);
+    for (float& v : t.data)
+        v = v * 0.5f + 0.5f;
+    return t;
 }
 
 } // namespace
@@ -24,10 +34,8 @@ TEST(NeuralGraph, RealNetworkMatchesReferenceInF32AndBf16)
 {
     if (!ntest::HaveModel("realesr-animevideov3-x4.param"))
         GTEST_SKIP() << "realesr-animevideov3-x4 not installed; run scripts/fetch-models.sh";
-    const CNetwork net = LoadAnimeVideo();
-    CTensor in = ntest::RandomTensor({3, 13, 11}, 7);
-    for (float& v : in.data)
-        v = v * 0.5f + 0.5f;   // picture range 0..1
+    const CNetwork net = LoadInstalled("realesr-animevideov3-x4");
+    const CTensor in = PictureTensor({3, 13, 11}, 7);
     CTensor ref, fast;
     ASSERT_TRUE(RefRun(net, in, ref).ok());
     struct Case { const char* name; CDnnlOptions opt; float tol; };
@@ -51,7 +59,7 @@ TEST(NeuralGraph, BuffersAreReusedAndCancelStopsBetweenLayers)
 {
     if (!ntest::HaveModel("realesr-animevideov3-x4.param"))
         GTEST_SKIP() << "realesr-animevideov3-x4 not installed";
-    const CNetwork net = LoadAnimeVideo();
+    const CNetwork net = LoadInstalled("realesr-animevideov3-x4");
     std::unique_ptr<CDnnlNet> plan;
     ASSERT_TRUE(CDnnlNet::Build(net, {3, 32, 32}, CDnnlOptions{}, plan).ok());
     // 18 layers of 64 channels live one after another: the arena holds a few of them, not all.
@@ -67,12 +75,8 @@ TEST(NeuralGraph, DenseResidualNetworkMatchesReference)
     // realesrgan-x4plus: 23 blocks of dense connections and scaled residual sums, two upsamplings.
     if (!ntest::HaveModel("realesrgan-x4plus.param"))
         GTEST_SKIP() << "realesrgan-x4plus not installed; run scripts/fetch-models.sh";
-    CNetwork net;
-    const std::string d = ntest::ModelsDir() + "/realesrgan-x4plus.";
-    ASSERT_TRUE(LoadNcnn(d + "param", d + "bin", net).ok());
-    CTensor in = ntest::RandomTensor({3, 4, 5}, 3);
-    for (float& v : in.data)
-        v = v * 0.5f + 0.5f;
+    const CNetwork net = LoadInstalled("realesrgan-x4plus");
+    const CTensor in = PictureTensor({3, 4, 5}, 3);
     CTensor ref, fast;
     ASSERT_TRUE(RefRun(net, in, ref).ok());
     std::unique_ptr<CDnnlNet> plan;
@@ -87,16 +91,12 @@ TEST(NeuralGraph, SqueezeExcitationUNetMatchesReferenceAndResumesAtItsPools)
     // per-channel squeeze-excitation products, crops.
     if (!ntest::HaveModel("realcugan-up4x-no-denoise.param"))
         GTEST_SKIP() << "realcugan-up4x-no-denoise not installed; run scripts/fetch-models.sh";
-    CNetwork net;
-    const std::string d = ntest::ModelsDir() + "/realcugan-up4x-no-denoise.";
-    ASSERT_TRUE(LoadNcnn(d + "param", d + "bin", net).ok());
+    const CNetwork net = LoadInstalled("realcugan-up4x-no-denoise");
     std::vector<CShape> shapes;
     int side = 40;
     while (side < 80 && !InferShapes(net, {3, side, side + 4}, shapes))
         ++side;
-    CTensor in = ntest::RandomTensor({3, side, side + 4}, 5);
-    for (float& v : in.data)
-        v = v * 0.5f + 0.5f;
+    const CTensor in = PictureTensor({3, side, side + 4}, 5);
     CTensor ref, fast;
     ASSERT_TRUE(RefRun(net, in, ref).ok());
     std::unique_ptr<CDnnlNet> plan;
