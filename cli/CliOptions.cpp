@@ -95,6 +95,9 @@ CCliOptions ParseCliOptions(const QCoreApplication& app, std::optional<int>& exi
                        "<title>_<suffix>.jpg (or .png) beside the input or in --folder, with _001, _002, ...\n"
                        "when the name is taken; the saved path is printed, one line per picture.\n"
                        "Folders are processed like a batch, their pictures in name order.\n"
+                       "A result keeps the input's colour profile, its metadata (EXIF, IPTC, XMP; the EXIF\n"
+                       "made true for the result: orientation, size, resolution, no old thumbnail) and, saved\n"
+                       "as PNG, its transparency; each is on by default and --no-... turns it off.\n"
                        "Exit status: 0 all saved, 1 a picture failed, 2 usage error."));
     const QCommandLineOption help({"h", "help"}, "Show this help.");
     const QCommandLineOption version("version", "Show the version.");
@@ -116,8 +119,17 @@ CCliOptions ParseCliOptions(const QCoreApplication& app, std::optional<int>& exi
                                      "side factor s, new frame WIDTHxHEIGHT. With -p CFM only the reframe runs.",
                                      "x1,x2,y1,y2,s,WxH");
     const QCommandLineOption quiet({"q", "quiet"}, "No progress on standard error.");
+    const QCommandLineOption noProfile("no-colour-profile",
+                                       "Do not carry the input's embedded colour profile into the result "
+                                       "(carried by default).");
+    const QCommandLineOption noMetadata("no-metadata",
+                                        "Do not carry the input's EXIF, IPTC and XMP metadata into the result "
+                                        "(carried by default).");
+    const QCommandLineOption noAlpha("no-transparency",
+                                     "Drop the input's transparency: PNG results are opaque (kept by default; "
+                                     "JPEG results are always laid on white).");
     parser.addOptions({help, version, process, cpu, gpu, suffix, folder, format, largest, largestSim, iterations,
-                       reframe, quiet});
+                       reframe, quiet, noProfile, noMetadata, noAlpha});
     parser.addPositionalArgument("PICTURE", "Picture files or folders.", "PICTURE...");
 
     CCliOptions o;
@@ -144,6 +156,9 @@ CCliOptions ParseCliOptions(const QCoreApplication& app, std::optional<int>& exi
         return usage(QStringLiteral("unknown process code \"%1\"").arg(o.code));
     o.cpu = parser.isSet(cpu);
     o.quiet = parser.isSet(quiet);
+    o.keepColourProfile = !parser.isSet(noProfile);
+    o.keepMetadata = !parser.isSet(noMetadata);
+    o.keepTransparency = !parser.isSet(noAlpha);
     if (parser.isSet(gpu) && !(o.gpu = PositiveInt(parser.value(gpu), 0, AmpliorKeys::GPUID.maxValue)))
         return usage(QStringLiteral("--gpu needs a device number"));
     if (parser.isSet(suffix)) {

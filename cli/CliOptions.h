@@ -23,6 +23,10 @@ struct CCliOptions {
     std::optional<int> largestSize, largestSizeSim, iterations, gpu;
     bool cpu = false;
     bool quiet = false;
+    // What a result keeps of its source; each on unless turned off on the command line.
+    bool keepColourProfile = true;
+    bool keepMetadata = true;
+    bool keepTransparency = true;
     std::optional<CReframeRequest> reframe;
     QStringList inputs;              // files and folders as given
 };

@@ -52,6 +52,7 @@ bool SaveReframed(CAmpliorDoc& doc, const COutputSettings& output, QString& save
     saved = OutputNaming::Reserve(OutputNaming::Base(doc.sourcePath, output), OutputNaming::Extension(output), &why);
     if (saved.isEmpty())
         return false;
+    doc.picture.Metadata = doc.ResultMetadata();
     if (doc.picture.Save(saved.toStdU16String()) != IS_OK) {
         QFile::remove(saved);
         why = QStringLiteral("the result could not be written");
@@ -88,6 +89,10 @@ int main(int argc, char** argv)
     CCliHost host(state, options.output, !options.quiet && ::isatty(STDERR_FILENO));
     CAmpliorDoc doc(&host);
     doc.autoRotate = store.Read(AmpliorKeys::AutpRotate);
+    // The command line decides what a result keeps; the desktop program's stored choices do not apply.
+    doc.faithful.colourProfile = options.keepColourProfile;
+    doc.faithful.metadata = options.keepMetadata;
+    doc.faithful.transparency = options.keepTransparency;
 
     // Ctrl+C aborts the running picture the way the Abort command does: the neural process is ended and
     // no partial result is left behind.

@@ -94,6 +94,7 @@ void CISImageEx::CopyAttributesFrom(const CISImageEx& source, bool withSource)
     YResolution = source.YResolution;
     ResolutionUnit = source.ResolutionUnit;
     FileType = source.FileType;
+    Metadata = source.Metadata;
     if (withSource) {
         SourcePath = source.SourcePath;
         TiffPage = source.TiffPage;

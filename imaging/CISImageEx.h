@@ -14,6 +14,8 @@
 // This header stays free of Qt and of the codec libraries so that every library can include it cheaply.
 // Paths are UTF-16 (std::u16string, e.g. QString::toStdU16String()); UTF-8 overloads exist for code
 // without Qt.
+#include "imaging/meta/ImageMetadata.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -124,6 +126,10 @@ public:
     unsigned TiffCompression = 1;                  // TIFF compression code (1 none, 5 LZW, 8 deflate, ...)
     uint8_t BmpRle = 0;                            // run-length encoding for 8-bit BMP
     unsigned JpegQuality = 96;                     // JPEG writing quality
+    // Colour profile and EXIF/IPTC/XMP of the last JPEG, PNG or TIFF read; travels with copies and
+    // moves; written into JPEG and PNG files (the EXIF then states the saved size and resolution).
+    CImageMetadata Metadata;
+    bool LoadMetadata = true;                      // read Metadata when loading
 
     // ---- Pixels ------------------------------------------------------------------------------------
     bool IsEmpty() const { return !m_pixels; }

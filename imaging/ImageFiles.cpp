@@ -5,6 +5,7 @@
 #include "imaging/codecs/Codec.h"
 #include "imaging/codecs/PathText.h"
 #include "imaging/exif/JpegOrientation.h"
+#include "imaging/meta/MetadataFiles.h"
 #include "imaging/raw/RawDecoder.h"
 
 #include <algorithm>
@@ -192,6 +193,7 @@ unsigned CISImageEx::Load(const std::string& utf8Path, int fileType, int tiffPag
 unsigned CISImageEx::LoadPath(const std::string& path, const std::u16string& path16, int fileType, int tiffPage)
 {
     Free();
+    Metadata.Clear();
     if (path.empty())
         return IS_ERR_EMPTY_PATH;
     if (fileType == IS_FT_UNKNOWN) {
@@ -285,15 +287,18 @@ unsigned CISImageEx::LoadPath(const std::string& path, const std::u16string& pat
         return conv;
     }
 
+    bool turned = false;
     if (AutoRotate && fileType == IS_FT_JPEG) {
         CJpegOrientation orientation;
         switch (orientation.GetOrientation(path)) {
-        case 3: Rotate(180); break;
-        case 6: Rotate(90); break;
-        case 8: Rotate(270); break;
+        case 3: turned = Rotate(180) == IS_OK; break;
+        case 6: turned = Rotate(90) == IS_OK; break;
+        case 8: turned = Rotate(270) == IS_OK; break;
         default: break;
         }
     }
+    if (LoadMetadata && (IsJpeg(fileType) || IsPng(fileType) || IsTiff(fileType)))
+        Metadata = MetadataFiles::Read(path, turned);
     return IS_OK;
 }
 
@@ -377,6 +382,16 @@ unsigned CISImageEx::SavePath(const std::string& path, int fileType) const
     else rc = WriteMagick(target, fileType, *picture, *this);
     if (rc)
         return rc;
+    if ((IsJpeg(fileType) || IsPng(fileType)) && !Metadata.Empty()) {
+        // A grey JPEG cannot carry a profile for red-green-blue data.
+        CImageMetadata meta = Metadata;
+        if (fileType == IS_FT_JPEG_GRAY)
+            meta.iccProfile.clear();
+        const bool density = OutputUnit == 2 || OutputUnit == 3;
+        MetadataFiles::Write(target, meta,
+                             {picture->Width, picture->Height, density ? OutputXDpi : 0, density ? OutputYDpi : 0,
+                              density ? OutputUnit : 1});
+    }
     return destination.Commit() ? IS_OK : IS_CODEC_OPEN_WRITE;
 }
 

@@ -56,6 +56,19 @@ unsigned CAmpliorDoc::ReadInto(const QString& file, CISImageEx& into) const
     return into.BitsPerPixel == 24 ? IS_OK : into.ConvertToRGB();
 }
 
+CImageMetadata CAmpliorDoc::ResultMetadata() const
+{
+    CImageMetadata meta = picture.Metadata;
+    if (!faithful.colourProfile)
+        meta.iccProfile.clear();
+    if (!faithful.metadata) {
+        meta.exif.clear();
+        meta.iptc.clear();
+        meta.xmp.clear();
+    }
+    return meta;
+}
+
 void CAmpliorDoc::MakeThumbnails()
 {
     const CISSize size = ThumbnailSize(picture.Width, picture.Height);

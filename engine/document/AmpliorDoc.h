@@ -5,6 +5,7 @@
 // writes the result on the user's save command. Automatic saving of results belongs to the full
 // pipeline.
 #include "engine/core/EngineHost.h"
+#include "engine/settings/SettingsGroups.h"
 #include "imaging/CISImageEx.h"
 
 #include <QString>
@@ -25,8 +26,12 @@ public:
     CISImageEx softThumbnail; // the same before sharpening, softened with a Gaussian blur of radius 1.3
     QString sourcePath;       // the file the picture came from; empty while nothing is loaded and during a load
     int autoRotate = 1;       // `AutpRotate`: turn JPEGs upright by their EXIF orientation
+    CFaithfulSettings faithful; // what a result keeps of its source (colour profile, metadata, alpha)
     QString path;             // the document's path (set by OpenPictureList, emptied by New)
     QString title;            // the path's file name, or the default title
+
+    // The colour profile and metadata a result of the picture carries, as the settings allow.
+    CImageMetadata ResultMetadata() const;
 
     // The full load of the user interface and the start-up hand-off. False when the file cannot be read
     // or decoded; the previous picture, thumbnails and result stay, the source path is empty.

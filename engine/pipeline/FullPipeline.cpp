@@ -247,6 +247,8 @@ COutcome Run(CJobState& state, CEngineHost& host, CAmpliorDoc& doc, CStepTimes* 
     Finish(state, host, doc.picture, doc.result);
     lap(&CStepTimes::finish);
 
+    // The source's colour profile and metadata, as the settings allow (the EXIF states the result's size).
+    doc.result.Metadata = doc.ResultMetadata();
     // 21. The save's outcome decides the result line: a result that is not on disk is not "Finished".
     if (doc.result.Save(outputPath.toStdU16String(), IS_FT_UNKNOWN) != IS_OK)
         return Fail(state, kWriteError, reserved);

@@ -43,3 +43,19 @@ void WriteOutputSettings(CSettingsStore& store, const COutputSettings& settings)
     store.Write(Folder, settings.folder);
     store.Write(SaveFormat, settings.format);
 }
+
+CFaithfulSettings CFaithfulSettings::Load(const CSettingsStore& store)
+{
+    CFaithfulSettings s;
+    s.colourProfile = store.ReadBool(KeepColourProfile);
+    s.metadata = store.ReadBool(KeepMetadata);
+    s.transparency = store.ReadBool(KeepTransparency);
+    return s;
+}
+
+void CFaithfulSettings::Save(CSettingsStore& store) const
+{
+    store.WriteBool(KeepColourProfile, colourProfile);
+    store.WriteBool(KeepMetadata, metadata);
+    store.WriteBool(KeepTransparency, transparency);
+}

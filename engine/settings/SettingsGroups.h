@@ -25,3 +25,14 @@ struct COutputSettings;
 COutputSettings ReadOutputSettings(const CSettingsStore& store);
 // Written back at the start of every full run.
 void WriteOutputSettings(CSettingsStore& store, const COutputSettings& settings);
+
+// Held by the document: what a result keeps of its source. Read once; written when the General
+// Settings dialog is confirmed.
+struct CFaithfulSettings {
+    bool colourProfile = AmpliorKeys::KeepColourProfile.defaultValue != 0;
+    bool metadata = AmpliorKeys::KeepMetadata.defaultValue != 0;
+    bool transparency = AmpliorKeys::KeepTransparency.defaultValue != 0;
+
+    static CFaithfulSettings Load(const CSettingsStore& store);
+    void Save(CSettingsStore& store) const;
+};

@@ -36,6 +36,11 @@ inline constexpr CIntSetting ForceGPU{"Settings", "ForceGPU", 0, 0, 1};
 inline constexpr CIntSetting GPUID{"Settings", "GPUID", 0, -1, 1023};
 // Held by the document.
 inline constexpr CIntSetting AutpRotate{"Settings", "AutpRotate", 1, 0, 1};
+// What a result keeps of its source (on by default): the embedded colour profile, the metadata (EXIF,
+// IPTC, XMP) and the alpha channel of pictures saved as PNG. Held by the document.
+inline constexpr CIntSetting KeepColourProfile{"Settings", "KeepColourProfile", 1, 0, 1};
+inline constexpr CIntSetting KeepMetadata{"Settings", "KeepMetadata", 1, 0, 1};
+inline constexpr CIntSetting KeepTransparency{"Settings", "KeepTransparency", 1, 0, 1};
 // Whether the first-run GPU test was offered.
 inline constexpr CIntSetting Firsttest{"Settings", "Firsttest", 0, 0, 1};
 // Folder of the program, written at every start, never read.
@@ -57,7 +62,8 @@ inline constexpr CIntSetting BrowserOffset{"browser", "offset", 0, 0, INT_MAX};
 // The whole table, for listing and for tests.
 inline constexpr std::initializer_list<CIntSetting> kIntSettings{
     LargestSize, LargestSizeSim, Iterations, CPU,      ForceGPU,   GPUID,
-    AutpRotate,  Firsttest,      CustomDPI,  SaveType, SaveFormat, BrowserOffset};
+    AutpRotate,  Firsttest,      CustomDPI,  SaveType, SaveFormat, BrowserOffset,
+    KeepColourProfile, KeepMetadata, KeepTransparency};
 inline constexpr std::initializer_list<CStringSetting> kStringSettings{
     ProgramPath, Suffix, Folder, DocumentPath, DocumentOutPath, BrowserInit};
 

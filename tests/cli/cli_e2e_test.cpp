@@ -244,3 +244,54 @@ TEST(CliEndToEnd, MissingNetworkIsAFailureWithoutOutput)
     EXPECT_TRUE(run.err.contains("cat.png: Process did not complete")) << run.err.toStdString();
     EXPECT_EQ(QDir(run.Pics()).entryList(QDir::Files), QStringList{"cat.png"});
 }
+
+#include <lcms2.h>
+
+TEST(CliEndToEnd, ResultsKeepProfileAndMetadataUnlessTurnedOff)
+{
+    ASSERT_TRUE(ModelsInstalled()) << "the networks are missing: run ./test first";
+    CliRun run;
+    // A JPEG with an sRGB profile and EXIF naming a camera, written by the container itself.
+    std::vector<uint8_t> profile;
+    {
+        cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+        cmsUInt32Number size = 0;
+        cmsSaveProfileToMem(srgb, nullptr, &size);
+        profile.resize(size);
+        cmsSaveProfileToMem(srgb, profile.data(), &size);
+        cmsCloseProfile(srgb);
+    }
+    const std::vector<uint8_t> exif = {'I', 'I', 42, 0, 8, 0, 0, 0, 1, 0, 0x0f, 0x01, 2, 0, 4, 0, 0, 0,
+                                       'C', 'a', 'm', 0, 0, 0, 0, 0};
+    const QString png = run.MakePicture("cam.png", 8, 6);
+    CISImageEx pic;
+    ASSERT_EQ(pic.Load(png.toStdU16String()), IS_OK);
+    pic.Metadata.iccProfile = profile;
+    pic.Metadata.exif = exif;
+    const QString jpg = run.Pics() + "/cam.jpg";
+    ASSERT_EQ(pic.Save(jpg.toStdU16String()), IS_OK);
+    QFile::remove(png);
+
+    struct Case { QStringList options; bool profileKept, exifKept; };
+    const Case cases[] = {
+        {{}, true, true},
+        {{"--no-colour-profile"}, false, true},
+        {{"--no-metadata"}, true, false},
+        {{"--no-colour-profile", "--no-metadata"}, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options.join(' ').toStdString());
+        ASSERT_EQ(run.Run(QStringList{"-q", "--cpu", "-p", "05DUS"} + c.options + QStringList{jpg}), 0)
+            << run.err.toStdString();
+        const auto result = Load(run.out.trimmed());
+        EXPECT_EQ(result->Width, 32u);
+        EXPECT_EQ(result->Metadata.iccProfile == profile, c.profileKept);
+        EXPECT_EQ(result->Metadata.iccProfile.empty(), !c.profileKept);
+        EXPECT_EQ(!result->Metadata.exif.empty(), c.exifKept);
+        QFile::remove(run.out.trimmed());
+    }
+    ASSERT_EQ(run.Run({"--help"}), 0);
+    for (const char* option : {"--no-colour-profile", "--no-metadata", "--no-transparency"})
+        EXPECT_TRUE(run.out.contains(option)) << option;
+    EXPECT_TRUE(run.out.contains("on by default"));
+}

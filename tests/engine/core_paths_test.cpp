@@ -82,3 +82,47 @@ TEST(EngineCore, WorkingFolderFollowsUserDirsLikeQt)
     CUserDiffData input("RerudUruvi", "input");
     EXPECT_EQ(input.FolderPath(), QDir::toNativeSeparators(docs + "/RerudUruvi/input"));
 }
+
+#include "engine/core/ProgramFiles.h"
+#include <QTemporaryDir>
+
+TEST(EngineCore, DocumentationIsTheInstalledReadmeElseTheSourceTrees)
+{
+    QTemporaryDir prefix;
+    ASSERT_TRUE(QDir(prefix.path()).mkpath("lib/amplior"));
+    const QString programFolder = prefix.filePath("lib/amplior");
+    // Not installed: the source tree's README of this build.
+    const QString fromSource = ProgramFiles::DocumentationFile(programFolder);
+    EXPECT_TRUE(fromSource.endsWith("/README.md")) << fromSource.toStdString();
+    EXPECT_FALSE(fromSource.startsWith(prefix.path()));
+    // Installed: <prefix>/share/doc/amplior/README.md beside the program's folder.
+    ASSERT_TRUE(QDir(prefix.path()).mkpath("share/doc/amplior"));
+    QFile readme(prefix.filePath("share/doc/amplior/README.md"));
+    ASSERT_TRUE(readme.open(QIODevice::WriteOnly));
+    readme.close();
+    EXPECT_EQ(ProgramFiles::DocumentationFile(programFolder),
+              QFileInfo(prefix.filePath("share/doc/amplior/README.md")).canonicalFilePath());
+}
+
+#include "engine/core/OpenRequest.h"
+
+TEST(EngineCore, OpenRequestTakesTheExistingFilesAfterTheOption)
+{
+    QTemporaryDir dir;
+    for (const char* name : {"a.jpg", "b c.png"}) {
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    const QString a = dir.filePath("a.jpg"), b = dir.filePath("b c.png"), missing = dir.filePath("gone.jpg");
+    struct Case { QStringList arguments; QStringList expected; };
+    const Case cases[] = {
+        {{"amplior"}, {}},
+        {{"amplior", a}, {}},                                  // a plain path stays unopened
+        {{"amplior", "--open", a, b}, {a, b}},                 // first the document, all the batch list
+        {{"amplior", "--open", missing, b, dir.path()}, {b}},  // missing files and folders left out
+        {{"amplior", a, "--open", b}, {b}},
+        {{"amplior", "-u", "--open"}, {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(OpenRequest::Files(c.arguments), c.expected) << c.arguments.join(' ').toStdString();
+}

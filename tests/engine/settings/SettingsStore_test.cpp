@@ -41,6 +41,7 @@ TEST_F(EngineSettings, FirstStartYieldsEveryDefault)
         {AmpliorKeys::CPU, 0},             {AmpliorKeys::ForceGPU, 0},          {AmpliorKeys::GPUID, 0},
         {AmpliorKeys::AutpRotate, 1},      {AmpliorKeys::Firsttest, 0},         {AmpliorKeys::CustomDPI, 92},
         {AmpliorKeys::SaveType, 0},        {AmpliorKeys::SaveFormat, 0},        {AmpliorKeys::BrowserOffset, 0},
+        {AmpliorKeys::KeepColourProfile, 1}, {AmpliorKeys::KeepMetadata, 1},   {AmpliorKeys::KeepTransparency, 1},
     };
     for (const IntCase& c : ints)
         EXPECT_EQ(store.Read(c.key), c.expected) << c.key.section << "/" << c.key.key;
@@ -48,7 +49,7 @@ TEST_F(EngineSettings, FirstStartYieldsEveryDefault)
     for (const CStringSetting& s : {AmpliorKeys::ProgramPath, AmpliorKeys::Folder, AmpliorKeys::DocumentPath,
                                     AmpliorKeys::DocumentOutPath, AmpliorKeys::BrowserInit})
         EXPECT_EQ(store.Read(s), "") << s.section << "/" << s.key;
-    EXPECT_EQ(AmpliorKeys::kIntSettings.size() + AmpliorKeys::kStringSettings.size(), 18u);
+    EXPECT_EQ(AmpliorKeys::kIntSettings.size() + AmpliorKeys::kStringSettings.size(), 21u);
 
     const CViewSettings view = CViewSettings::Load(store);
     EXPECT_EQ(view.largestSize, 12000);

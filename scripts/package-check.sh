@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# Builds the Debian package and checks it the way a user's machine meets it: lintian (no errors),
+# install with dpkg, the installed amplior-cli's version and a real enlargement, the desktop entry and
+# the AppStream metainfo, then removal with nothing left behind.
+#
+#   scripts/package-check.sh [BUILD_DIR]       (default: build; needs root for dpkg -i / dpkg -r)
+#
+# Needs lintian, appstream and desktop-file-utils (scripts/packages-dev.txt) and a built tree.
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+build="$(cd "${1:-$here/../build}" && pwd)"
+step() { printf '\n== %s\n' "$*"; }
+fail() { echo "package-check: $*" >&2; exit 1; }
+
+step "build"
+ninja -C "$build" -j2 >/dev/null
+step "cpack -G DEB"
+rm -f "$build"/amplior_*.deb
+(cd "$build" && cpack -G DEB >/dev/null) || fail "cpack failed"
+deb="$(ls "$build"/amplior_*.deb)"
+ls -l "$deb"
+dpkg-deb --field "$deb" Package Version Architecture Installed-Size Depends
+
+step "lintian"
+lintian --fail-on error --no-tag-display-limit "$deb" || fail "lintian reports errors"
+echo "lintian: no errors"
+
+[[ "$(id -u)" == 0 ]] || { echo "not root: dpkg -i / dpkg -r skipped"; exit 0; }
+if dpkg -s amplior >/dev/null 2>&1; then fail "amplior is installed already; remove it first"; fi
+
+step "dpkg -i"
+dpkg -i "$deb" >/dev/null || fail "dpkg -i failed"
+trap 'dpkg -r amplior >/dev/null 2>&1 || true' EXIT
+command -v amplior-cli
+amplior-cli --version
+
+step "a real enlargement with the installed programs and networks"
+tmp="$(mktemp -d)"
+export HOME="$tmp/home" XDG_CONFIG_HOME="$tmp/home/.config" XDG_RUNTIME_DIR="$tmp/runtime"
+mkdir -p "$HOME" "$tmp/pictures"
+install -d -m 700 "$XDG_RUNTIME_DIR"
+gm convert /usr/lib/amplior/models/test.jpg -crop 32x24+48+24 +repage "$tmp/pictures/cat.jpg"
+saved="$(amplior-cli -q --cpu --folder "$tmp/pictures" "$tmp/pictures/cat.jpg")" || fail "amplior-cli failed"
+echo "saved $saved: $(gm identify -format '%wx%h' "$saved")"
+[[ "$(gm identify -format '%wx%h' "$saved")" == 128x96 ]] || fail "wrong result size"
+rm -rf "$tmp"
+
+step "desktop entry and AppStream"
+desktop-file-validate /usr/share/applications/org.orrindale.Amplior.desktop && echo "desktop entry: valid"
+appstreamcli validate --no-net /usr/share/metainfo/org.orrindale.Amplior.metainfo.xml
+if [[ -x /usr/lib/amplior/amplior ]]; then
+  QT_QPA_PLATFORM=offscreen timeout 5 amplior --version >/dev/null 2>&1 || true
+fi
+
+step "dpkg -r"
+dpkg -r amplior >/dev/null || fail "dpkg -r failed"
+trap - EXIT
+for p in /usr/lib/amplior /usr/bin/amplior-cli /usr/bin/amplior /usr/share/doc/amplior \
+         /usr/share/applications/org.orrindale.Amplior.desktop; do
+  [[ ! -e "$p" ]] || fail "$p is left after removal"
+done
+echo "removed cleanly"
