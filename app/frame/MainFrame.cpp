@@ -34,6 +34,7 @@
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QTimer>
+#include <QScreen>
 #include <QUrl>
 #include <QWheelEvent>
 #include <type_traits>
@@ -135,6 +136,19 @@ CMainFrame::CMainFrame(CAmpliorDoc& doc, CSettingsStore& store, const QString& p
 
     connect(m_view, &CAmpliorView::CommandStatesChanged, this, &CMainFrame::UpdateCommandStates);
     UpdateCommandStates();
+    PlaceOnScreen();
+}
+
+void CMainFrame::PlaceOnScreen()
+{
+    // A first window of the platform's default proportions: most of the screen, centred.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect available = screen->availableGeometry();
+    const QSize size(std::max(available.width() * 7 / 8, std::min(available.width(), 1024)),
+                     std::max(available.height() * 7 / 8, std::min(available.height(), 700)));
+    setGeometry(QRect(available.center() - QPoint(size.width() / 2, size.height() / 2), size));
 }
 
 CMainFrame::~CMainFrame()

@@ -103,6 +103,7 @@ protected:
     bool event(QEvent*) override;
 
 private:
+    void PlaceOnScreen();
     void BuildStatusBar();
     void BuildMenus();
     void BuildPanes();
