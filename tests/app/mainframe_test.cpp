@@ -56,13 +56,13 @@ struct AppMainFrame : ::testing::Test {
     std::unique_ptr<CMainFrame> frame;
 };
 
-// A 16 x 16 picture: left half red, right half blue.
+// A 64 x 64 picture: left half red, right half blue.
 std::vector<uint8_t> HalfRedHalfBlue()
 {
-    std::vector<uint8_t> px(16 * 16 * 3, 0);
-    for (int y = 0; y < 16; ++y)
-        for (int x = 0; x < 16; ++x)
-            px[size_t(y * 16 + x) * 3 + (x < 8 ? 0 : 2)] = 255;
+    std::vector<uint8_t> px(64 * 64 * 3, 0);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            px[size_t(y * 64 + x) * 3 + (x < 32 ? 0 : 2)] = 255;
     return px;
 }
 
@@ -130,14 +130,14 @@ TEST_F(AppMainFrame, CommandsOfWindowsNotBuiltHereAreDisabled)
 TEST_F(AppMainFrame, PicturesAndSizesReachThePanels)
 {
     const std::vector<uint8_t> px = HalfRedHalfBlue();
-    frame->ShowPicture(px.data(), 16, 16);
+    frame->ShowPicture(px.data(), 64, 64);
     const QImage shown = frame->leftPanel()->picturePane()->shown();
     ASSERT_FALSE(shown.isNull());
     const QSize area = frame->leftPanel()->picturePane()->fittingArea();
-    EXPECT_EQ(shown.size(), FrameLayout::PreviewFit(16, 16, area.width(), area.height()));
+    EXPECT_EQ(shown.size(), FrameLayout::PreviewFit(64, 64, area.width(), area.height()));
     EXPECT_EQ(shown.pixelColor(0, shown.height() / 2), QColor(255, 0, 0));
     EXPECT_EQ(shown.pixelColor(shown.width() - 1, shown.height() / 2), QColor(0, 0, 255));
-    // Sixteen sampled pixels, all at 0 or 255 in every channel: the tallest bar counts more than one.
+    // 256 sampled pixels at 0 or 255: after smoothing the green spike at 0 stays above one: the tallest bar counts more than one.
     const auto maxima = frame->rightPanel()->histogram()->maxima();
     EXPECT_GT(*std::max_element(maxima.begin(), maxima.end()), 1u);
 
