@@ -85,7 +85,7 @@ void CBrowserDlg::OnInitDialog()
     m_startFolder = Settings().Read(AmpliorKeys::BrowserInit);
     if (auto* close = qobject_cast<CBlackButton*>(FindConverted(kCloseId))) {
         close->setText(QString());
-        close->SetIconList(QPixmap::fromImage(BrowserArt::CloseBox()), 16, qRgb(255, 0, 255));
+        close->SetIconList(QPixmap::fromImage(BrowserArt::CloseBox()), 16, qRgb(255, 0, 255)); // magenta: clear
         close->SetIconIndex(0);
         close->resize(20, 18);
     }
