@@ -3,10 +3,9 @@
 #include "app/tools/gputest/CGPUTest.h"
 #include "app/tools/reframe/CNResizeWnd.h"
 #include "app/view/AmpliorView.h"
-#include "engine/settings/SettingsStore.h"
 
-CToolCommands::CToolCommands(CAmpliorView& view)
-    : QObject(&view), m_view(view), m_batch(view.JobState(), view, view.Document(), view.Preview())
+CToolCommands::CToolCommands(CAmpliorView& view, CSettingsStore* store)
+    : QObject(&view), m_view(view), m_store(store), m_batch(view.JobState(), view, view.Document(), view.Preview())
 {
     view.SetOverlayFactory(CAmpliorView::COverlay::Reframe, [this](QWidget* parent) -> QWidget* {
         auto* tool = new CNResizeWnd(parent);
@@ -21,21 +20,6 @@ CToolCommands::CToolCommands(CAmpliorView& view)
         if (auto* tool = qobject_cast<CNResizeWnd*>(m_view.Overlay(CAmpliorView::COverlay::Reframe)))
             ApplyReframeTool(*tool, m_view.Document(), m_view.JobState(), m_view);
     });
-
-    m_firstRun.setSingleShot(true);
-    m_firstRun.setInterval(kFirstRunDelayMs);
-    connect(&m_firstRun, &QTimer::timeout, this, &CToolCommands::FirstRun);
-    if (CSettingsStore().Read(AmpliorKeys::Firsttest) == 0)
-        m_firstRun.start();
-}
-
-void CToolCommands::FirstRun()
-{
-    // Written before the dialog opens: the test is offered once even if it never finishes.
-    CSettingsStore settings;
-    settings.Write(AmpliorKeys::Firsttest, 1);
-    settings.Sync();
-    OnTestGpu();
 }
 
 void CToolCommands::OnBatchProcess()
@@ -51,6 +35,6 @@ void CToolCommands::OnTestGpu()
 {
     if (!m_view.IsCommandEnabled(CAmpliorView::kTestGpu))
         return;
-    RunGpuTestCommand(m_view.JobState(), m_view.window());
+    RunGpuTestCommand(m_view.JobState(), m_view.window(), m_store);
     m_view.Repaint(false);
 }

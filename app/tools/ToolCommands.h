@@ -1,24 +1,21 @@
 #pragma once
-// The tool windows' side of the main view: the "Batch Process..." and "Test GPU" commands, the GPU test
-// that opens by itself one second after the program's first start, and the Content Reframe tool over the
-// view with what "Apply" does. The program creates one beside its view; it lives as the view's child.
+// The tool windows' side of the main window: the "Batch Process..." and "Test GPU" commands, and the
+// Content Reframe tool over the view with what "Apply" does. The program creates one beside its view
+// (it lives as the view's child) and routes the two commands and the first-run device test to it.
 #include "app/tools/batch/BatchCommand.h"
 
 #include <QObject>
-#include <QTimer>
 
 class CAmpliorView;
+class CSettingsStore;
 
 class CToolCommands : public QObject {
     Q_OBJECT
 public:
-    // Installs the reframe tool's factory and Apply in the view; starts the first-run timer when the GPU
-    // test has never been offered.
-    explicit CToolCommands(CAmpliorView& view);
+    // Installs the reframe tool's factory and Apply in the view. `store`: where the GPU test's CPU-only
+    // flag is written (null: the program's own profile).
+    explicit CToolCommands(CAmpliorView& view, CSettingsStore* store = nullptr);
 
-    // The first-run timer's delay.
-    static constexpr int kFirstRunDelayMs = 1000;
-    bool FirstRunPending() const { return m_firstRun.isActive(); }
     CBatchCommand& Batch() { return m_batch; }
 
 public slots:
@@ -28,9 +25,7 @@ public slots:
     void OnTestGpu();
 
 private:
-    void FirstRun();
-
     CAmpliorView& m_view;
+    CSettingsStore* m_store;
     CBatchCommand m_batch;
-    QTimer m_firstRun;
 };

@@ -1,6 +1,9 @@
-// The tool commands beside the real main view: the GPU test opens by itself once, one second after the
-// first start; the Content Reframe tool covers the view while "CFM" is chosen, the Process button reads
+// The tool commands in the real main window: Tools › Batch Process... and Test GPU open their dialogs; the
+// Content Reframe tool covers the view while "CFM" is chosen, the Process button reads
 // "Apply", and Apply reframes the picture, closes the tool and previews the last neural process again.
+#include "app/AmpliorApp.h"
+#include "app/frame/MainFrame.h"
+#include "app/frame/MenuTable.h"
 #include "app/tools/ToolCommands.h"
 #include "app/tools/gputest/CGPUTest.h"
 #include "app/tools/reframe/CNResizeWnd.h"
@@ -11,7 +14,8 @@
 #include "tests/engine/support/FakeNeural.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
+#include <QAction>
+#include <QTemporaryDir>
 #include <QMouseEvent>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -35,49 +39,43 @@ public:
     QList<QSize> pictures;
 };
 
-TEST(AppToolsCommands, TheGpuTestOpensOnceASecondAfterTheFirstStart)
+TEST(AppToolsCommands, ToolsMenuOpensTheBatchDialogAndTheGpuTest)
 {
     CFakeNeural fake("exit:0");
-    QWidget main;
-    MessageService::SetMainWindow(&main);
-    CAmpliorDoc doc;
-    CRecordingFrame frame;
-    {
-        CAmpliorView view(doc, &frame);
-        CToolCommands tools(view);
-        EXPECT_TRUE(tools.FirstRunPending());
-        EXPECT_EQ(CSettingsStore().Read(AmpliorKeys::Firsttest), 0);
-        // Whatever opens modally is recorded and closed with its close box.
-        QStringList opened;
-        QElapsedTimer clock;
-        clock.start();
-        qint64 openedAfter = -1;
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            if (auto* dlg = qobject_cast<CGPUTest*>(QApplication::activeModalWidget())) {
-                openedAfter = clock.elapsed();
-                opened << dlg->windowTitle();
-                EXPECT_EQ(CSettingsStore().Read(AmpliorKeys::Firsttest), 1); // written before it opens
-                dlg->reject();
-            }
-        });
-        poll.start(20);
-        QTest::qWait(1600);
-        EXPECT_EQ(opened, QStringList({"Test GPU"}));
-        EXPECT_GE(openedAfter, 950);
-        EXPECT_FALSE(tools.FirstRunPending());
-    }
-    // The next start offers nothing.
-    CAmpliorView view(doc, &frame);
-    CToolCommands tools(view);
-    EXPECT_FALSE(tools.FirstRunPending());
-    MessageService::SetMainWindow(nullptr);
+    QTemporaryDir dir;
+    auto store = std::make_unique<CSettingsStore>(dir.filePath("profile.ini"));
+    store->Write(AmpliorKeys::Firsttest, 1);
+    CAmpliorApp app({QStringLiteral("amplior")}, std::move(store));
+    ASSERT_TRUE(app.InitInstance(false));
+    CMainFrame* frame = app.MainFrame();
+    frame->UpdateCommandStates();
+    QAction* batch = frame->Action(Commands::kBatchProcess);
+    QAction* gpu = frame->Action(Commands::kTestGpu);
+    ASSERT_TRUE(batch && gpu);
+    EXPECT_TRUE(batch->isEnabled());
+    EXPECT_TRUE(gpu->isEnabled());
+
+    // Whatever opens modally is recorded and closed with its close box.
+    QStringList opened;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (auto* dlg = qobject_cast<CBlackDlg*>(QApplication::activeModalWidget())) {
+            opened << dlg->windowTitle();
+            dlg->reject();
+        }
+    });
+    closer.start(20);
+    batch->trigger();
+    gpu->trigger();
+    EXPECT_EQ(opened, QStringList({"Batch", "Test GPU"}));
+    // Closing the batch dialog handed its (unchanged) settings to the frame.
+    EXPECT_EQ(frame->outputSettings().suffix, QStringLiteral("_CLV"));
+    app.ExitInstance();
 }
 
 TEST(AppToolsCommands, ReframeToolCoversTheViewAndApplyPreviewsAgain)
 {
     CFakeNeural fake("enlarge;exit:0");
-    CSettingsStore().Write(AmpliorKeys::Firsttest, 1);
     CAmpliorDoc doc;
     CRecordingFrame frame;
     CAmpliorView view(doc, &frame);

@@ -189,13 +189,17 @@ void CGPUTest::closeEvent(QCloseEvent* event)
     CBlackDlg::closeEvent(event);
 }
 
-int RunGpuTestCommand(CJobState& state, QWidget* parent)
+int RunGpuTestCommand(CJobState& state, QWidget* parent, CSettingsStore* store)
 {
     CGPUTest dialog(state.cpuOnly != 0, state.forceDevice != 0, state.deviceIndex, parent);
     dialog.exec();
     state.cpuOnly = dialog.CpuOnly() ? 1 : 0;
-    CSettingsStore settings;
-    settings.Write(AmpliorKeys::CPU, state.cpuOnly);
-    settings.Sync();
+    std::unique_ptr<CSettingsStore> own;
+    if (!store) {
+        own = std::make_unique<CSettingsStore>();
+        store = own.get();
+    }
+    store->Write(AmpliorKeys::CPU, state.cpuOnly);
+    store->Sync();
     return state.cpuOnly;
 }

@@ -10,6 +10,7 @@
 
 class CImgWnd;
 class CMacProgressCtrl;
+class CSettingsStore;
 class QPlainTextEdit;
 struct CJobState;
 
@@ -61,5 +62,6 @@ private:
 };
 
 // The "Test GPU" command: the dialog over `parent` with the job state's device settings; afterwards the
-// CPU-only flag goes back into the job state and the settings. Returns the flag.
-int RunGpuTestCommand(CJobState& state, QWidget* parent);
+// CPU-only flag goes back into the job state and into `store` (null: the program's own profile). Returns
+// the flag.
+int RunGpuTestCommand(CJobState& state, QWidget* parent, CSettingsStore* store = nullptr);
