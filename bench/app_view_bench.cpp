@@ -4,6 +4,9 @@
 // before picture, preparation, the raw files, reading and finishing the result, the paints.
 //
 //   app_view_bench [runs] [picture] [code]     (defaults: 5 runs, a generated 1600 x 1200 picture, 01DFC)
+//   app_view_bench --screens DIR [picture]     saves what the view draws: empty.png, cpu.png (the CPU-only
+//                                              banner), picture.png (after a real preview) and
+//                                              processing.png (a full run past 30 %)
 //
 // Runs the real neural process beside the program on the offscreen platform unless QT_QPA_PLATFORM says
 // otherwise. Prints every run and the medians with the machine's load average.
@@ -39,8 +42,17 @@ public:
         std::fprintf(stderr, "message: %s\n", text.toLocal8Bit().constData());
         return kIdOk;
     }
+    void Repaint(bool immediate) override
+    {
+        CAmpliorView::Repaint(immediate);
+        if (!processingShot.isEmpty() && JobState().fullRunBusy && JobState().progress > 30) {
+            Render().save(processingShot);
+            processingShot.clear();
+        }
+    }
     bool waiting = false;
     Clock::time_point painted;
+    QString processingShot;
 
 protected:
     void paintEvent(QPaintEvent* event) override
@@ -94,6 +106,26 @@ QString LoadAverage()
     return QString::fromLatin1(f.readAll()).section(' ', 0, 2);
 }
 
+int Screens(const QString& folder, const QString& picture)
+{
+    CAmpliorDoc doc;
+    CTimedView view(doc, nullptr);
+    view.resize(1000, 600);
+    view.show();
+    QApplication::processEvents();
+    view.Render().save(folder + "/empty.png");
+    view.JobState().cpuOnly = 1;
+    view.Render().save(folder + "/cpu.png");
+    view.JobState().cpuOnly = 0;
+    doc.LoadPicture(picture);
+    view.Render().save(folder + "/picture.png");
+    view.processingShot = folder + "/processing.png";
+    view.OnProcessImage();
+    view.Render().save(folder + "/finished.png");
+    std::printf("%s\n", view.JobState().resultLine.toLocal8Bit().constData());
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -101,8 +133,11 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     QTemporaryDir temp;
+    if (argc > 2 && QByteArray(argv[1]) == "--screens")
+        return Screens(QString::fromLocal8Bit(argv[2]),
+                       argc > 3 ? QString::fromLocal8Bit(argv[3]) : MakePicture(temp.path()));
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     const QString picture = argc > 2 ? QString::fromLocal8Bit(argv[2]) : MakePicture(temp.path());
     const QString code = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QStringLiteral("01DFC");
 
