@@ -79,14 +79,13 @@ bool CAmpliorView::IsCommandEnabled(int command) const
     switch (command) {
     case kShowBrowser:
         return m_factories[int(COverlay::Browser)] && JobControl::IsEnabled(command, m_state);
-    case kTestGpu:
-        return false; // no GPU test window yet
     case kFindFirstError:
     case kFindThisObject:
         return false;
     case kProcessImage:
     case kAbort:
     case kLoadImage:
+    case kTestGpu: // the frame also needs the window that runs the test
     case kOpen:
     case kBatchProcess:
         return JobControl::IsEnabled(command, m_state);
