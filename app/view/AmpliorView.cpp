@@ -87,7 +87,6 @@ bool CAmpliorView::IsCommandEnabled(int command) const
     case kLoadImage:
     case kTestGpu: // the frame also needs the window that runs the test
     case kOpen:
-    case kTestGpu:
     case kBatchProcess:
         return JobControl::IsEnabled(command, m_state);
     default:
