@@ -25,6 +25,14 @@ struct CStringSetting {
     CStringRule rule;
 };
 
+// Window state the main frame keeps in the same profile as opaque bytes: the bar state and the pane
+// layouts. A value that cannot be read back is ignored by its user.
+struct CBlobSetting {
+    const char* section;
+    const char* key;
+    int maxBytes;
+};
+
 namespace AmpliorKeys {
 
 // Section "Settings": limits and devices, held by the view.
@@ -53,6 +61,12 @@ inline constexpr CStringSetting DocumentOutPath{"Document", "outPath", "", CStri
 // Section "browser": where the image browser opens.
 inline constexpr CStringSetting BrowserInit{"browser", "init", "", CStringRule::FolderPath};
 inline constexpr CIntSetting BrowserOffset{"browser", "offset", 0, 0, INT_MAX};
+
+// The main frame's bar state ("CommandBars"), the pane layout saved at every close ("NormalLayout")
+// and the layout of the first start that "Reset Layout" restores ("Default").
+inline constexpr CBlobSetting CommandBars{"CommandBars", "State", 1 << 16};
+inline constexpr CBlobSetting NormalLayout{"DockingPaneLayouts", "NormalLayout", 1 << 20};
+inline constexpr CBlobSetting DefaultLayout{"DockingPaneLayouts", "Default", 1 << 20};
 
 // The whole table, for listing and for tests.
 inline constexpr std::initializer_list<CIntSetting> kIntSettings{

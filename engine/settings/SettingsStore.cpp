@@ -62,6 +62,20 @@ QString CSettingsStore::Read(const CStringSetting& setting) const
     return IsValid(setting, value) ? value : fallback;
 }
 
+QByteArray CSettingsStore::Read(const CBlobSetting& setting) const
+{
+    const QVariant stored = m_settings->value(FullKey(setting.section, setting.key));
+    if (!stored.isValid() || stored.typeId() != QMetaType::QByteArray)
+        return {};
+    const QByteArray bytes = stored.toByteArray();
+    return bytes.size() <= setting.maxBytes ? bytes : QByteArray();
+}
+
+void CSettingsStore::Write(const CBlobSetting& setting, const QByteArray& value)
+{
+    m_settings->setValue(FullKey(setting.section, setting.key), value);
+}
+
 void CSettingsStore::Write(const CIntSetting& setting, int value)
 {
     m_settings->setValue(FullKey(setting.section, setting.key), value);

@@ -25,6 +25,10 @@ public:
     QString Read(const CStringSetting& setting) const;
     bool ReadBool(const CIntSetting& setting) const { return Read(setting) != 0; }
 
+    // Stored bytes, or empty when missing, not bytes or longer than the key allows.
+    QByteArray Read(const CBlobSetting& setting) const;
+    void Write(const CBlobSetting& setting, const QByteArray& value);
+
     void Write(const CIntSetting& setting, int value);
     void Write(const CStringSetting& setting, const QString& value);
     void WriteBool(const CIntSetting& setting, bool value) { Write(setting, value ? 1 : 0); }

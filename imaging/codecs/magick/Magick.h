@@ -5,6 +5,9 @@
 // Initialises GraphicsMagick once per process and sets its resource limits (pixels, memory, no disk
 // cache), so hostile files cannot make it allocate without bound.
 void EnsureMagick();
+// Releases GraphicsMagick at process exit when it was started; nothing may read or write through it
+// afterwards.
+void ShutdownMagick();
 
 // 24-bit picture -> 8-bit picture with a palette of at most 256 colours chosen for it (exact when the
 // picture has no more colours than that).

@@ -8,6 +8,7 @@
 #include <magick/api.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -182,10 +183,21 @@ GmImagePtr FromPicture(const CISImageEx& picture, GmException& ex)
 
 } // namespace
 
+namespace {
+std::atomic<bool> g_magickStarted{false};
+}
+
+void ShutdownMagick()
+{
+    if (g_magickStarted.exchange(false))
+        DestroyMagick();
+}
+
 void EnsureMagick()
 {
     static std::once_flag once;
     std::call_once(once, [] {
+        g_magickStarted = true;
         // No signal handlers: the program's own (and the sanitizers') stay in charge.
         GmException ex;
         InitializeMagickEx(nullptr, MAGICK_OPT_NO_SIGNAL_HANDER, &ex.info);

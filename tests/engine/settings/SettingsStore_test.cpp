@@ -171,3 +171,18 @@ TEST_F(EngineSettings, ValidityRulesOfStrings)
 }
 
 } // namespace
+
+TEST_F(EngineSettings, WindowStateBytesReadBackAndOversizedOnesAreDropped)
+{
+    {
+        CSettingsStore store;
+        EXPECT_TRUE(store.Read(AmpliorKeys::NormalLayout).isEmpty());
+        store.Write(AmpliorKeys::NormalLayout, QByteArray("\x00\x01layout\xff", 9));
+        store.Write(AmpliorKeys::CommandBars, QByteArray(AmpliorKeys::CommandBars.maxBytes + 1, 'x'));
+        store.Sync();
+    }
+    CSettingsStore store;
+    EXPECT_EQ(store.Read(AmpliorKeys::NormalLayout), QByteArray("\x00\x01layout\xff", 9));
+    EXPECT_TRUE(store.Read(AmpliorKeys::CommandBars).isEmpty());
+    EXPECT_TRUE(store.Read(AmpliorKeys::DefaultLayout).isEmpty());
+}

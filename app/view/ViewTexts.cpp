@@ -1,0 +1,29 @@
+#include "app/view/ViewTexts.h"
+
+#include <QFileInfo>
+
+namespace ViewTexts {
+
+QString DropRefused(const QString& file)
+{
+    return QStringLiteral("Can't open the dropped file\n%1\nOnly JPG, JPEG, PNG, BMP, TIF, TGA and PSD pictures can be "
+                          "dropped here; other pictures open through File > Load Image.")
+        .arg(QFileInfo(file).fileName());
+}
+
+QString LoadFailed(const QString& file, const QString& reason)
+{
+    QString why = reason;
+    if (why.isEmpty()) {
+        const QFileInfo info(file);
+        if (!info.exists())
+            why = QStringLiteral("The file does not exist.");
+        else if (!info.isReadable())
+            why = QStringLiteral("The file cannot be read (no permission).");
+        else
+            why = QStringLiteral("The file is not a picture this program can decode, or it is damaged.");
+    }
+    return QStringLiteral("Can't load image\n%1\n%2").arg(QFileInfo(file).fileName(), why);
+}
+
+} // namespace ViewTexts
