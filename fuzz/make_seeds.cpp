@@ -60,5 +60,12 @@ int main(int argc, char** argv)
                                   1, 0, 0x12, 0x01, 3, 0, 1, 0, 0, 0, 6, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
                                   0, 0, 0, 0, 0, 0, 0xFF, 0xD9};
     std::ofstream(root / "exif" / "o6.jpg", std::ios::binary).write(reinterpret_cast<const char*>(exif), sizeof exif);
+    // Browser lists: two UTF-16 entries (one in the long-length form) and an 8-bit entry.
+    std::filesystem::create_directories(root / "lists");
+    std::string list = {2, 0, 0, 0, char(0xFF), char(0xFE), char(0xFF), 2, 'a', 0, '/', 0,
+                        char(0xFF), char(0xFE), char(0xFF), char(0xFF), 0, 1};
+    list += std::string(512, 'x');
+    std::ofstream(root / "lists" / "fav", std::ios::binary) << list;
+    std::ofstream(root / "lists" / "ansi", std::ios::binary) << std::string{1, 0, 0, 0, 3, 'C', ':', '\\'};
     return 0;
 }

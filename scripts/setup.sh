@@ -40,3 +40,7 @@ fi
 if [[ -x "$here/fetch-models.sh" ]]; then
   "$here/fetch-models.sh"
 fi
+# TensorFlow.js for the float32 comparison of the TensorFlow.js networks; its test is skipped without it.
+if [[ -x "$here/fetch-tfjs.sh" ]]; then
+  "$here/fetch-tfjs.sh" >/dev/null || echo "setup: warning: TensorFlow.js not installed; its comparison test will be skipped" >&2
+fi

@@ -60,7 +60,8 @@ inline constexpr CStringSetting DocumentPath{"Document", "Path", "", CStringRule
 inline constexpr CStringSetting DocumentOutPath{"Document", "outPath", "", CStringRule::FolderPath};
 // Section "browser": where the image browser opens.
 inline constexpr CStringSetting BrowserInit{"browser", "init", "", CStringRule::FolderPath};
-inline constexpr CIntSetting BrowserOffset{"browser", "offset", 0, 0, INT_MAX};
+// The grid's scroll offset: 0 at the top, negative further down.
+inline constexpr CIntSetting BrowserOffset{"browser", "offset", 0, INT_MIN, 0};
 
 // The main frame's bar state ("CommandBars"), the pane layout saved at every close ("NormalLayout")
 // and the layout of the first start that "Reset Layout" restores ("Default").

@@ -1,5 +1,6 @@
 #include "neural/runtime/TfjsLoader.h"
 
+#include "neural/runtime/GraphPasses.h"
 #include "neural/runtime/NcnnLoader.h"
 
 #include <nlohmann/json.hpp>
@@ -272,6 +273,7 @@ CStatus LoadTfjs(const std::string& modelJsonPath, CNetwork& out)
         out.output = blobOf[outs.at(0).at(0).get<std::string>()];
         if (out.input < 0)
             throw std::runtime_error("no input layer");
+        SimplifyGraph(out);
     } catch (const std::exception& e) {
         out = CNetwork();
         return CStatus::Error(modelJsonPath + ": " + (layerName.empty() ? "" : "layer " + layerName + ": ") + e.what());

@@ -4,6 +4,7 @@
 #include "imaging/raw/RawDecoder.h"
 #include "imaging/exif/JpegOrientation.h"
 #include "formats_support.h"
+#include "support/DngWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -14,72 +15,7 @@ using namespace fmt_test;
 namespace {
 
 constexpr unsigned kSensorW = 64, kSensorH = 48;
-
-// Writes a DNG: IFD 0 holds the CFA picture (RGGB, 16 bits, orientation `orientation`), the next IFD the
-// JPEG preview as one strip.
-bool WriteDng(const std::string& path, int orientation, const std::vector<uint8_t>& previewJpeg, unsigned pw,
-              unsigned ph)
-{
-    TIFF* tif = TIFFOpen(path.c_str(), "w");
-    if (!tif)
-        return false;
-    const uint8_t version[4] = {1, 4, 0, 0};
-    const uint16_t repeat[2] = {2, 2};
-    const uint8_t pattern[4] = {0, 1, 1, 2};
-    const float matrix[9] = {1.0f, 0, 0, 0, 1.0f, 0, 0, 0, 1.0f};
-    const float neutral[3] = {1.0f, 1.0f, 1.0f};
-    const uint32_t white = 65535;
-    TIFFSetField(tif, TIFFTAG_SUBFILETYPE, 0);
-    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, kSensorW);
-    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, kSensorH);
-    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 16);
-    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
-    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
-    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_CFA);
-    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(tif, TIFFTAG_ORIENTATION, orientation);
-    TIFFSetField(tif, TIFFTAG_MAKE, "Amplior");
-    TIFFSetField(tif, TIFFTAG_MODEL, "Test Sensor");
-    TIFFSetField(tif, TIFFTAG_UNIQUECAMERAMODEL, "Amplior Test Sensor");
-    TIFFSetField(tif, TIFFTAG_DNGVERSION, version);
-    TIFFSetField(tif, TIFFTAG_CFAREPEATPATTERNDIM, repeat);
-    TIFFSetField(tif, TIFFTAG_CFAPATTERN, 4, pattern);
-    TIFFSetField(tif, TIFFTAG_COLORMATRIX1, 9, matrix);
-    TIFFSetField(tif, TIFFTAG_ASSHOTNEUTRAL, 3, neutral);
-    TIFFSetField(tif, TIFFTAG_WHITELEVEL, 1, &white);
-    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, kSensorH);
-    std::vector<uint16_t> row(kSensorW);
-    for (unsigned y = 0; y < kSensorH; ++y) {
-        for (unsigned x = 0; x < kSensorW; ++x)
-            row[x] = uint16_t(2000 + x * 500 + y * 300 + ((x + y) % 2) * 4000);
-        if (TIFFWriteScanline(tif, row.data(), y, 0) < 0) {
-            TIFFClose(tif);
-            return false;
-        }
-    }
-    if (!TIFFWriteDirectory(tif)) {
-        TIFFClose(tif);
-        return false;
-    }
-    if (!previewJpeg.empty()) {
-        TIFFSetField(tif, TIFFTAG_SUBFILETYPE, FILETYPE_REDUCEDIMAGE);
-        TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, pw);
-        TIFFSetField(tif, TIFFTAG_IMAGELENGTH, ph);
-        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
-        TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
-        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_YCBCR);
-        TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_JPEG);
-        TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, ph);
-        if (TIFFWriteRawStrip(tif, 0, const_cast<uint8_t*>(previewJpeg.data()), tmsize_t(previewJpeg.size())) < 0) {
-            TIFFClose(tif);
-            return false;
-        }
-        TIFFWriteDirectory(tif);
-    }
-    TIFFClose(tif);
-    return true;
-}
+using dng_fixture::WriteDng;
 
 std::vector<uint8_t> PreviewJpeg(const ScratchDir& dir, unsigned w, unsigned h)
 {

@@ -1,6 +1,8 @@
 // Whole networks: the oneDNN executor against the reference operators, buffer reuse, cancelling.
+#include "neural/runtime/GraphPasses.h"
 #include "neural/runtime/NcnnLoader.h"
 #include "neural/runtime/Shapes.h"
+#include "neural/runtime/TfjsLoader.h"
 #include "neural/runtime/Upscaler.h"
 #include "neural/runtime/dnnl/DnnlNet.h"
 #include "neural/runtime/reference/RefOps.h"
@@ -128,4 +130,113 @@ TEST(NeuralGraph, SqueezeExcitationUNetMatchesReferenceAndResumesAtItsPools)
     EXPECT_GT(ntest::MaxDiff(passes, fast), 1e-3f);   // the window's averages differ from the tile's own
     CTensor none;
     EXPECT_FALSE(plan->Continue(none, nullptr).ok());   // nothing stopped to go on from
+}
+
+namespace {
+
+// A dense block written the way TensorFlow.js files write it: each concatenation reads the previous
+// one, residual sums read a product with 0.2 (the network's residual scaling).
+CNetwork NestedDenseBlock()
+{
+    CNetwork net;
+    auto blob = [&](const std::string& name) {
+        net.blobNames.push_back(name);
+        return (int)net.blobNames.size() - 1;
+    };
+    auto add = [&](LayerType type, std::vector<int> inputs, const std::string& name) -> CLayer& {
+        CLayer L;
+        L.type = type;
+        L.name = name;
+        L.inputs = std::move(inputs);
+        L.outputs = {blob(name)};
+        net.layers.push_back(std::move(L));
+        return net.layers.back();
+    };
+    uint32_t seed = 11;
+    auto conv = [&](int in, int ic, int oc, const std::string& name) {
+        CLayer& L = add(LayerType::Convolution, {in}, name);
+        L.outChannels = oc;
+        L.kernelH = L.kernelW = 3;
+        L.padTop = L.padBottom = L.padLeft = L.padRight = 1;
+        L.weights = ntest::Random((size_t)oc * ic * 9, seed++, -0.1f, 0.1f);
+        L.bias = ntest::Random(oc, seed++, -0.1f, 0.1f);
+        return L.outputs[0];
+    };
+    auto scaled = [&](int in, const std::string& name) {
+        CLayer& L = add(LayerType::BinaryOp, {in}, name);
+        L.op = 2;
+        L.withScalar = true;
+        L.scalar = 0.2f;
+        return L.outputs[0];
+    };
+    net.input = add(LayerType::Input, {}, "in").outputs[0];
+    const int pre = conv(net.input, 3, 16, "pre");
+    int x = pre;
+    for (int block = 0; block < 2; ++block) {
+        const std::string b = std::to_string(block);
+        int cat = x, channels = 16;
+        for (int k = 0; k < 2; ++k) {
+            const int f = conv(cat, channels, 16, "f" + b + std::to_string(k));
+            const int r = add(LayerType::ReLU, {f}, "relu" + b + std::to_string(k)).outputs[0];
+            cat = add(LayerType::Concat, {cat, r}, "cat" + b + std::to_string(k)).outputs[0];
+            channels += 16;
+        }
+        const int lff = conv(cat, channels, 16, "lff" + b);
+        x = add(LayerType::BinaryOp, {x, scaled(lff, "beta" + b)}, "lrl" + b).outputs[0];   // x + 0.2 * lff
+    }
+    const int out = add(LayerType::Eltwise, {pre, scaled(x, "beta")}, "rrdb").outputs[0];
+    net.layers.back().op = 1;
+    net.output = conv(out, 16, 3, "last");
+    return net;
+}
+
+} // namespace
+
+TEST(NeuralGraph, NestedConcatenationsAndScaledSumsAreSimplifiedWithoutChangingTheResult)
+{
+    const CNetwork nested = NestedDenseBlock();
+    CNetwork flat = nested;
+    SimplifyGraph(flat);
+    // The products are gone (their factors now weigh the sums), each concatenation lists its parts.
+    for (const CLayer& L : flat.layers) {
+        EXPECT_NE(L.type, LayerType::BinaryOp) << L.name;
+        if (L.type == LayerType::Concat) {
+            for (int i : L.inputs)
+                EXPECT_EQ(flat.blobNames[i].rfind("cat", 0), std::string::npos) << L.name << " reads " << flat.blobNames[i];
+        }
+        if (L.name == "lrl1")
+            EXPECT_EQ(L.coeffs, (std::vector<float>{1.0f, 0.2f}));
+        if (L.name == "cat11")
+            EXPECT_EQ(L.inputs.size(), 3u);
+    }
+    EXPECT_EQ(flat.layers.size() + 3, nested.layers.size());
+
+    const CTensor in = PictureTensor({3, 19, 13}, 9);
+    CTensor before, after, fast;
+    ASSERT_TRUE(RefRun(nested, in, before).ok());
+    ASSERT_TRUE(RefRun(flat, in, after).ok());
+    EXPECT_LT(ntest::MaxDiff(before, after), 1e-5f);
+    for (const CNetwork* net : {&nested, const_cast<const CNetwork*>(&flat)}) {
+        std::unique_ptr<CDnnlNet> plan;
+        ASSERT_TRUE(CDnnlNet::Build(*net, in.shape, CDnnlOptions{}, plan).ok());
+        ASSERT_TRUE(plan->Run(in, fast, nullptr).ok());
+        EXPECT_LT(ntest::MaxDiff(before, fast), 1e-4f);
+    }
+}
+
+TEST(NeuralGraph, TensorFlowDenseNetworkMatchesReference)
+{
+    // esrgan-thick: the TensorFlow.js dense residual network, simplified by its loader.
+    const std::string model = ntest::ModelsDir() + "/esrgan-thick-x4/model.json";
+    if (!ntest::HaveModel("esrgan-thick-x4/model.json"))
+        GTEST_SKIP() << "esrgan-thick-x4 not installed; run scripts/fetch-models.sh";
+    CNetwork net;
+    ASSERT_TRUE(LoadTfjs(model, net).ok());
+    const CTensor in = PictureTensor({3, 5, 6}, 4);
+    CTensor ref, fast;
+    ASSERT_TRUE(RefRun(net, in, ref).ok());
+    std::unique_ptr<CDnnlNet> plan;
+    ASSERT_TRUE(CDnnlNet::Build(net, in.shape, CDnnlOptions{}, plan).ok());
+    ASSERT_TRUE(plan->Run(in, fast, nullptr).ok());
+    EXPECT_LT(ntest::MaxDiff(ref, fast), 1e-3f);
 }

@@ -272,7 +272,15 @@ struct CDnnlNet::CImpl {
     void AddMultiSource(const CLayer& L, primitive prim, const memory::desc& dst, const std::vector<int>& ins,
                         const std::vector<memory::desc>& mds)
     {
-        const int ob = NewBuffer(dst);
+        // A sum whose result starts a later concatenation writes straight into its channel range.
+        int ob = -1;
+        if (auto h = home.find(L.outputs[0]);
+            L.type != LayerType::Concat && h != home.end() && dst == Blocked(shapes[L.outputs[0]])) {
+            ob = GroupView(h->second.first, h->second.second, shapes[L.outputs[0]]);
+            groups[h->second.first].placed.insert(h->second.second);
+        } else {
+            ob = NewBuffer(dst);
+        }
         CStep s;
         s.layer = L.name;
         s.prim = prim;
@@ -823,6 +831,19 @@ void CDnnlNet::CImpl::AddLayer(const CNetwork& net, int li)
         }
         break;
     case LayerType::BinaryOp: {
+        if (L.withScalar && L.op <= 2) {
+            // With a constant: one in-place linear step (a*x + b) in whatever layout the input has.
+            const int ib = blobBuf[L.inputs[0]];
+            const memory::desc md = buffers[ib].md;
+            Consume(L.inputs[0]);
+            const int ob = Overwritable(L.inputs[0], ib) ? ib : NewBuffer(md);
+            const float a = L.op == 2 ? L.scalar : 1.0f, b = L.op == 0 ? L.scalar : L.op == 1 ? -L.scalar : 0.0f;
+            auto pd = eltwise_forward::primitive_desc(
+                eltwise_forward::desc(prop_kind::forward_inference, algorithm::eltwise_linear, md, a, b), eng);
+            AddStep(L.name, eltwise_forward(pd), ib, md, ob, buffers[ob].md);
+            blobBuf[L.outputs[0]] = ob;
+            return;
+        }
         if (L.withScalar || L.op > 2)
             break;
         int a = L.inputs[0], b = L.inputs[1];

@@ -81,7 +81,7 @@ TEST_F(EngineSettings, WrittenValuesReadBackInANewStore)
         store.Write(AmpliorKeys::Folder, m_dir.path() + "/out");
         store.Write(AmpliorKeys::SaveFormat, 1);
         store.Write(AmpliorKeys::DocumentPath, "/home/someone/Pictures");
-        store.Write(AmpliorKeys::BrowserOffset, 340);
+        store.Write(AmpliorKeys::BrowserOffset, -340);
         store.Write(AmpliorKeys::Firsttest, 1);
         ASSERT_TRUE(store.Sync().ok());
     }
@@ -106,13 +106,13 @@ TEST_F(EngineSettings, WrittenValuesReadBackInANewStore)
     EXPECT_EQ(store.Read(AmpliorKeys::Folder), m_dir.path() + "/out");
     EXPECT_EQ(store.Read(AmpliorKeys::SaveFormat), 1);
     EXPECT_EQ(store.Read(AmpliorKeys::DocumentPath), "/home/someone/Pictures");
-    EXPECT_EQ(store.Read(AmpliorKeys::BrowserOffset), 340);
+    EXPECT_EQ(store.Read(AmpliorKeys::BrowserOffset), -340);
     EXPECT_EQ(store.Read(AmpliorKeys::Firsttest), 1);
     // Sections and key names are those of the profile: the file holds [Settings] LargestSize=8000.
     QSettings raw("Orrindale", "Vantorel");
     EXPECT_EQ(raw.value("Settings/LargestSize").toInt(), 8000);
     EXPECT_EQ(raw.value("Document/Path").toString(), "/home/someone/Pictures");
-    EXPECT_EQ(raw.value("browser/offset").toInt(), 340);
+    EXPECT_EQ(raw.value("browser/offset").toInt(), -340);
 }
 
 TEST_F(EngineSettings, DamagedOrOutOfRangeValuesFallBackToDefaults)
@@ -131,7 +131,7 @@ TEST_F(EngineSettings, DamagedOrOutOfRangeValuesFallBackToDefaults)
                     "[Document]\n"
                     "Path=/ok/folder\n"
                     "[browser]\n"
-                    "offset=-1\n");
+                    "offset=7\n");           // the grid offset is 0 or negative
     CSettingsStore store;
     EXPECT_EQ(store.Read(AmpliorKeys::LargestSize), 12000);
     EXPECT_EQ(store.Read(AmpliorKeys::LargestSizeSim), 4800);

@@ -1,0 +1,175 @@
+// The thumbnail ring and its loader thread: slot recycling, stale pictures refused, stopping during a
+// slow decode, real decoding of small pictures and the "File Corrupted" card.
+#include "browser/loader/ThumbnailDecode.h"
+#include "browser/loader/ThumbnailLoader.h"
+#include "browser/loader/ThumbnailRing.h"
+#include "support/BrowserFixtures.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QSemaphore>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+using namespace browser_test;
+
+TEST(BrowserRing, SlotsAreRecycledOldestFirstAndTheCursorSurvivesListing)
+{
+    CThumbnailRing ring;
+    for (int i = 0; i < CThumbnailRing::kSlots; ++i)
+        EXPECT_EQ(ring.Assign(QStringLiteral("/p/%1.jpg").arg(i)), i);
+    EXPECT_EQ(ring.Cursor(), 0);
+    // A path already held keeps its slot.
+    EXPECT_EQ(ring.Assign(QStringLiteral("/p/7.jpg")), 7);
+    // A new path takes the oldest slot.
+    EXPECT_EQ(ring.Assign(QStringLiteral("/q/a.jpg")), 0);
+    EXPECT_EQ(ring.Find(QStringLiteral("/p/0.jpg")), -1);
+    EXPECT_EQ(ring.Cursor(), 1);
+    ring.ClearAll();
+    EXPECT_EQ(ring.Find(QStringLiteral("/q/a.jpg")), -1);
+    EXPECT_EQ(ring.Assign(QStringLiteral("/r/b.jpg")), 1); // the cursor is not reset by listing
+}
+
+TEST(BrowserRing, TakesWantedSlotsLastFirstOnceAndRefusesStalePictures)
+{
+    CThumbnailRing ring;
+    ring.Assign("/a.jpg"); // slot 0
+    ring.Assign("/b.jpg"); // slot 1
+    ring.Assign("/c.jpg"); // slot 2
+    ring.ClearWanted();
+    ring.MarkWanted(0);
+    ring.MarkWanted(2);
+    auto w = ring.Take();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->slot, 2);
+    auto w0 = ring.Take();
+    ASSERT_TRUE(w0);
+    EXPECT_EQ(w0->slot, 0);
+    EXPECT_FALSE(ring.Take()); // taken slots are not offered again
+
+    QImage img(2, 2, QImage::Format_RGB888);
+    img.fill(Qt::red);
+    EXPECT_TRUE(ring.Publish(2, w->serial, img));
+    EXPECT_TRUE(ring.IsLoaded(2));
+    // Slot 0 is cleared and reassigned while its picture is decoded: the old picture is refused.
+    ring.ClearAll();
+    for (int i = 0; i < CThumbnailRing::kSlots; ++i)
+        ring.Assign(QStringLiteral("/n/%1.jpg").arg(i));
+    const int slot = ring.Find("/n/197.jpg");
+    ASSERT_EQ(slot, 0);
+    EXPECT_FALSE(ring.Publish(0, w0->serial, img));
+    EXPECT_FALSE(ring.IsLoaded(0));
+    EXPECT_EQ(ring.SlotPath(0), "/n/197.jpg");
+    EXPECT_EQ(ring.HeldBytes(), 0);
+}
+
+TEST(BrowserLoader, DecodesRealPicturesIntoTheBoxAndMarksBrokenFiles)
+{
+    QTemporaryDir tmp;
+    ASSERT_TRUE(MakePicture(tmp.filePath("big.jpg"), 800, 400, 10, 200, 30));
+    ASSERT_TRUE(MakePicture(tmp.filePath("small.png"), 30, 20, 250, 0, 0));
+    ASSERT_TRUE(WriteBytes(tmp.filePath("broken.jpg"), QByteArray("\xFF\xD8\xFF\xE0 not a jpeg at all", 24)));
+    const QSize box(140, 92);
+
+    auto big = ThumbnailDecode::Decode(tmp.filePath("big.jpg"), box);
+    EXPECT_FALSE(big.corrupted);
+    EXPECT_EQ(big.image.size(), QSize(140, 70));
+    const QColor c = big.image.pixelColor(70, 35);
+    EXPECT_NEAR(c.red(), 10, 6);
+    EXPECT_NEAR(c.green(), 200, 6);
+    EXPECT_NEAR(c.blue(), 30, 6);
+
+    auto small = ThumbnailDecode::Decode(tmp.filePath("small.png"), box);
+    EXPECT_FALSE(small.corrupted);
+    EXPECT_EQ(small.image.size(), QSize(30, 20)); // never enlarged
+    EXPECT_EQ(small.image.pixelColor(3, 3), QColor(250, 0, 0));
+
+    for (const char* bad : {"broken.jpg", "missing.png"}) {
+        auto r = ThumbnailDecode::Decode(tmp.filePath(bad), box);
+        EXPECT_TRUE(r.corrupted) << bad;
+        EXPECT_EQ(r.image.size(), box) << bad;
+        EXPECT_EQ(r.image.pixelColor(box.width() - 3, box.height() / 2), QColor(128, 128, 128)) << bad;
+        EXPECT_EQ(r.image.pixelColor(0, 0), QColor(255, 255, 255)) << bad;  // a diagonal starts here
+        EXPECT_EQ(r.image.pixelColor(box.width() - 1, box.height() - 1), QColor(255, 255, 255)) << bad;
+    }
+    // The card carries its words: white text pixels near the top left, away from the diagonals.
+    const QImage card = ThumbnailDecode::CorruptedCard(box);
+    int white = 0;
+    for (int y = 1; y < 15; ++y)
+        for (int x = 40; x < 100; ++x)
+            white += card.pixelColor(x, y).lightness() > 200;
+    EXPECT_GT(white, 10);
+}
+
+TEST(BrowserLoader, HandsPicturesBackThroughQueuedSignalsAndNeverToAReassignedSlot)
+{
+    CThumbnailRing ring;
+    QSemaphore started, release;
+    std::atomic<int> decodes{0};
+    CThumbnailLoader loader(ring, [&](const QString& path, QSize box) {
+        ++decodes;
+        if (path == "/old.jpg") {
+            started.release();
+            release.acquire(); // held until the slot is reassigned
+        }
+        QImage img(box, QImage::Format_RGB888);
+        img.fill(path == "/old.jpg" ? Qt::red : Qt::blue);
+        return ThumbnailDecode::Result{img, false};
+    });
+    QObject receiver;
+    QThread* deliveredOn = nullptr;
+    QObject::connect(&loader, &CThumbnailLoader::thumbnailReady, &receiver,
+                     [&](int slot, quint64 serial, const QImage& image) {
+                         deliveredOn = QThread::currentThread();
+                         ring.Publish(slot, serial, image);
+                     }, Qt::QueuedConnection);
+    ring.SetBox({8, 6});
+    const int slot = ring.Assign("/old.jpg");
+    ASSERT_TRUE(loader.Start());
+    ASSERT_TRUE(started.tryAcquire(1, 5000));
+    // While the old picture decodes, listing clears the slot and the ring comes round to it again.
+    ring.ClearAll();
+    for (int i = 1; i < CThumbnailRing::kSlots; ++i)
+        ring.Assign(QStringLiteral("/filler/%1.jpg").arg(i));
+    ASSERT_EQ(ring.Assign("/new.jpg"), slot);
+    ring.ClearWanted();
+    ring.MarkWanted(slot);
+    release.release();
+    QElapsedTimer t;
+    t.start();
+    while (!ring.IsLoaded(slot) && t.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(ring.IsLoaded(slot));
+    EXPECT_EQ(ring.Thumbnail(slot).pixelColor(0, 0), QColor(Qt::blue));
+    EXPECT_EQ(deliveredOn, QThread::currentThread());
+    EXPECT_EQ(decodes.load(), 2); // only wanted slots were decoded, each once
+    EXPECT_TRUE(loader.Stop());
+}
+
+TEST(BrowserLoader, StopsWithinItsLimitsWhileASlowDecodeRuns)
+{
+    CThumbnailRing ring;
+    QSemaphore started;
+    CThumbnailLoader loader(ring, [&](const QString&, QSize box) {
+        started.release();
+        QThread::msleep(600); // a slow file (a large picture over a network share)
+        return ThumbnailDecode::Result{ThumbnailDecode::CorruptedCard(box), true};
+    });
+    ring.Assign("/slow.jpg");
+    ring.Assign("/slow2.jpg");
+    ASSERT_TRUE(loader.Start());
+    ASSERT_TRUE(started.tryAcquire(1, 5000));
+    QElapsedTimer t;
+    t.start();
+    EXPECT_TRUE(loader.Stop(3000));
+    EXPECT_LT(t.elapsed(), 3000);
+    EXPECT_FALSE(loader.IsRunning());
+    // The decode that was under way when the stop came is not handed over, nor is the next one begun.
+    EXPECT_FALSE(started.tryAcquire(1, 0));
+    // It starts again after a stop.
+    ASSERT_TRUE(loader.Start());
+    EXPECT_TRUE(loader.Stop());
+}
