@@ -137,6 +137,11 @@ QStringList CBridgeRunner::Arguments(const CJobState& state, const QString& inpu
     return args;
 }
 
+namespace {
+// User-interface thread only, like the runs themselves.
+CBridgeRunner::CRunTimes g_lastRun;
+} // namespace
+
 bool CBridgeRunner::Run(CJobState& state, CEngineHost& host, CRunVariant variant, const QString& inputName,
                         int expectedLongSide)
 {
@@ -148,6 +153,7 @@ bool CBridgeRunner::Run(CJobState& state, CEngineHost& host, CRunVariant variant
     }
     const QString program = ExecutablePath();
     state.progress = 0;
+    g_lastRun.started = std::chrono::steady_clock::now();
 
     QProcess process;
     process.setProgram(program);
@@ -214,7 +220,13 @@ bool CBridgeRunner::Run(CJobState& state, CEngineHost& host, CRunVariant variant
     endpoint.Close();
     state.processAlive = 0;
     state.process = nullptr;
+    g_lastRun.reaped = std::chrono::steady_clock::now();
     return true;
+}
+
+CBridgeRunner::CRunTimes CBridgeRunner::LastRunTimes()
+{
+    return g_lastRun;
 }
 
 void CBridgeRunner::Terminate(CJobState& state)

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -43,6 +44,14 @@ public:
 
     // Ends a process that is still running (the view's destruction): kill, reap, clear the record.
     static void Terminate(CJobState& state);
+
+    // When the last run asked for its process and when the process had been reaped (benchmarks take the
+    // neural process's whole life off the time a front end needs around it).
+    struct CRunTimes {
+        std::chrono::steady_clock::time_point started;
+        std::chrono::steady_clock::time_point reaped;
+    };
+    static CRunTimes LastRunTimes();
 };
 
 // Serialises neural runs of all of this user's programs (desktop program, command-line front end, tests

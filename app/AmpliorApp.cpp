@@ -1,0 +1,97 @@
+#include "app/AmpliorApp.h"
+
+#include "app/dialogs/Artwork.h"
+#include "app/frame/MainFrame.h"
+#include "app/view/AmpliorView.h"
+#include "controls/MessageService.h"
+#include "engine/document/AmpliorDoc.h"
+#include "engine/settings/SettingsStore.h"
+#include "imaging/ImagingLibrary.h"
+
+#include <QApplication>
+#include <QDir>
+
+CAmpliorApp::CAmpliorApp(const QStringList& arguments, std::unique_ptr<CSettingsStore> store)
+    : m_store(std::move(store)), m_commandLine(CommandLineText(arguments))
+{
+    m_firstRunTimer.setSingleShot(true);
+    m_firstRunTimer.setInterval(kFirstRunDelayMs);
+    connect(&m_firstRunTimer, &QTimer::timeout, this, &CAmpliorApp::FirstRunTimer);
+}
+
+CAmpliorApp::~CAmpliorApp() { ExitInstance(); }
+
+QString CAmpliorApp::CommandLineText(const QStringList& arguments)
+{
+    return arguments.mid(1).join(QLatin1Char(' '));
+}
+
+QString CAmpliorApp::ProgramFolder()
+{
+    QString folder = QDir::toNativeSeparators(QCoreApplication::applicationDirPath());
+    while (folder.size() > 1 && folder.endsWith(QDir::separator()))
+        folder.chop(1);
+    return folder;
+}
+
+bool CAmpliorApp::InitInstance(bool showSplash)
+{
+    // 1. The settings profile.
+    if (!m_store)
+        m_store = std::make_unique<CSettingsStore>();
+    // 2. The splash shows while the frame is created.
+    CMainFrame::SetSplashEnabled(showSplash);
+    // 3. The imaging library.
+    ImagingLibrary::Startup();
+    // 4. The program's folder.
+    const QString folder = ProgramFolder();
+    m_store->Write(AmpliorKeys::ProgramPath, folder);
+    QApplication::setWindowIcon(Artwork::ApplicationIcon());
+    // 6.-7. The command line is kept whole; a file named on it is never opened.
+    // 8. Document, frame and view.
+    m_doc = std::make_unique<CAmpliorDoc>();
+    m_doc->autoRotate = m_store->Read(AmpliorKeys::AutpRotate);
+    m_doc->New();
+    m_frame = std::make_unique<CMainFrame>(*m_doc, *m_store, folder, m_commandLine);
+    CMainFrame::SetSplashEnabled(false);
+    if (!m_frame || !m_frame->view())
+        return false;
+    MessageService::SetMainWindow(m_frame.get());
+    // The first start offers the device test one second after the view exists.
+    if (m_store->Read(AmpliorKeys::Firsttest) == 0)
+        m_firstRunTimer.start();
+    // 9. First update: dropped files are accepted by the view; the hand-off starts when asked for.
+    m_frame->view()->StartHandoff(m_commandLine);
+    // 10. Show the main window and paint it at once.
+    m_frame->show();
+    m_frame->repaint();
+    m_store->Sync();
+    return true;
+}
+
+void CAmpliorApp::FirstRunTimer()
+{
+    if (!m_firstRunTest)
+        return;
+    // Written before the test opens, so it is offered once even if it never finishes.
+    m_store->Write(AmpliorKeys::Firsttest, 1);
+    m_store->Sync();
+    m_firstRunTest();
+}
+
+int CAmpliorApp::ExitInstance()
+{
+    m_firstRunTimer.stop();
+    if (m_frame) {
+        MessageService::SetMainWindow(nullptr);
+        // Destroying the frame destroys the view, which ends a neural process that still runs.
+        m_frame.reset();
+    }
+    m_doc.reset();
+    if (m_store)
+        m_store->Sync();
+    // The imaging library goes last.
+    if (ImagingLibrary::IsStarted())
+        ImagingLibrary::Shutdown();
+    return 0;
+}

@@ -1,0 +1,184 @@
+#include "app/dialogs/SettingsDlg.h"
+
+#include "controls/CBlackButton.h"
+#include "controls/CHeadStatic.h"
+#include "controls/MessageService.h"
+#include "engine/settings/SettingsKeys.h"
+#include "engine/settings/SettingsStore.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <climits>
+#include <optional>
+
+namespace {
+
+using K = DlgItem::Kind;
+
+CBlackButton* Check(const CBlackDlg* dlg, int id) { return qobject_cast<CBlackButton*>(dlg->FindConverted(id)); }
+QLineEdit* Edit(const CBlackDlg* dlg, int id) { return qobject_cast<QLineEdit*>(dlg->FindConverted(id)); }
+
+// A whole number as the dialog's fields accept it: digits only for the unsigned fields, an optional
+// minus sign for the signed one. Empty on anything else.
+std::optional<int> ParseNumber(const QString& text, bool allowSign)
+{
+    static const QRegularExpression unsignedRe(QStringLiteral("^\\s*\\+?\\d{1,10}\\s*$"));
+    static const QRegularExpression signedRe(QStringLiteral("^\\s*[-+]?\\d{1,10}\\s*$"));
+    if (!(allowSign ? signedRe : unsignedRe).match(text).hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const qlonglong v = text.trimmed().toLongLong(&ok);
+    if (!ok || v > INT_MAX || v < INT_MIN)
+        return std::nullopt;
+    return int(v);
+}
+
+}  // namespace
+
+CSettingsDlg::CSettingsDlg(const CSettingsValues& values, QWidget* parent)
+    : CBlackDlg(Template(), parent), m_values(values)
+{
+}
+
+DlgTemplate CSettingsDlg::Template()
+{
+    DlgTemplate t;
+    t.id = kResourceId;
+    t.caption = QStringLiteral("Settings");
+    t.dlu = QSize(321, 277);
+    t.fontFamily = QStringLiteral("MS Shell Dlg");
+    t.pointSize = 8;
+    t.items = {
+        {kIdHeadMax, K::StaticCenter, QStringLiteral("Max Limit"), QRect(7, 4, 307, 11)},
+        {-1, K::StaticLeft, QStringLiteral("Maximum largest size (W or H)"), QRect(14, 22, 124, 9)},
+        {kIdLargestSize, K::Edit, QString(), QRect(140, 20, 50, 13)},
+        {-1, K::StaticLeft, QStringLiteral("px (default 12000)"), QRect(196, 22, 110, 9)},
+        {-1, K::StaticLeft,
+         QStringLiteral("The output image will never exceed this size. (Prevents from creating huge images and "
+                        "hitting memory limits)"),
+         QRect(14, 38, 293, 18)},
+        {kIdHeadSimplify, K::StaticCenter, QStringLiteral("3D Art Simplify Limits (for future update)"),
+         QRect(7, 62, 307, 11)},
+        {-1, K::StaticLeft, QStringLiteral("Maximum size for 3D Art Simplify"), QRect(14, 80, 124, 9)},
+        {kIdLargestSizeSim, K::Edit, QString(), QRect(140, 78, 50, 13)},
+        {-1, K::StaticLeft, QStringLiteral("px (default 4800)"), QRect(196, 80, 110, 9)},
+        {-1, K::StaticLeft, QStringLiteral("Simplify Strength"), QRect(14, 97, 124, 9)},
+        {kIdStrength, K::Edit, QString(), QRect(140, 95, 50, 13)},
+        {-1, K::StaticLeft, QStringLiteral("1 - 5 (def 2)"), QRect(196, 97, 110, 9)},
+        {kIdHeadOther, K::StaticCenter, QStringLiteral("Other"), QRect(7, 116, 307, 11)},
+        {kIdAutoRotate, K::CheckBox, QStringLiteral("Auto Rotate JPG"), QRect(14, 133, 150, 10), DlgItem::Group},
+        {kIdHeadGpu, K::StaticCenter, QStringLiteral("GPU Settings"), QRect(7, 152, 307, 11)},
+        {kIdCpuOnly, K::CheckBox, QStringLiteral("Use CPU Only "), QRect(14, 169, 90, 10), DlgItem::Group},
+        {-1, K::StaticLeft, QStringLiteral("(This will be unbearably slow - seriously)"), QRect(106, 170, 200, 9)},
+        {kIdForceGpu, K::CheckBox, QStringLiteral("Force GPU"), QRect(14, 185, 90, 10), DlgItem::Group},
+        {-1, K::StaticLeft, QStringLiteral("GPU ID"), QRect(14, 203, 40, 9)},
+        {kIdGpuId, K::Edit, QString(), QRect(56, 201, 34, 13)},
+        {-1, K::StaticLeft, QStringLiteral("0,1, 2 ...."), QRect(96, 203, 80, 9)},
+        {-1, K::StaticLeft,
+         QStringLiteral("In case of multiple GPUs, you can force the software to use different GPU than "
+                        "auto-selected"),
+         QRect(14, 219, 293, 18)},
+        {kIdOk, K::DefPushButton, QStringLiteral("OK"), QRect(204, 258, 52, 14), DlgItem::Group},
+        {kIdCancel, K::PushButton, QStringLiteral("Cancel"), QRect(262, 258, 52, 14)},
+    };
+    return t;
+}
+
+QString CSettingsDlg::CpuOnlyWarning()
+{
+    return QStringLiteral("Use CPU Only\r\nThe process will be very slow (including the preview).\r\nIt could be "
+                          "10-30 times slower than using GPU.");
+}
+
+void CSettingsDlg::OnInitDialog()
+{
+    for (int id : {int(kIdHeadMax), int(kIdHeadSimplify), int(kIdHeadOther), int(kIdHeadGpu)})
+        if (auto* head = CHeadStatic::Attach(qobject_cast<QLabel*>(Control(id))); head && id == kIdHeadGpu)
+            head->SetBandColour(qRgb(225, 81, 102));
+    ShowValues();
+    ReadChecks();
+    UpdateEnabled();
+}
+
+void CSettingsDlg::ShowValues()
+{
+    Edit(this, kIdLargestSize)->setText(QString::number(m_values.largestSize));
+    Edit(this, kIdLargestSizeSim)->setText(QString::number(m_values.largestSizeSim));
+    Edit(this, kIdStrength)->setText(QString::number(m_values.strength));
+    Edit(this, kIdGpuId)->setText(QString::number(m_values.gpuId));
+    Check(this, kIdAutoRotate)->SetCheck(m_values.autoRotate);
+    Check(this, kIdCpuOnly)->SetCheck(m_values.cpuOnly);
+    Check(this, kIdForceGpu)->SetCheck(m_values.forceGpu);
+}
+
+void CSettingsDlg::ReadChecks()
+{
+    m_values.autoRotate = Check(this, kIdAutoRotate)->GetCheck() != 0;
+    m_values.cpuOnly = Check(this, kIdCpuOnly)->GetCheck() != 0;
+    m_values.forceGpu = Check(this, kIdForceGpu)->GetCheck() != 0;
+}
+
+void CSettingsDlg::UpdateEnabled()
+{
+    EnableControl(kIdGpuId, m_values.forceGpu && !m_values.cpuOnly);
+    EnableControl(kIdForceGpu, !m_values.cpuOnly);
+}
+
+bool CSettingsDlg::OnCommand(int id)
+{
+    if (id == kIdForceGpu || id == kIdCpuOnly) {
+        ReadChecks();
+        UpdateEnabled();
+        if (id == kIdCpuOnly && m_values.cpuOnly)
+            MessageService::Show(CpuOnlyWarning());
+        return true;
+    }
+    return CBlackDlg::OnCommand(id);
+}
+
+bool CSettingsDlg::ReadNumbers()
+{
+    struct Field {
+        int id;
+        int CSettingsValues::*target;
+        bool allowSign;
+        int minimum;
+        int maximum;
+    };
+    // The stored ranges of the keys: a value the store would not keep back is refused here as well, so
+    // the session never runs with a limit the next start would replace by its default.
+    const int strengthMax = AmpliorKeys::Iterations.maxValue - 1;
+    const Field fields[] = {
+        {kIdLargestSize, &CSettingsValues::largestSize, false, AmpliorKeys::LargestSize.minValue,
+         AmpliorKeys::LargestSize.maxValue},
+        {kIdLargestSizeSim, &CSettingsValues::largestSizeSim, false, AmpliorKeys::LargestSizeSim.minValue,
+         AmpliorKeys::LargestSizeSim.maxValue},
+        {kIdStrength, &CSettingsValues::strength, false, AmpliorKeys::Iterations.minValue - 1, strengthMax},
+        {kIdGpuId, &CSettingsValues::gpuId, true, AmpliorKeys::GPUID.minValue, AmpliorKeys::GPUID.maxValue},
+    };
+    CSettingsValues read = m_values;
+    for (const Field& f : fields) {
+        QLineEdit* edit = Edit(this, f.id);
+        const std::optional<int> v = ParseNumber(edit->text(), f.allowSign);
+        if (!v || *v < f.minimum || *v > f.maximum) {
+            MessageService::Show(QStringLiteral("Please enter a whole number from %1 to %2.")
+                                     .arg(f.minimum)
+                                     .arg(f.maximum));
+            edit->setFocus();
+            edit->selectAll();
+            return false;
+        }
+        read.*f.target = *v;
+    }
+    m_values = read;
+    return true;
+}
+
+void CSettingsDlg::OnOK()
+{
+    if (!ReadNumbers())
+        return;
+    ReadChecks();
+    CBlackDlg::OnOK();
+}

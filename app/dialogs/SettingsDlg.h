@@ -1,0 +1,57 @@
+#pragma once
+// The "Settings" dialog (General Settings): size limits, simplify strength, JPEG auto-rotation and the
+// device choice. The caller copies its values in, runs the dialog and, on OK, takes them back; Cancel
+// changes nothing.
+#include "controls/CBlackDlg.h"
+
+struct CSettingsValues {
+    int largestSize = 12000;
+    int largestSizeSim = 4800;
+    int strength = 2;     // simplify strength = iterations - 1
+    bool autoRotate = true;
+    bool cpuOnly = false;
+    bool forceGpu = false;
+    int gpuId = 0;
+};
+
+class CSettingsDlg : public CBlackDlg {
+    Q_OBJECT
+public:
+    enum : int {
+        kResourceId = 303,
+        kIdLargestSize = 1017,
+        kIdLargestSizeSim = 1018,
+        kIdStrength = 1019,
+        kIdAutoRotate = 145,
+        kIdCpuOnly = 144,
+        kIdForceGpu = 143,
+        kIdGpuId = 149,
+        kIdHeadMax = 1010,
+        kIdHeadSimplify = 1011,
+        kIdHeadOther = 1013,
+        kIdHeadGpu = 1012,
+    };
+
+    CSettingsDlg(const CSettingsValues& values, QWidget* parent = nullptr);
+    // Dialog 303: 321 x 277 dialog units.
+    static DlgTemplate Template();
+
+    const CSettingsValues& values() const { return m_values; }
+    // The text of the message shown when "Use CPU Only " is ticked.
+    static QString CpuOnlyWarning();
+
+protected:
+    void OnInitDialog() override;
+    bool OnCommand(int id) override;
+    void OnOK() override;
+
+private:
+    // Reads the check boxes (the number fields are read on OK) and enables 143 and 149 by the rules.
+    void ReadChecks();
+    void UpdateEnabled();
+    void ShowValues();
+    // Reads the number fields; on an entry that is not a number the field is selected and false returned.
+    bool ReadNumbers();
+
+    CSettingsValues m_values;
+};

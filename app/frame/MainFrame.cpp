@@ -1,0 +1,657 @@
+#include "app/frame/MainFrame.h"
+
+#include "app/dialogs/AboutDlg.h"
+#include "app/dialogs/SettingsDlg.h"
+#include "app/dialogs/SplashWnd.h"
+#include "app/frame/LeftPanel.h"
+#include "app/frame/MenuTable.h"
+#include "app/frame/PreviewWnd.h"
+#include "app/frame/ProcessPanel.h"
+#include "app/frame/RightPanel.h"
+#include "app/view/AmpliorView.h"
+#include "browser/CMultipleSelector.h"
+#include "controls/BlackTheme.h"
+#include "controls/CBlackDoublePanel.h"
+#include "controls/CBlackSwitchPanel.h"
+#include "controls/DialogTemplate.h"
+#include "controls/MessageService.h"
+#include "controls/paint/DialogGeometry.h"
+#include "engine/document/AmpliorDoc.h"
+#include "engine/settings/SettingsGroups.h"
+#include "engine/settings/SettingsStore.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDataStream>
+#include <QDesktopServices>
+#include <QDir>
+#include <QDockWidget>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTimer>
+#include <QScreen>
+#include <QUrl>
+#include <QWheelEvent>
+#include <type_traits>
+
+namespace {
+
+bool g_splashEnabled = false;
+
+// Monotonic milliseconds for the wheel pacing.
+int64_t NowMs()
+{
+    static QElapsedTimer clock = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return clock.elapsed();
+}
+
+// The short prompts the status bar shows while a menu item is highlighted.
+QString Prompt(int id)
+{
+    using namespace Commands;
+    switch (id) {
+    case kShowBrowser: return QStringLiteral("Show or hide the image browser");
+    case kLoadImage: return QStringLiteral("Open a picture");
+    case kExit: return QStringLiteral("Quit the application");
+    case kToolbar: return QStringLiteral("Show or hide the toolbar");
+    case kStatusBar: return QStringLiteral("Show or hide the status bar");
+    case kLockLayout: return QStringLiteral("Lock or unlock the pane layout");
+    case kResetLayout: return QStringLiteral("Restore the pane layout of the first start");
+    case kProcessImage: return QStringLiteral("Enlarge the whole picture with the chosen process");
+    case kAbort: return QStringLiteral("Stop the running process");
+    case kBatchProcess: return QStringLiteral("Process a list of pictures");
+    case kGeneralSettings: return QStringLiteral("Size limits, device and rotation settings");
+    case kTestGpu: return QStringLiteral("Check and time the processing device");
+    case kAbout: return QStringLiteral("Display program information, version number and copyright");
+    case kHomePage: return QStringLiteral("Open the program's documentation");
+    default: return {};
+    }
+}
+
+// Opens a chosen picture through the document; empty on success, otherwise the reason it failed.
+template <class Doc>
+QString OpenChosenPicture(Doc& doc, const QString& path)
+{
+    const QString where = QDir::toNativeSeparators(path);
+    using Result = decltype(doc.OpenPictureList(QStringList{}));
+    if constexpr (std::is_void_v<Result>) {
+        doc.OpenPictureList({path});
+        if (!doc.sourcePath.isEmpty())
+            return {};
+        return QStringLiteral("Can't load image\n%1\nThe file could not be read as a picture.").arg(where);
+    } else {
+        const Result status = doc.OpenPictureList({path});
+        if (status)
+            return {};
+        return QStringLiteral("Can't load image\n%1\n%2").arg(where, QString::fromStdString(status.message()));
+    }
+}
+
+constexpr quint32 kBarStateMagic = 0x41434231;  // "ACB1"
+
+}  // namespace
+
+void CMainFrame::SetSplashEnabled(bool enabled) { g_splashEnabled = enabled; }
+
+CMainFrame::CMainFrame(CAmpliorDoc& doc, CSettingsStore& store, const QString& programFolder,
+                       const QString& commandLine, QWidget* parent)
+    : QMainWindow(parent),
+      m_doc(doc),
+      m_store(store),
+      m_programFolder(programFolder),
+      m_commandLine(commandLine),
+      m_askLoad(DocumentDialogs::AskLoadPath),
+      m_askSave(DocumentDialogs::AskSavePath)
+{
+    setObjectName(QStringLiteral("MainFrame"));
+    m_output = ReadOutputSettings(store);
+
+    // 1. The splash, while the frame builds.
+    if (g_splashEnabled)
+        CSplashWnd::ShowSplash();
+    // 2. The view fills the client area.
+    m_view = new CAmpliorView(m_doc, this, this);
+    setCentralWidget(m_view);
+    m_doc.SetHost(m_view);
+    // 3.-4. Status bar and menu bar; the stored bar state applies to them.
+    BuildStatusBar();
+    BuildMenus();
+    ApplyBarState(m_store.Read(AmpliorKeys::CommandBars));
+    // 5. Layout locked.
+    m_layoutLocked = true;
+    // 6.-7. Measured panes.
+    BuildPanes();
+    // 9. The dark theme over the bars and panes.
+    BlackTheme::Apply(this);
+    setAcceptDrops(false);  // files dropped outside the view are ignored
+
+    connect(m_view, &CAmpliorView::CommandStatesChanged, this, &CMainFrame::UpdateCommandStates);
+    UpdateCommandStates();
+    PlaceOnScreen();
+}
+
+void CMainFrame::PlaceOnScreen()
+{
+    // A first window of the platform's default proportions: most of the screen, centred.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect available = screen->availableGeometry();
+    const QSize size(std::max(available.width() * 7 / 8, std::min(available.width(), 1024)),
+                     std::max(available.height() * 7 / 8, std::min(available.height(), 700)));
+    setGeometry(QRect(available.center() - QPoint(size.width() / 2, size.height() / 2), size));
+}
+
+CMainFrame::~CMainFrame()
+{
+    m_doc.SetHost(nullptr);
+}
+
+// ---- construction --------------------------------------------------------------------------------
+
+void CMainFrame::BuildStatusBar()
+{
+    QStatusBar* bar = statusBar();
+    bar->setObjectName(QStringLiteral("StatusBar59393"));
+    auto* pane1 = new QLabel(bar);
+    pane1->setFixedWidth(200);
+    m_statusPanes.append(pane1);
+    bar->addPermanentWidget(pane1);
+    for (const char* text : {"CAP", "NUM", "SCRL"}) {
+        // The lock indicators: the toolkit reports no lock-key state, so they stay in their idle look.
+        auto* indicator = new QLabel(QString::fromLatin1(text), bar);
+        indicator->setAlignment(Qt::AlignCenter);
+        indicator->setMinimumWidth(indicator->fontMetrics().horizontalAdvance(QStringLiteral("SCRL")) + 10);
+        indicator->setEnabled(false);
+        m_statusPanes.append(indicator);
+        bar->addPermanentWidget(indicator);
+    }
+    connect(bar, &QStatusBar::messageChanged, this, [bar](const QString& text) {
+        if (text.isEmpty())
+            bar->showMessage(QStringLiteral("Ready"));
+    });
+    bar->showMessage(QStringLiteral("Ready"));
+}
+
+QAction* CMainFrame::MakeAction(int id, const QString& text)
+{
+    if (QAction* existing = m_actions.value(id))
+        return existing;
+    auto* action = new QAction(text, this);
+    action->setData(id);
+    action->setStatusTip(Prompt(id));
+    action->setShortcuts(MenuTable::KeysFor(id));
+    action->setShortcutVisibleInContextMenu(true);
+    addAction(action);  // accelerators work wherever the focus is inside the frame
+    connect(action, &QAction::triggered, this, [this, id] { RouteCommand(id); });
+    m_actions.insert(id, action);
+    return action;
+}
+
+void CMainFrame::BuildMenus()
+{
+    using namespace Commands;
+    QMenuBar* bar = menuBar();
+    bar->setObjectName(QStringLiteral("MenuBar"));
+    std::function<void(QMenu*, const std::vector<CMenuItem>&)> fill = [&](QMenu* menu,
+                                                                         const std::vector<CMenuItem>& items) {
+        for (const CMenuItem& item : items) {
+            if (item.IsSeparator())
+                menu->addSeparator();
+            else if (item.IsPopup())
+                fill(menu->addMenu(item.text), item.items);
+            else
+                menu->addAction(MakeAction(item.id, item.text));
+        }
+    };
+    for (const CMenuItem& top : MenuTable::Menu128()) {
+        QMenu* menu = bar->addMenu(top.text);
+        fill(menu, top.items);
+        connect(menu, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandStates);
+    }
+    // Commands reached only through the accelerator table or the view's pop-up menu.
+    MakeAction(kActualPixels, QStringLiteral("Actual Pixels"));
+    MakeAction(kZoomIn, QStringLiteral("Zoom In"));
+    MakeAction(kZoomOut, QStringLiteral("Zoom Out"));
+    MakeAction(kZoomFit, QStringLiteral("Zoom Fit"));
+    MakeAction(kNew, QStringLiteral("New"));
+    MakeAction(kOpen, QStringLiteral("Open"));
+    MakeAction(kSave, QStringLiteral("Save"));
+    MakeAction(kNextPane, QStringLiteral("Next Pane"));
+    MakeAction(kPrevPane, QStringLiteral("Previous Pane"));
+    for (int id : {int(kLockLayout), int(kToolbar), int(kStatusBar), int(kShowBrowser)})
+        m_actions.value(id)->setCheckable(true);
+}
+
+void CMainFrame::BuildPanes()
+{
+    // Dialog units through the dialog font, as the measuring dialog (334, "MS Shell Dlg" 8) gives them.
+    DlgTemplate measure;
+    measure.id = 334;
+    measure.caption = QStringLiteral("Measure");
+    measure.fontFamily = QStringLiteral("MS Shell Dlg");
+    measure.pointSize = 8;
+    const QSize base = DialogGeometry::DialogBaseUnits(QFontMetrics(DialogTemplate::FontOf(measure)));
+    m_leftWidth = FrameLayout::LeftPaneWidth(DialogGeometry::DluToPixelsX(220, base));
+    m_rightWidth = FrameLayout::RightPaneWidth(DialogGeometry::DluToPixelsX(150, base));
+    m_processPanelHeight = FrameLayout::ProcessPanelHeight(DialogGeometry::DluToPixelsY(38, base));
+
+    // Left: the left panel inside its switch panel, above the Process button panel.
+    m_leftContainer = new CBlackDoublePanel(nullptr);
+    m_switch = new CBlackSwitchPanel(m_leftContainer);
+    m_left = new CPaneDlg(nullptr);
+    m_switch->AddPage(m_left, CPaneDlg::kResourceId);
+    m_switch->Create();
+    m_process = new CRightPanelApply(nullptr);
+    m_leftContainer->CreatePanels(m_switch, CBlackSwitchPanel::kResourceId, m_process,
+                                  CRightPanelApply::kResourceId, m_processPanelHeight);
+    m_left->FillProcessList(m_programFolder);
+    m_left->processList()->SelectEntry(m_left->processList()->FindKey(m_view->JobState().processCode));
+    connect(m_left, &CPaneDlg::processChosen, this, [this](const QString& code) { m_view->SelectProcess(code); });
+    connect(m_left, &CPaneDlg::browserClicked, this, [this] {
+        if (m_view->JobState().fullRunBusy)
+            return;
+        RouteCommand(Commands::kShowBrowser);
+        m_view->update();
+    });
+    connect(m_process, &CRightPanelApply::processClicked, this, [this] { m_view->OnProcessImage(); });
+
+    // Right: the output settings panel.
+    m_right = new CPane2Dlg(m_output, nullptr);
+    connect(m_right, &CPane2Dlg::outputChanged, this, [this](const COutputSettings& v) { m_output = v; });
+    connect(m_right, &CPane2Dlg::suffixEdited, this, [this](const QString& s) { m_output.suffix = s; });
+    connect(m_right, &CPane2Dlg::folderSelected, this, [this](const QString& f) { m_output.folder = f; });
+
+    m_leftPane = new QDockWidget(QStringLiteral("Images"), this);
+    m_leftPane->setObjectName(QStringLiteral("Pane253"));
+    m_leftPane->setWidget(m_leftContainer);
+    m_rightPane = new QDockWidget(QStringLiteral("Adjustment"), this);
+    m_rightPane->setObjectName(QStringLiteral("Pane254"));
+    m_rightPane->setWidget(m_right);
+    for (QDockWidget* pane : {m_leftPane, m_rightPane})
+        pane->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
+    addDockWidget(Qt::LeftDockWidgetArea, m_leftPane);
+    addDockWidget(Qt::RightDockWidgetArea, m_rightPane);
+    m_leftPane->setMinimumWidth(m_leftWidth / 2);
+    m_rightPane->setMinimumWidth(m_rightWidth / 2);
+    resizeDocks({m_leftPane, m_rightPane}, {m_leftWidth, m_rightWidth}, Qt::Horizontal);
+    LockLayout(true);
+}
+
+// ---- commands ------------------------------------------------------------------------------------
+
+QAction* CMainFrame::Action(int id) const { return m_actions.value(id); }
+
+QDockWidget* CMainFrame::pane(int id) const
+{
+    return id == FrameLayout::kLeftPaneId ? m_leftPane : id == FrameLayout::kRightPaneId ? m_rightPane : nullptr;
+}
+
+QLabel* CMainFrame::statusPane(int index) const
+{
+    return index >= 1 && index <= m_statusPanes.size() ? m_statusPanes.at(index - 1) : nullptr;
+}
+
+void CMainFrame::SetCommandHandler(int id, std::function<void()> handler)
+{
+    if (handler)
+        m_handlers.insert(id, std::move(handler));
+    else
+        m_handlers.remove(id);
+    UpdateCommandStates();
+}
+
+void CMainFrame::RouteCommand(int id)
+{
+    using namespace Commands;
+    // Commands are offered to the view first.
+    switch (id) {
+    case kProcessImage: m_view->OnProcessImage(); break;
+    case kAbort: m_view->OnAbort(); break;
+    case kShowBrowser: m_view->OnShowBrowser(); break;
+    case kActualPixels: m_view->OnActualPixels(); break;
+    case kZoomIn: m_view->OnZoomIn(); break;
+    case kZoomOut: m_view->OnZoomOut(); break;
+    case kZoomFit: m_view->OnZoomFit(); break;
+    case kOpen: m_view->OnOpen(); break;
+    case kLoadImage: LoadImageCommand(); break;
+    case kGeneralSettings: GeneralSettingsCommand(); break;
+    case kHomePage: HomePageCommand(); break;
+    case kAbout: AboutCommand(); break;
+    case kExit: close(); break;
+    case kLockLayout: LockLayout(!m_layoutLocked); break;
+    case kResetLayout: ResetLayout(); break;
+    case kStatusBar: statusBar()->setVisible(!statusBar()->isVisible()); break;
+    case kNew: NewCommand(); break;
+    case kSave: SaveCommand(); break;
+    case kNextPane: CycleFocus(true); break;
+    case kPrevPane: CycleFocus(false); break;
+    default:
+        if (const auto handler = m_handlers.value(id))
+            handler();
+        break;
+    }
+    UpdateCommandStates();
+}
+
+bool CMainFrame::IsFrameCommandEnabled(int id) const
+{
+    using namespace Commands;
+    switch (id) {
+    case kToolbar: return false;  // there is no toolbar
+    case kBatchProcess: return m_handlers.contains(id);
+    case kTestGpu: return m_handlers.contains(id) && m_view->IsCommandEnabled(id);
+    case kLoadImage:
+    case kProcessImage:
+    case kAbort:
+    case kShowBrowser:
+    case kOpen:
+    case kActualPixels:
+    case kZoomIn:
+    case kZoomOut:
+    case kZoomFit: return m_view->IsCommandEnabled(id);
+    default: return true;
+    }
+}
+
+void CMainFrame::UpdateCommandStates()
+{
+    using namespace Commands;
+    for (auto it = m_actions.cbegin(); it != m_actions.cend(); ++it)
+        it.value()->setEnabled(IsFrameCommandEnabled(it.key()));
+    m_actions.value(kLockLayout)->setChecked(m_layoutLocked);
+    m_actions.value(kStatusBar)->setChecked(statusBar()->isVisibleTo(this) || !isVisible() && !statusBar()->isHidden());
+    m_actions.value(kShowBrowser)->setChecked(m_view->IsCommandChecked(kShowBrowser));
+    if (QWidget* button = m_left ? m_left->browserButton() : nullptr)
+        button->setEnabled(m_panelsEnabled && m_view->IsCommandEnabled(kShowBrowser));
+    setWindowTitle(FrameLayout::WindowTitle(m_doc.title.isEmpty() ? FrameLayout::DefaultDocumentTitle() : m_doc.title));
+}
+
+void CMainFrame::CommandStatesChanged() { UpdateCommandStates(); }
+
+void CMainFrame::CycleFocus(bool forward)
+{
+    QList<QWidget*> order{m_view, m_leftContainer, m_right};
+    int current = 0;
+    for (int i = 0; i < order.size(); ++i)
+        if (order[i]->isAncestorOf(QApplication::focusWidget()) || order[i] == QApplication::focusWidget())
+            current = i;
+    const int next = (current + (forward ? 1 : order.size() - 1)) % order.size();
+    order[next]->setFocus(Qt::ShortcutFocusReason);
+}
+
+void CMainFrame::LockLayout(bool locked)
+{
+    m_layoutLocked = locked;
+    const QDockWidget::DockWidgetFeatures features =
+        locked ? QDockWidget::NoDockWidgetFeatures : (QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
+    for (QDockWidget* pane : {m_leftPane, m_rightPane})
+        if (pane)
+            pane->setFeatures(features);
+    if (QAction* a = m_actions.value(Commands::kLockLayout))
+        a->setChecked(locked);
+}
+
+bool CMainFrame::ResetLayout()
+{
+    const QByteArray layout = m_store.Read(AmpliorKeys::DefaultLayout);
+    if (layout.isEmpty())
+        return false;
+    const bool restored = restoreState(layout);
+    for (QDockWidget* pane : {m_leftPane, m_rightPane})
+        pane->show();
+    LockLayout(m_layoutLocked);
+    return restored;
+}
+
+QByteArray CMainFrame::BarState() const
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out << kBarStateMagic << !statusBar()->isHidden();
+    return bytes;
+}
+
+void CMainFrame::ApplyBarState(const QByteArray& state)
+{
+    if (state.isEmpty())
+        return;
+    QDataStream in(state);
+    quint32 magic = 0;
+    bool statusVisible = true;
+    in >> magic >> statusVisible;
+    if (in.status() != QDataStream::Ok || magic != kBarStateMagic)
+        return;
+    statusBar()->setVisible(statusVisible);
+}
+
+void CMainFrame::LoadImageCommand()
+{
+    if (!m_view->IsCommandEnabled(Commands::kLoadImage))
+        return;
+    const QString path = m_askLoad ? m_askLoad(this, m_store) : QString();
+    if (path.isEmpty())
+        return;
+    const QString failure = OpenChosenPicture(m_doc, path);
+    if (!failure.isEmpty())
+        MessageService::Show(failure);
+    UpdateCommandStates();
+}
+
+void CMainFrame::SaveCommand()
+{
+    if (m_doc.result.IsEmpty())
+        return;
+    QString target = m_doc.DirectSavePath();
+    if (target.isEmpty()) {
+        target = m_askSave ? m_askSave(this, m_store, m_doc.ProposedSaveName()) : QString();
+        if (target.isEmpty())
+            return;
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_doc.SaveResult(target, m_store.Read(AmpliorKeys::CustomDPI));
+    QApplication::restoreOverrideCursor();
+}
+
+void CMainFrame::NewCommand()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_doc.New();
+    QApplication::restoreOverrideCursor();
+    // The first-update step runs again: a hand-off command line starts its hand-off once more.
+    m_view->StartHandoff(m_commandLine);
+    UpdateCommandStates();
+}
+
+void CMainFrame::GeneralSettingsCommand()
+{
+    CJobState& state = m_view->JobState();
+    CSettingsValues values;
+    values.largestSize = state.largestSize;
+    values.largestSizeSim = state.largestSizeSim;
+    values.strength = state.simplifyPasses - 1;
+    values.cpuOnly = state.cpuOnly != 0;
+    values.forceGpu = state.forceDevice != 0;
+    values.gpuId = state.deviceIndex;
+    values.autoRotate = m_doc.autoRotate != 0;
+    CSettingsDlg dialog(values, this);
+    if (dialog.exec() != CBlackDlg::kIdOk)
+        return;
+    const CSettingsValues& v = dialog.values();
+    state.largestSize = v.largestSize;
+    state.largestSizeSim = v.largestSizeSim;
+    state.simplifyPasses = v.strength + 1;
+    state.cpuOnly = v.cpuOnly ? 1 : 0;
+    state.forceDevice = v.forceGpu ? 1 : 0;
+    state.deviceIndex = v.gpuId;
+    m_doc.autoRotate = v.autoRotate ? 1 : 0;
+    CViewSettings saved;
+    saved.largestSize = state.largestSize;
+    saved.largestSizeSim = state.largestSizeSim;
+    saved.iterations = state.simplifyPasses;
+    saved.cpuOnly = v.cpuOnly;
+    saved.forceGpu = v.forceGpu;
+    saved.gpuId = v.gpuId;
+    saved.Save(m_store);
+    m_store.WriteBool(AmpliorKeys::AutpRotate, v.autoRotate);
+    m_store.Sync();
+    m_view->update();
+}
+
+void CMainFrame::AboutCommand()
+{
+    CAboutDlg dialog(this);
+    dialog.exec();
+}
+
+QString CMainFrame::HomePagePath(const QString& programFolder)
+{
+    for (const QString& candidate : {QStringLiteral("/doc/README.md"), QStringLiteral("/README.md"),
+                                     QStringLiteral("/../share/doc/amplior/README.md")}) {
+        const QString path = QDir::cleanPath(programFolder + candidate);
+        if (QFileInfo::exists(path))
+            return path;
+    }
+    return {};
+}
+
+void CMainFrame::HomePageCommand()
+{
+    // Opening the page reports nothing when it fails.
+    const QString page = HomePagePath(m_programFolder);
+    if (!page.isEmpty())
+        QDesktopServices::openUrl(QUrl::fromLocalFile(page));
+}
+
+// ---- relay operations ----------------------------------------------------------------------------
+
+void CMainFrame::EnablePanels(bool enable, bool keepListWindow)
+{
+    m_panelsEnabled = enable;
+    if (CMultipleSelector* list = m_left ? m_left->processList() : nullptr) {
+        list->SetDisabledLook(!enable);
+        if (!keepListWindow) {
+            list->setEnabled(enable);
+            list->update();
+        }
+    }
+    if (QWidget* button = m_left ? m_left->browserButton() : nullptr)
+        button->setEnabled(enable && m_view->IsCommandEnabled(Commands::kShowBrowser));
+    if (QWidget* button = m_process ? m_process->processButton() : nullptr)
+        button->setEnabled(enable);
+}
+
+void CMainFrame::SelectProcessInList(const QString& code)
+{
+    if (CMultipleSelector* list = m_left ? m_left->processList() : nullptr)
+        list->SelectEntry(list->FindKey(code));
+}
+
+void CMainFrame::SetProcessButtonText(const QString& text)
+{
+    if (m_process)
+        m_process->SetButtonText(text);
+}
+
+void CMainFrame::ShowPicture(const uint8_t* rgb, int width, int height)
+{
+    if (m_left && m_left->picturePane())
+        m_left->picturePane()->ShowPicture(rgb, width, height);
+    if (m_right)
+        m_right->ShowHistogram(rgb, width, height);
+    UpdateCommandStates();
+}
+
+void CMainFrame::ShowSizes(const QString& sourceText, const QString& outputText)
+{
+    if (m_right)
+        m_right->ShowSizes(sourceText, outputText);
+}
+
+COutputSettings CMainFrame::StoreOutputSettings()
+{
+    if (m_right)
+        m_output = m_right->ReadControls();
+    WriteOutputSettings(m_store, m_output);
+    m_store.Sync();
+    return m_output;
+}
+
+void CMainFrame::SetOutputSettings(const COutputSettings& settings) { m_output = settings; }
+
+void CMainFrame::ReloadOutputPanel()
+{
+    if (m_right)
+        m_right->SetValues(m_output);
+}
+
+// ---- events --------------------------------------------------------------------------------------
+
+bool CMainFrame::PassWheelToList(int angleDelta, int64_t nowMs)
+{
+    CMultipleSelector* list = m_left ? m_left->processList() : nullptr;
+    if (!list || !list->isVisible())
+        return false;
+    if (!m_wheelGate.Pass(nowMs))
+        return false;
+    list->ScrollWheel(angleDelta);
+    return true;
+}
+
+void CMainFrame::wheelEvent(QWheelEvent* event)
+{
+    PassWheelToList(event->angleDelta().y(), NowMs());
+    event->accept();
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event)
+{
+    // During a run the close request only asks the run to stop; the window stays.
+    if (m_view && !m_view->MayClose()) {
+        event->ignore();
+        return;
+    }
+    m_store.Write(AmpliorKeys::CommandBars, BarState());
+    m_store.Write(AmpliorKeys::NormalLayout, saveState());
+    m_store.Sync();
+    event->accept();
+}
+
+void CMainFrame::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (m_defaultStored)
+        return;
+    m_defaultStored = true;
+    // The layout of the first start is what "Reset Layout" restores; taken once the panes are placed.
+    QTimer::singleShot(0, this, [this] {
+        if (m_store.Read(AmpliorKeys::DefaultLayout).isEmpty()) {
+            m_store.Write(AmpliorKeys::DefaultLayout, saveState());
+            m_store.Sync();
+        }
+    });
+}
+
+void CMainFrame::paintEvent(QPaintEvent* event)
+{
+    QMainWindow::paintEvent(event);
+}
+
+bool CMainFrame::event(QEvent* event)
+{
+    const bool handled = QMainWindow::event(event);
+    if (event->type() == QEvent::UpdateRequest && !m_firstPaintSeen && isVisible()) {
+        m_firstPaintSeen = true;
+        emit firstPaint();
+    }
+    return handled;
+}

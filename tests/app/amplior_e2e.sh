@@ -1,0 +1,89 @@
+#!/bin/bash
+# amplior end to end, as a person uses it: the real program under a virtual X server with the real neural
+# process and a real network. It starts with a picture handed over on the command line ("-s": the picture
+# "input.png" of the working folder "input"), shows its preview, the Process button is clicked with the
+# mouse, and the result "output.png" must appear at four times the picture's size.
+#
+#   amplior_e2e.sh <path of amplior> [folder for screenshots]
+#
+# Exits 77 (skipped) only when Xvfb or xdotool is missing.
+set -u
+amplior=$1
+shots=${2:-${AMPLIOR_E2E_SHOTS:-}}
+
+for tool in Xvfb xdotool; do
+    if ! command -v "$tool" >/dev/null 2>&1; then
+        echo "skipped: $tool is not installed"
+        exit 77
+    fi
+done
+
+work=$(mktemp -d)
+xvfb_pid=
+app_pid=
+cleanup() {
+    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null && wait "$app_pid" 2>/dev/null
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAILED: $*"
+    [ -n "$shots" ] && [ -n "${DISPLAY:-}" ] && command -v import >/dev/null && import -window root "$shots/failed.png"
+    [ -f "$work/amplior.log" ] && { echo "--- program output"; tail -n 30 "$work/amplior.log"; }
+    exit 1
+}
+
+# Waits up to $1 seconds for the command after it to succeed.
+wait_for() {
+    local limit=$1
+    shift
+    local end=$((SECONDS + limit))
+    until "$@"; do
+        [ $SECONDS -ge $end ] && return 1
+        sleep 0.2
+    done
+}
+
+# A home of its own: settings, working folder and the endpoint never meet another run.
+export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_RUNTIME_DIR=$work/runtime
+mkdir -p "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+input=$HOME/Documents/RerudUruvi/input
+tmp=$HOME/Documents/RerudUruvi/tmp
+mkdir -p "$input"
+gm convert -size 48x32 'gradient:#c04020-#2040c0' "$input/input.png" || fail "could not make the input picture"
+
+# A virtual screen on a free display number.
+Xvfb -displayfd 5 -screen 0 1600x1000x24 -nolisten tcp 5>"$work/display" 2>/dev/null &
+xvfb_pid=$!
+wait_for 20 test -s "$work/display" || fail "Xvfb did not start"
+export DISPLAY=:$(head -n 1 "$work/display")
+
+export QT_QPA_PLATFORM=xcb OMP_NUM_THREADS=1
+"$amplior" -s >"$work/amplior.log" 2>&1 &
+app_pid=$!
+
+wait_for 60 xdotool search --onlyvisible --name 'Clarivo Studio' >/dev/null || fail "no main window"
+window=$(xdotool search --onlyvisible --name 'Clarivo Studio' | head -n 1)
+
+# The hand-off loads the picture 300 ms after start-up and previews it: the preview's result file.
+wait_for 120 test -f "$tmp/prev_x.tmp" || fail "no preview"
+sleep 1
+[ -n "$shots" ] && import -window root "$shots/e2e-preview.png"
+
+# The red Process button lies at the bottom of the left pane, above the status bar.
+eval "$(xdotool getwindowgeometry --shell "$window")"
+button_x=$((X + ${AMPLIOR_E2E_BUTTON_X:-110}))
+button_y=$((Y + HEIGHT - ${AMPLIOR_E2E_BUTTON_FROM_BOTTOM:-55}))
+xdotool mousemove --sync "$button_x" "$button_y" click 1
+
+wait_for 180 test -s "$input/output.png" || fail "no output.png after pressing Process at $button_x,$button_y"
+sleep 0.5
+[ -n "$shots" ] && import -window root "$shots/e2e-finished.png"
+size=$(gm identify -format '%w %h' "$input/output.png")
+[ "$size" = "192 128" ] || fail "output.png is $size, expected 192 128"
+kill -0 "$app_pid" 2>/dev/null || fail "the program ended"
+echo "output.png: $size"
+exit 0

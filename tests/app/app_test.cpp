@@ -1,0 +1,120 @@
+// Start-up and shutdown of the application object with a settings file of its own.
+#include "app/AmpliorApp.h"
+#include "app/dialogs/AboutDlg.h"
+#include "app/frame/MainFrame.h"
+#include "app/view/AmpliorView.h"
+#include "engine/document/AmpliorDoc.h"
+#include "engine/settings/SettingsStore.h"
+#include "imaging/ImagingLibrary.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+std::unique_ptr<CSettingsStore> StoreIn(const QTemporaryDir& dir)
+{
+    return std::make_unique<CSettingsStore>(dir.filePath(QStringLiteral("profile.ini")));
+}
+
+}  // namespace
+
+TEST(AppStartup, CommandLineIsKeptWhole)
+{
+    EXPECT_EQ(CAmpliorApp::CommandLineText({QStringLiteral("amplior")}), QString());
+    EXPECT_EQ(CAmpliorApp::CommandLineText({QStringLiteral("amplior"), QStringLiteral("-s")}), QStringLiteral("-s"));
+    EXPECT_EQ(CAmpliorApp::CommandLineText({QStringLiteral("amplior"), QStringLiteral("-u"), QStringLiteral("/p/a.png")}),
+              QStringLiteral("-u /p/a.png"));
+}
+
+TEST(AppStartup, FirstStartBuildsOneWindowWithDefaults)
+{
+    QTemporaryDir dir;
+    CAmpliorApp app({QStringLiteral("amplior"), QStringLiteral("/some/file.jpg")}, StoreIn(dir));
+    ASSERT_TRUE(app.InitInstance(false));
+    CMainFrame* frame = app.MainFrame();
+    ASSERT_TRUE(frame);
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_TRUE(ImagingLibrary::IsStarted());
+    EXPECT_EQ(app.Store().Read(AmpliorKeys::ProgramPath), CAmpliorApp::ProgramFolder());
+    // A file named on the command line is not opened.
+    EXPECT_TRUE(app.Document().picture.IsEmpty());
+    EXPECT_TRUE(app.Document().path.isEmpty());
+    EXPECT_EQ(app.Document().autoRotate, 1);
+    EXPECT_EQ(frame->outputSettings().suffix, QStringLiteral("_CLV"));
+    // Without a device test the first-run timer runs but offers nothing, and Firsttest stays 0.
+    EXPECT_TRUE(app.firstRunTimerActive());
+    QTest::qWait(CAmpliorApp::kFirstRunDelayMs + 200);
+    EXPECT_EQ(app.Store().Read(AmpliorKeys::Firsttest), 0);
+    app.ExitInstance();
+    EXPECT_FALSE(ImagingLibrary::IsStarted());
+    EXPECT_EQ(app.MainFrame(), nullptr);
+}
+
+TEST(AppStartup, FirstRunTestIsOfferedOnce)
+{
+    QTemporaryDir dir;
+    int offered = 0;
+    {
+        CAmpliorApp app({QStringLiteral("amplior")}, StoreIn(dir));
+        app.SetFirstRunTest([&] { ++offered; });
+        ASSERT_TRUE(app.InitInstance(false));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return offered == 1; }, 3000));
+        EXPECT_EQ(app.Store().Read(AmpliorKeys::Firsttest), 1);
+    }
+    CAmpliorApp again({QStringLiteral("amplior")}, StoreIn(dir));
+    again.SetFirstRunTest([&] { ++offered; });
+    ASSERT_TRUE(again.InitInstance(false));
+    EXPECT_FALSE(again.firstRunTimerActive());
+    QTest::qWait(CAmpliorApp::kFirstRunDelayMs + 200);
+    EXPECT_EQ(offered, 1);
+}
+
+TEST(AppStartup, StoredSettingsAreRead)
+{
+    QTemporaryDir dir;
+    {
+        CSettingsStore store(dir.filePath(QStringLiteral("profile.ini")));
+        store.Write(AmpliorKeys::AutpRotate, 0);
+        store.Write(AmpliorKeys::Suffix, QStringLiteral("_x2"));
+        store.Write(AmpliorKeys::SaveFormat, 1);
+        store.Sync();
+    }
+    CAmpliorApp app({QStringLiteral("amplior")}, StoreIn(dir));
+    ASSERT_TRUE(app.InitInstance(false));
+    EXPECT_EQ(app.Document().autoRotate, 0);
+    EXPECT_EQ(app.MainFrame()->outputSettings().suffix, QStringLiteral("_x2"));
+    EXPECT_EQ(app.MainFrame()->outputSettings().format, 1);
+}
+
+TEST(AppAbout, CaptionVersionAndTrueCredits)
+{
+    CAboutDlg about;
+    EXPECT_EQ(about.windowTitle(), QStringLiteral("Clarivo (64-bit build)"));
+    EXPECT_TRUE(CAboutDlg::VersionLine().contains(QStringLiteral("1.7")));
+    const QString credits = CAboutDlg::CreditLines().join(QLatin1Char('\n'));
+    // Nothing we do not use.
+    for (const char* absent : {"NCNN", "Vulkan", "RealSR"})
+        EXPECT_FALSE(credits.contains(QString::fromLatin1(absent), Qt::CaseInsensitive)) << absent;
+    // Every library the program links, with a licence.
+    for (const char* library : {"Qt 6", "libjpeg-turbo", "libpng", "LibTIFF", "GIFLIB", "GraphicsMagick", "LibRaw",
+                                "oneDNN", "JSON for Modern C++"})
+        EXPECT_TRUE(credits.contains(QString::fromLatin1(library))) << library;
+    // Every family of networks the model names use.
+    QFile names(QStringLiteral(AMPLIOR_BIN_DIR "/models/names.json"));
+    ASSERT_TRUE(names.open(QIODevice::ReadOnly));
+    const QJsonObject byName = QJsonDocument::fromJson(names.readAll()).object().value(QStringLiteral("names")).toObject();
+    ASSERT_FALSE(byName.isEmpty());
+    for (const QString& name : byName.keys()) {
+        const QString network = byName.value(name).toObject().value(QStringLiteral("network")).toString();
+        const QString family = network.startsWith(QStringLiteral("esrgan-"))       ? QStringLiteral("UpscalerJS")
+                               : network.startsWith(QStringLiteral("realcugan"))   ? QStringLiteral("Real-CUGAN")
+                               : network.startsWith(QStringLiteral("realesr"))     ? QStringLiteral("Real-ESRGAN")
+                                                                                   : network;
+        EXPECT_TRUE(credits.contains(family)) << name.toStdString() << " runs " << network.toStdString();
+    }
+}

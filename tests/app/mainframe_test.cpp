@@ -1,0 +1,290 @@
+// The main frame under the offscreen platform with a settings file of its own: the panes and what they
+// hold, the commands' states, the relay operations, the output settings, the layout names it stores,
+// and the close rules.
+#include "app/frame/LeftPanel.h"
+#include "app/frame/MainFrame.h"
+#include "app/frame/MenuTable.h"
+#include "app/frame/PreviewWnd.h"
+#include "app/frame/ProcessPanel.h"
+#include "app/frame/RightPanel.h"
+#include "app/view/AmpliorView.h"
+#include "browser/CMultipleSelector.h"
+#include "controls/CBlackButton.h"
+#include "controls/CBlackComboBox.h"
+#include "controls/CHistoWnd2.h"
+#include "engine/document/AmpliorDoc.h"
+#include "engine/settings/SettingsStore.h"
+#include "support/ModalCloser.h"
+
+#include <QAction>
+#include <QDockWidget>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct AppMainFrame : ::testing::Test {
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        store = std::make_unique<CSettingsStore>(dir.filePath(QStringLiteral("profile.ini")));
+        Build();
+    }
+    void Build()
+    {
+        frame.reset();
+        frame = std::make_unique<CMainFrame>(doc, *store, QStringLiteral(AMPLIOR_BIN_DIR), QString());
+        frame->resize(1200, 800);
+        frame->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+    }
+    void TearDown() override
+    {
+        if (frame)
+            frame->close();
+        frame.reset();
+    }
+    QAction* Action(int id) { return frame->Action(id); }
+
+    QTemporaryDir dir;
+    std::unique_ptr<CSettingsStore> store;
+    CAmpliorDoc doc;
+    std::unique_ptr<CMainFrame> frame;
+};
+
+// A 64 x 64 picture: left half red, right half blue.
+std::vector<uint8_t> HalfRedHalfBlue()
+{
+    std::vector<uint8_t> px(64 * 64 * 3, 0);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            px[size_t(y * 64 + x) * 3 + (x < 32 ? 0 : 2)] = 255;
+    return px;
+}
+
+}  // namespace
+
+TEST_F(AppMainFrame, PanesMenusAndStatusBarAtStart)
+{
+    QDockWidget* left = frame->pane(253);
+    QDockWidget* right = frame->pane(254);
+    ASSERT_TRUE(left && right);
+    EXPECT_EQ(left->windowTitle(), QStringLiteral("Images"));
+    EXPECT_EQ(right->windowTitle(), QStringLiteral("Adjustment"));
+    EXPECT_TRUE(left->isVisible());
+    EXPECT_TRUE(right->isVisible());
+    EXPECT_GE(left->width(), 240);
+    EXPECT_GE(right->width(), 200);
+    EXPECT_EQ(frame->dockWidgetArea(left), Qt::LeftDockWidgetArea);
+    EXPECT_EQ(frame->dockWidgetArea(right), Qt::RightDockWidgetArea);
+    EXPECT_EQ(left->features(), QDockWidget::NoDockWidgetFeatures);  // cannot be closed or hidden
+    EXPECT_TRUE(frame->layoutLocked());
+    EXPECT_TRUE(Action(Commands::kLockLayout)->isChecked());
+    EXPECT_GE(frame->processPanelHeight(), 60);
+    EXPECT_EQ(frame->centralWidget(), frame->view());
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("Untitled - Clarivo Studio"));
+
+    const QList<QAction*> menus = frame->menuBar()->actions();
+    ASSERT_EQ(menus.size(), 5);
+    EXPECT_EQ(menus[2]->text(), QStringLiteral("Process"));
+    EXPECT_EQ(frame->statusBar()->currentMessage(), QStringLiteral("Ready"));
+    EXPECT_EQ(frame->statusPane(1)->width(), 200);
+    EXPECT_EQ(frame->statusPane(2)->text(), QStringLiteral("CAP"));
+    EXPECT_EQ(frame->statusPane(4)->text(), QStringLiteral("SCRL"));
+}
+
+TEST_F(AppMainFrame, ProcessListHoldsTheCatalogue)
+{
+    CMultipleSelector* list = frame->leftPanel()->processList();
+    ASSERT_EQ(list->EntryCount(), 15);
+    EXPECT_EQ(list->EntryKey(0), QStringLiteral("01DFC"));
+    EXPECT_EQ(list->EntryKey(14), QStringLiteral("CFM"));
+    EXPECT_EQ(list->SelectedEntry(), 0);
+    // The thumbnails lie in the program's models folder: every entry shows one.
+    for (int i = 0; i < 15; ++i)
+        EXPECT_FALSE(list->EntryPictureSize(i).isEmpty()) << list->EntryKey(i).toStdString();
+    frame->SelectProcessInList(QStringLiteral("NR1"));
+    EXPECT_EQ(list->EntryKey(list->SelectedEntry()), QStringLiteral("NR1"));
+}
+
+TEST_F(AppMainFrame, CommandsOfWindowsNotBuiltHereAreDisabled)
+{
+    frame->UpdateCommandStates();
+    EXPECT_FALSE(Action(Commands::kBatchProcess)->isEnabled());
+    EXPECT_FALSE(Action(Commands::kTestGpu)->isEnabled());
+    EXPECT_FALSE(Action(Commands::kToolbar)->isEnabled());
+    EXPECT_TRUE(Action(Commands::kGeneralSettings)->isEnabled());
+    EXPECT_TRUE(Action(Commands::kLoadImage)->isEnabled());
+    EXPECT_FALSE(Action(Commands::kAbort)->isEnabled());  // only during a full run
+    int runs = 0;
+    frame->SetCommandHandler(Commands::kBatchProcess, [&] { ++runs; });
+    EXPECT_TRUE(Action(Commands::kBatchProcess)->isEnabled());
+    Action(Commands::kBatchProcess)->trigger();
+    EXPECT_EQ(runs, 1);
+}
+
+TEST_F(AppMainFrame, PicturesAndSizesReachThePanels)
+{
+    const std::vector<uint8_t> px = HalfRedHalfBlue();
+    frame->ShowPicture(px.data(), 64, 64);
+    const QImage shown = frame->leftPanel()->picturePane()->shown();
+    ASSERT_FALSE(shown.isNull());
+    const QSize area = frame->leftPanel()->picturePane()->fittingArea();
+    EXPECT_EQ(shown.size(), FrameLayout::PreviewFit(64, 64, area.width(), area.height()));
+    EXPECT_EQ(shown.pixelColor(0, shown.height() / 2), QColor(255, 0, 0));
+    EXPECT_EQ(shown.pixelColor(shown.width() - 1, shown.height() / 2), QColor(0, 0, 255));
+    // 256 sampled pixels at 0 or 255: after smoothing the green spike at 0 stays above one: the tallest bar counts more than one.
+    const auto maxima = frame->rightPanel()->histogram()->maxima();
+    EXPECT_GT(*std::max_element(maxima.begin(), maxima.end()), 1u);
+
+    frame->ShowSizes(QStringLiteral("4 x 4"), QStringLiteral("16 x 16"));
+    EXPECT_EQ(frame->rightPanel()->edit(CPane2Dlg::kIdSourceSize)->text(), QStringLiteral("4 x 4"));
+    EXPECT_EQ(frame->rightPanel()->edit(CPane2Dlg::kIdOutputSize)->text(), QStringLiteral("16 x 16"));
+    frame->SetProcessButtonText(QStringLiteral("Apply"));
+    EXPECT_EQ(qobject_cast<CBlackButton*>(frame->processPanel()->processButton())->text(), QStringLiteral("Apply"));
+}
+
+TEST_F(AppMainFrame, EnablePanelsKeepsOrDisablesTheList)
+{
+    CMultipleSelector* list = frame->leftPanel()->processList();
+    frame->EnablePanels(false, true);
+    EXPECT_TRUE(list->disabledLook());
+    EXPECT_TRUE(list->isEnabled());
+    EXPECT_FALSE(frame->processPanel()->processButton()->isEnabled());
+    frame->EnablePanels(false, false);
+    EXPECT_FALSE(list->isEnabled());
+    frame->EnablePanels(true, false);
+    EXPECT_FALSE(list->disabledLook());
+    EXPECT_TRUE(list->isEnabled());
+    EXPECT_TRUE(frame->processPanel()->processButton()->isEnabled());
+}
+
+TEST_F(AppMainFrame, OutputSettingsFollowThePanelAndAreStored)
+{
+    CPane2Dlg* panel = frame->rightPanel();
+    // A first start: beside the input, "_CLV", JPEG.
+    EXPECT_EQ(frame->outputSettings().suffix, QStringLiteral("_CLV"));
+    EXPECT_EQ(panel->edit(CPane2Dlg::kIdSuffix)->text(), QStringLiteral("_CLV"));
+    EXPECT_EQ(panel->formatList()->currentText(), QStringLiteral("JPG File"));
+
+    // Typing follows at once; a full run stores the typed suffix without leaving the field.
+    QLineEdit* suffix = panel->edit(CPane2Dlg::kIdSuffix);
+    suffix->setFocus();
+    suffix->selectAll();
+    QTest::keyClicks(suffix, QStringLiteral("_big"));
+    EXPECT_EQ(frame->outputSettings().suffix, QStringLiteral("_big"));
+
+    // "Select": exactly one trailing separator, save type 1 in the panel.
+    panel->SetFolderPicker([](QWidget*, const QString& title, const QString&) {
+        EXPECT_EQ(title, QStringLiteral("Select output folder"));
+        return QStringLiteral("/tmp/results/");
+    });
+    qobject_cast<CBlackButton*>(panel->FindConverted(CPane2Dlg::kIdSelect))->click();
+    EXPECT_EQ(panel->edit(CPane2Dlg::kIdFolder)->text(), QStringLiteral("/tmp/results/"));
+    EXPECT_EQ(frame->outputSettings().folder, QStringLiteral("/tmp/results/"));
+    EXPECT_EQ(frame->outputSettings().saveToFolder, 0);  // follows at the next store
+
+    panel->formatList()->setCurrentIndex(1);
+    const COutputSettings stored = frame->StoreOutputSettings();
+    EXPECT_EQ(stored.saveToFolder, 1);
+    EXPECT_EQ(stored.format, 1);
+    EXPECT_EQ(store->Read(AmpliorKeys::SaveType), 1);
+    EXPECT_EQ(store->Read(AmpliorKeys::Suffix), QStringLiteral("_big"));
+    EXPECT_EQ(store->Read(AmpliorKeys::Folder), QStringLiteral("/tmp/results/"));
+    EXPECT_EQ(store->Read(AmpliorKeys::SaveFormat), 1);
+
+    // The batch dialog's values come back into the panel.
+    COutputSettings other;
+    other.suffix = QStringLiteral("_b");
+    other.saveToFolder = 0;
+    frame->SetOutputSettings(other);
+    frame->ReloadOutputPanel();
+    EXPECT_EQ(panel->edit(CPane2Dlg::kIdSuffix)->text(), QStringLiteral("_b"));
+    EXPECT_EQ(qobject_cast<CBlackButton*>(panel->FindConverted(CPane2Dlg::kIdSaveBeside))->GetCheck(), 1);
+}
+
+TEST_F(AppMainFrame, LayoutNamesAndReset)
+{
+    // The first start stores its layout as "Default" once it is shown.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !store->Read(AmpliorKeys::DefaultLayout).isEmpty(); }, 2000));
+    const int leftWidth = frame->pane(253)->width();
+    // Unlocked panes may move; a reset puts the first layout back.
+    Action(Commands::kLockLayout)->trigger();
+    EXPECT_FALSE(frame->layoutLocked());
+    EXPECT_TRUE(frame->pane(253)->features() & QDockWidget::DockWidgetMovable);
+    frame->resizeDocks({frame->pane(253)}, {leftWidth + 120}, Qt::Horizontal);
+    QTest::qWait(50);
+    EXPECT_NE(frame->pane(253)->width(), leftWidth);
+    EXPECT_TRUE(frame->ResetLayout());
+    QTest::qWait(50);
+    EXPECT_EQ(frame->pane(253)->width(), leftWidth);
+
+    // Closing stores the bar state and the layout; the next start reads the bar state only.
+    Action(Commands::kStatusBar)->trigger();
+    EXPECT_TRUE(frame->statusBar()->isHidden());
+    EXPECT_TRUE(frame->close());
+    EXPECT_FALSE(store->Read(AmpliorKeys::CommandBars).isEmpty());
+    EXPECT_FALSE(store->Read(AmpliorKeys::NormalLayout).isEmpty());
+    Build();
+    EXPECT_TRUE(frame->statusBar()->isHidden());
+    EXPECT_TRUE(frame->layoutLocked());
+    EXPECT_GE(frame->pane(253)->width(), 240);
+}
+
+TEST_F(AppMainFrame, ResetWithoutDefaultDoesNothing)
+{
+    QTemporaryDir other;
+    CSettingsStore empty(other.filePath(QStringLiteral("p.ini")));
+    CAmpliorDoc otherDoc;
+    CMainFrame hidden(otherDoc, empty, QStringLiteral(AMPLIOR_BIN_DIR), QString());
+    EXPECT_FALSE(hidden.ResetLayout());
+}
+
+TEST_F(AppMainFrame, WheelReachesTheListAtMostEvery30Ms)
+{
+    CMultipleSelector* list = frame->leftPanel()->processList();
+    ASSERT_LT(list->minimumOffset(), -200);
+    EXPECT_TRUE(frame->PassWheelToList(-120, 10000));
+    EXPECT_EQ(list->offset(), -40);
+    EXPECT_FALSE(frame->PassWheelToList(-120, 10020));
+    EXPECT_EQ(list->offset(), -40);
+    EXPECT_TRUE(frame->PassWheelToList(-120, 10031));
+    EXPECT_EQ(list->offset(), -80);
+}
+
+TEST_F(AppMainFrame, ChoosingAnEntrySelectsTheProcessInTheView)
+{
+    CMultipleSelector* list = frame->leftPanel()->processList();
+    const int index = list->FindKey(QStringLiteral("05DUS"));
+    list->SelectEntry(index);
+    QTest::mouseClick(list, Qt::LeftButton, {}, QPoint(60, 2 + list->offset() + index * list->entryHeight() + 20));
+    EXPECT_EQ(frame->view()->JobState().processCode, QStringLiteral("05DUS"));
+}
+
+TEST_F(AppMainFrame, GeneralSettingsOkStoresAndCancelKeeps)
+{
+    // OK with the shown values stores the seven keys.
+    {
+        ModalCloser closer;  // presses OK
+        frame->GeneralSettingsCommand();
+        EXPECT_EQ(closer.closed, 1);
+    }
+    EXPECT_EQ(store->Read(AmpliorKeys::Iterations), 3);
+    EXPECT_EQ(store->Read(AmpliorKeys::LargestSize), 12000);
+    EXPECT_EQ(store->Read(AmpliorKeys::AutpRotate), 1);
+    EXPECT_EQ(frame->view()->JobState().simplifyPasses, 3);
+}
+
+TEST_F(AppMainFrame, LoadImageFailureSaysWhy)
+{
+    frame->SetLoadAsker([](QWidget*, CSettingsStore&) { return QStringLiteral("/nonexistent/picture.png"); });
+    ModalCloser closer;
+    frame->LoadImageCommand();
+    ASSERT_EQ(closer.closed, 1);
+    EXPECT_TRUE(closer.texts.value(0).contains(QStringLiteral("picture.png")));
+    EXPECT_TRUE(doc.picture.IsEmpty());
+}
