@@ -1,11 +1,12 @@
 // Runs one network of the neural engine on a picture and reports what it cost, or compares two pictures.
 //
 //   neural_run run --net <x.param|model.json> [--scale 4] [--range 1|255] [--bgr] [--add-nearest] [--bf16] [--threads N]
-//                  [--tile N] [--overlap N] [--repeat N] --in in.ppm [--out out.ppm]
+//                  [--tile N] [--overlap N] [--repeat N] [--prepared DIR] --in in.ppm [--out out.ppm]
 //       prints: input size, wall time (best of the repeats), peak resident memory, GFLOPS (useful
 //       convolution work counted as direct convolution, without the tiles' overlap), tile passes (a
 //       pass per tile, and one more per squeeze-excitation pool when there are several tiles), and
-//       the cold time: loading the network, preparing it and the first run
+//       the cold time: loading the network, preparing it and the first run (--prepared: weights prepared
+//       by an earlier run are kept in and read from DIR)
 //   neural_run compare a.ppm b.ppm [--margin N] [--diff d.ppm] [--gain G] [--bands N]
 //       prints the largest and the mean absolute difference per channel (R G B), ignoring N pixels at
 //       the edges, and apart the count of wrapped samples (0 against 128 or more, 255 against 127 or
@@ -172,6 +173,8 @@ int Run(int argc, char** argv)
     CRunOptions ro;
     ro.threads = opt.count("--threads") ? std::atoi(opt["--threads"].c_str()) : 0;
     ro.precision = opt.count("--bf16") ? CRunOptions::Precision::BF16 : CRunOptions::Precision::F32;
+    if (opt.count("--prepared"))
+        ro.preparedFolder = opt["--prepared"];
     const int repeat = opt.count("--repeat") ? std::max(1, std::atoi(opt["--repeat"].c_str())) : 1;
 
     CPicture in;

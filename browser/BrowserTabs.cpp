@@ -175,7 +175,7 @@ void CMultipleSelectorBrowser::PaintTabs(QPainter& p)
                 f.chop(1);
             label = f == QStringLiteral("/") ? f : f.mid(f.lastIndexOf(QLatin1Char('/')) + 1);
         }
-        const QRect text = r.adjusted(collection ? 13 : 3, 0, -17, 0);
+        const QRect text = r.adjusted(collection ? 13 : 3, 0, collection ? -2 : -17, 0);
         p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                    p.fontMetrics().elidedText(label, Qt::ElideRight, text.width()));
         if (!collection) {

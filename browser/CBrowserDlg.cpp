@@ -5,6 +5,7 @@
 #include "browser/CMultipleSelectorBrowser.h"
 #include "browser/art/BrowserArt.h"
 #include "controls/CBlackButton.h"
+#include "engine/document/AmpliorDoc.h"
 #include "engine/settings/SettingsStore.h"
 
 #include <QFileInfo>
@@ -28,6 +29,28 @@ DlgTemplate CBrowserDlg::Template()
         {2, K::PushButton, QStringLiteral("Cancel"), QRect(172, 2, 40, 12), DlgItem::Hidden},
     };
     return t;
+}
+
+CBrowserDlg* CBrowserDlg::MakeOverlay(QWidget* host, CAmpliorDoc& doc, std::function<void()> close,
+                                      std::function<void(const QString&)> failed, CSettingsStore* settings,
+                                      const QString& listFolder)
+{
+    auto* panel = new CBrowserDlg(host, settings, listFolder);
+    connect(panel, &CBrowserDlg::closeRequested, panel, [close] {
+        if (close)
+            close();
+    });
+    connect(panel, &CBrowserDlg::openPicture, panel, [panel, close, failed, &doc](const QString& path) {
+        // Hidden at once: the host may delete the panel only once its event loop comes round again, and
+        // loading the picture starts the first preview, which can take a while.
+        panel->hide();
+        if (close)
+            close();
+        doc.OpenPictureList({path});
+        if (doc.sourcePath.isEmpty() && failed)
+            failed(path);
+    });
+    return panel;
 }
 
 CBrowserDlg::CBrowserDlg(QWidget* parent, CSettingsStore* settings, const QString& listFolder)
@@ -65,7 +88,7 @@ void CBrowserDlg::OnInitDialog()
     m_startFolder = Settings().Read(AmpliorKeys::BrowserInit);
     if (auto* close = qobject_cast<CBlackButton*>(FindConverted(kCloseId))) {
         close->setText(QString());
-        close->SetIconList(QPixmap::fromImage(BrowserArt::CloseBox()), 16, qRgb(255, 0, 255));
+        close->SetIconList(QPixmap::fromImage(BrowserArt::CloseBox()), 16, qRgb(255, 0, 255)); // magenta: clear
         close->SetIconIndex(0);
         close->resize(20, 18);
     }

@@ -5,8 +5,10 @@
 #include "controls/CBlackDlg.h"
 
 #include <QTimer>
+#include <functional>
 #include <memory>
 
+class CAmpliorDoc;
 class CMultipleSelectorBrowser;
 class CMultipleSelBrowserPath;
 class CSettingsStore;
@@ -29,6 +31,13 @@ public:
     void OnGridNotify(int code, int index);
     // The template of the panel's controls.
     static DlgTemplate Template();
+
+    // The panel as the main view's overlay: created over `host`, its close box calls `close`; a picture
+    // chosen in it first calls `close` (the view hides the browser), then opens in `doc`, and when the
+    // picture cannot be read `failed` gets its path. `settings` and `listFolder` as in the constructor.
+    static CBrowserDlg* MakeOverlay(QWidget* host, CAmpliorDoc& doc, std::function<void()> close,
+                                    std::function<void(const QString&)> failed, CSettingsStore* settings = nullptr,
+                                    const QString& listFolder = {});
 
 signals:
     // A picture was chosen: the owner hides the browser, then opens the picture as the document.

@@ -9,6 +9,8 @@
 #include "app/frame/ProcessPanel.h"
 #include "app/frame/RightPanel.h"
 #include "app/view/AmpliorView.h"
+#include "app/view/ViewTexts.h"
+#include "browser/CBrowserDlg.h"
 #include "browser/CMultipleSelector.h"
 #include "controls/BlackTheme.h"
 #include "controls/CBlackDoublePanel.h"
@@ -122,6 +124,12 @@ CMainFrame::CMainFrame(CAmpliorDoc& doc, CSettingsStore& store, const QString& p
     m_view = new CAmpliorView(m_doc, this, this);
     setCentralWidget(m_view);
     m_doc.SetHost(m_view);
+    // The image browser covers the view while shown; a picture chosen in it becomes the document.
+    m_view->SetOverlayFactory(CAmpliorView::COverlay::Browser, [this](QWidget* host) -> QWidget* {
+        return CBrowserDlg::MakeOverlay(
+            host, m_doc, [this] { m_view->CloseBrowser(); },
+            [this](const QString& file) { m_view->MessageBox(ViewTexts::LoadFailed(file)); }, &m_store);
+    });
     // 3.-4. Status bar and menu bar; the stored bar state applies to them.
     BuildStatusBar();
     BuildMenus();

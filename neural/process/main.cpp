@@ -11,6 +11,7 @@
 #include "neural/process/ProcessArgs.h"
 #include "neural/process/ProgressEndpoint.h"
 #include "neural/process/WorkFiles.h"
+#include "neural/runtime/dnnl/PreparedCache.h"
 
 #include <atomic>
 #include <csignal>
@@ -145,7 +146,10 @@ int Run(int argc, char* argv[])
     };
     CEnlargeOptions options;
     options.passes = args.passes;
-    CStatus ran = EnlargePicture(*net, picture, options, enlarged, percent, &g_cancel, CRunOptions{});
+    CRunOptions run;
+    // Weights prepared for this processor by an earlier run are read back instead of prepared again.
+    run.preparedFolder = DefaultPreparedFolder();
+    CStatus ran = EnlargePicture(*net, picture, options, enlarged, percent, &g_cancel, run);
     if (g_cancel.load())
         return Fail(kExitInterrupted, "stopped by signal " + std::to_string(int(g_signal)));
     if (!ran)

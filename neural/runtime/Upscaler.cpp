@@ -66,6 +66,7 @@ public:
         omp_set_num_threads(options.threads > 0 ? options.threads : omp_get_num_procs());
         CDnnlOptions dopt;
         dopt.bf16 = options.precision == CRunOptions::Precision::BF16 && CpuHasBf16();
+        dopt.preparedFolder = options.preparedFolder;
 
         // Tiles overlap by `overlap` picture pixels so seams vanish; at the picture's own edges a tile
         // sees `edge` mirrored pixels instead (the convention of these networks' own tools).

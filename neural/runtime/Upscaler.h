@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -55,6 +56,9 @@ struct CRunOptions {
     int threads = 0;                        // 0 = all cores
     std::size_t memoryBudget = 0;           // bytes for activations; 0 = 1 GiB
     Precision precision = Precision::F32;   // BF16 only where the processor has it (else F32 is used)
+    // Where weights prepared for this processor are kept between runs (DefaultPreparedFolder() for the
+    // user's cache); empty: prepared anew by every process.
+    std::filesystem::path preparedFolder;
 };
 
 // done of total units finished; called on the calling thread between layers. Each pass of a tile

@@ -7,6 +7,8 @@
 #include "engine/settings/SettingsStore.h"
 #include "support/BrowserFixtures.h"
 
+#include <QFileInfo>
+#include <QPointer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -138,4 +140,38 @@ TEST_F(BrowserPanel, TreeClicksDriveTheGridAndTheStarAddsAFavourite)
     grid->BrowseTo(m_pics.path(), false);
     QTest::mouseClick(grid, Qt::LeftButton, Qt::NoModifier, GridGeometry::TabRect(0, grid->height()).center() - QPoint(10, 0));
     EXPECT_EQ(grid->CurrentFolder(), m_pics.filePath("inner") + "/");
+}
+
+TEST_F(BrowserPanel, AsTheViewsOverlayAPictureClosesThePanelThenOpensAsTheDocument)
+{
+    QWidget host;
+    host.resize(800, 500);
+    CAmpliorDoc doc;
+    QStringList events;
+    QPointer<CBrowserDlg> panel = CBrowserDlg::MakeOverlay(
+        &host, doc, [&] { events.append(doc.sourcePath.isEmpty() ? "close" : "close after load"); },
+        [&](const QString& path) { events.append("failed " + QFileInfo(path).fileName()); }, m_settings.get(),
+        m_lists.path());
+    ASSERT_TRUE(panel);
+    panel->setGeometry(host.rect());
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    auto* grid = panel->Grid();
+    grid->BrowseTo(m_pics.path(), false);
+    QTest::mouseDClick(grid, Qt::LeftButton, Qt::NoModifier,
+                       GridGeometry::CellRect(3, grid->Cells(), grid->Offset()).center()); // p01.jpg
+    EXPECT_EQ(events, QStringList{"close"});
+    EXPECT_EQ(doc.sourcePath, m_pics.filePath("p01.jpg"));
+    EXPECT_FALSE(panel->isVisible()); // hidden before the picture loads
+    panel->show();
+    // An unreadable picture is reported.
+    ASSERT_TRUE(WriteBytes(m_pics.filePath("p00.jpg"), "broken"));
+    events.clear();
+    QTest::mouseDClick(grid, Qt::LeftButton, Qt::NoModifier,
+                       GridGeometry::CellRect(2, grid->Cells(), grid->Offset()).center());
+    EXPECT_EQ(events, (QStringList{"close after load", "failed p00.jpg"}));
+    // The close box asks the host to close the panel.
+    events.clear();
+    emit panel->closeRequested();
+    EXPECT_EQ(events.size(), 1);
 }

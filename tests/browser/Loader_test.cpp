@@ -4,6 +4,7 @@
 #include "browser/loader/ThumbnailLoader.h"
 #include "browser/loader/ThumbnailRing.h"
 #include "support/BrowserFixtures.h"
+#include "tests/imaging/support/DngWriter.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -172,4 +173,23 @@ TEST(BrowserLoader, StopsWithinItsLimitsWhileASlowDecodeRuns)
     // It starts again after a stop.
     ASSERT_TRUE(loader.Start());
     EXPECT_TRUE(loader.Stop());
+}
+
+TEST(BrowserLoader, CameraRawFilesGiveTheirEmbeddedPreviewOrTheCard)
+{
+    QTemporaryDir tmp;
+    ASSERT_TRUE(MakePicture(tmp.filePath("preview.jpg"), 320, 240, 30, 60, 220));
+    const QByteArray jpeg = ReadAll(tmp.filePath("preview.jpg"));
+    const std::vector<uint8_t> bytes(jpeg.begin(), jpeg.end());
+    ASSERT_TRUE(dng_fixture::WriteDng(tmp.filePath("with.dng").toStdString(), 1, bytes, 320, 240));
+    ASSERT_TRUE(dng_fixture::WriteDng(tmp.filePath("bare.NEF").toStdString(), 1, {}, 0, 0));
+    const QSize box(140, 92);
+    const auto with = ThumbnailDecode::Decode(tmp.filePath("with.dng"), box);
+    EXPECT_FALSE(with.corrupted);
+    EXPECT_EQ(with.image.size(), QSize(122, 92));
+    const QColor c = with.image.pixelColor(60, 45);
+    EXPECT_NEAR(c.blue(), 220, 8);
+    EXPECT_NEAR(c.red(), 30, 8);
+    // Without an embedded preview a RAW file is not decoded in full for a thumbnail: it gets the card.
+    EXPECT_TRUE(ThumbnailDecode::Decode(tmp.filePath("bare.NEF"), box).corrupted);
 }

@@ -1,5 +1,7 @@
 #include "neural/runtime/dnnl/DnnlNet.h"
 
+#include "neural/runtime/dnnl/PreparedCache.h"
+
 #include "neural/runtime/Shapes.h"
 #include "neural/runtime/Upscaler.h"
 #include "neural/runtime/reference/RefOps.h"
@@ -217,12 +219,34 @@ struct CDnnlNet::CImpl {
         return m;
     }
 
+    // With a prepared-weights folder, weights prepared by an earlier run are copied instead of converted,
+    // and what had to be converted is kept for the next run.
     void ConvertConstants()
     {
+        std::unique_ptr<CPreparedCache> cache;
+        std::vector<uint64_t> keys(pending.size());
+        std::vector<char> hit(pending.size(), 0);
+        if (!opt.preparedFolder.empty()) {
+            uint64_t network = 0;
+            for (std::size_t i = 0; i < pending.size(); ++i) {
+                const uint64_t source = Checksum64(pending[i].data.data(), pending[i].data.size() * sizeof(float));
+                const dnnl_memory_desc_t& target = pending[i].to.get_desc().data;
+                keys[i] = Checksum64(&target, sizeof target, source);
+                network = Checksum64(&source, sizeof source, network);
+            }
+            cache = std::make_unique<CPreparedCache>(opt.preparedFolder, network, opt.bf16);
+        }
         std::vector<std::string> errors(pending.size());
 #pragma omp parallel for schedule(dynamic, 1)
         for (std::size_t i = 0; i < pending.size(); ++i) {
             try {
+                const std::size_t bytes = pending[i].to.get_desc().get_size();
+                if (const std::vector<char>* kept = cache ? cache->Find(keys[i]) : nullptr;
+                    kept && kept->size() == bytes) {
+                    std::memcpy(pending[i].to.get_data_handle(), kept->data(), bytes);
+                    hit[i] = 1;
+                    continue;
+                }
                 stream local(eng);
                 memory user(pending[i].from, eng, pending[i].data.data());
                 reorder(user, pending[i].to).execute(local, user, pending[i].to);
@@ -231,10 +255,18 @@ struct CDnnlNet::CImpl {
                 errors[i] = e.what();
             }
         }
-        pending.clear();
         for (const std::string& e : errors)
             if (!e.empty())
                 throw CBuildError("cannot convert weights: " + e);
+        if (cache) {
+            for (std::size_t i = 0; i < pending.size(); ++i)
+                if (!hit[i]) {
+                    const char* p = static_cast<const char*>(pending[i].to.get_data_handle());
+                    cache->Add(keys[i], std::vector<char>(p, p + pending[i].to.get_desc().get_size()));
+                }
+            cache->Save();   // a cache that cannot be written only costs the next start its time
+        }
+        pending.clear();
     }
 
     void Consume(int blob) { --readersLeft[blob]; }

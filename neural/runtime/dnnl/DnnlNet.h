@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -18,6 +19,8 @@ struct CDnnlOptions {
     bool bf16 = false;      // bf16 activations and weights in convolutions (f32 accumulation)
     bool winograd = true;   // Winograd for 3x3 stride-1 f32 convolutions where oneDNN has it
     bool fuse = true;       // fuse activations and residual sums into convolutions
+    // Folder of prepared weights kept between runs (see PreparedCache.h); empty: prepare them every time.
+    std::filesystem::path preparedFolder;
 };
 
 // True when a convolution output side suits oneDNN's Winograd kernel (see DnnlNet.cpp); the tiling

@@ -1,0 +1,50 @@
+#pragma once
+// Weights as a prepared network holds them (oneDNN's layouts, Winograd transforms done), kept between
+// runs in one file per network in the user's cache folder. Preparing them is most of a network's
+// start-up (esrgan-thick: 152 Winograd transforms); reading them back is a copy.
+//
+// A file belongs to one network (a checksum of its weights), one instruction set, one oneDNN version
+// and one precision, all part of its name and checked again in its header. Every entry is found by the
+// checksum of its source weights and the exact layout it was prepared for. The file is untrusted input:
+// sizes and counts are checked before anything is allocated, a checksum covers the whole file, and a
+// damaged or foreign file is ignored and written anew.
+#include "imaging/Status.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+// A fast 64-bit checksum of bytes (not cryptographic: it tells apart, it does not protect).
+uint64_t Checksum64(const void* data, std::size_t bytes, uint64_t seed = 0);
+
+// The user's folder for prepared networks: $XDG_CACHE_HOME/amplior/prepared (~/.cache when unset).
+// Empty when there is no home folder.
+std::filesystem::path DefaultPreparedFolder();
+
+class CPreparedCache {
+public:
+    // Reads the file of the network (`checksum`) at `bf16` precision from `folder`, if present and sound.
+    CPreparedCache(std::filesystem::path folder, uint64_t networkChecksum, bool bf16);
+
+    // The prepared bytes of an entry, or null.
+    const std::vector<char>* Find(uint64_t key) const;
+    void Add(uint64_t key, std::vector<char> bytes);
+    // Writes the file (under a temporary name, then renamed) when entries were added.
+    CStatus Save() const;
+
+    std::filesystem::path path() const { return m_path; }
+    bool loaded() const { return m_loaded; }   // a sound file was read
+    std::size_t bytes() const { return m_bytes; }
+
+    static constexpr std::size_t kMaxFileBytes = std::size_t(2) << 30;
+
+private:
+    std::filesystem::path m_path;
+    std::string m_header;
+    std::map<uint64_t, std::vector<char>> m_entries;
+    std::size_t m_bytes = 0;
+    bool m_loaded = false, m_dirty = false;
+};

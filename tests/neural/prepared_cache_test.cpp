@@ -1,0 +1,122 @@
+// Prepared weights kept between runs: the file reads back what was written, damaged or foreign files
+// are ignored (and written anew), and a network built from kept weights computes what a fresh one does.
+#include "neural/runtime/dnnl/DnnlNet.h"
+#include "neural/runtime/dnnl/PreparedCache.h"
+#include "neural/runtime/NcnnLoader.h"
+#include "tests/neural/support/NeuralTestUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<char> Bytes(const std::string& s) { return {s.begin(), s.end()}; }
+
+std::string ReadAll(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void WriteAll(const fs::path& p, const std::string& s) { std::ofstream(p, std::ios::binary | std::ios::trunc) << s; }
+
+} // namespace
+
+TEST(NeuralPreparedCache, ReadsBackWhatWasWrittenAndIgnoresDamage)
+{
+    const fs::path dir = ntest::TempDir();
+    {
+        CPreparedCache c(dir, 42, false);
+        EXPECT_FALSE(c.loaded());
+        c.Add(1, Bytes("alpha"));
+        c.Add(7, Bytes(std::string(1000, 'x')));
+        ASSERT_TRUE(c.Save().ok());
+    }
+    CPreparedCache back(dir, 42, false);
+    ASSERT_TRUE(back.loaded());
+    ASSERT_NE(back.Find(1), nullptr);
+    EXPECT_EQ(*back.Find(1), Bytes("alpha"));
+    EXPECT_EQ(back.Find(7)->size(), 1000u);
+    EXPECT_EQ(back.Find(2), nullptr);
+    // Another network or another precision has a file of its own.
+    EXPECT_FALSE(CPreparedCache(dir, 43, false).loaded());
+    EXPECT_FALSE(CPreparedCache(dir, 42, true).loaded());
+
+    const fs::path file = back.path();
+    const std::string good = ReadAll(file);
+    struct Case { const char* what; std::string bytes; };
+    std::string flipped = good;
+    flipped[good.size() / 2] ^= 1;
+    std::string hugeCount = good;   // the entry count just after the header, made enormous
+    // From the end: the checksum, the two entries (key and length before each) and the count itself.
+    const std::size_t countAt = good.size() - 8 - (16 + 1000) - (16 + 5) - 8;
+    for (int k = 0; k < 8; ++k)
+        hugeCount[countAt + k] = (char)0xff;
+    const Case cases[] = {
+        {"one bit flipped", flipped},
+        {"cut short", good.substr(0, good.size() - 9)},
+        {"only a header", good.substr(0, 12)},
+        {"empty", ""},
+        {"a count of 2^64 - 1 (checksum made to match)", hugeCount},
+    };
+    for (const Case& c : cases) {
+        std::string bytes = c.bytes;
+        if (bytes.size() >= 16 && bytes != flipped) {
+            // Re-seal so that only the content, not the checksum, is wrong.
+            const uint64_t sum = Checksum64(bytes.data(), bytes.size() - 8);
+            std::memcpy(bytes.data() + bytes.size() - 8, &sum, 8);
+        }
+        WriteAll(file, bytes);
+        EXPECT_FALSE(CPreparedCache(dir, 42, false).loaded()) << c.what;
+    }
+    fs::remove_all(dir);
+}
+
+TEST(NeuralPreparedCache, NetworkFromKeptWeightsComputesTheSame)
+{
+    if (!ntest::HaveModel("realesr-animevideov3-x4.param"))
+        GTEST_SKIP() << "realesr-animevideov3-x4 not installed; run scripts/fetch-models.sh";
+    CNetwork net;
+    const std::string d = ntest::ModelsDir() + "/realesr-animevideov3-x4.";
+    ASSERT_TRUE(LoadNcnn(d + "param", d + "bin", net).ok());
+    const fs::path dir = ntest::TempDir();
+    const CTensor in = ntest::RandomTensor({3, 20, 24}, 3);
+    auto run = [&](const fs::path& folder) {
+        CDnnlOptions opt;
+        opt.preparedFolder = folder;
+        std::unique_ptr<CDnnlNet> plan;
+        CTensor out;
+        EXPECT_TRUE(CDnnlNet::Build(net, in.shape, opt, plan).ok());
+        EXPECT_TRUE(plan->Run(in, out, nullptr).ok());
+        return out;
+    };
+    auto files = [&] {
+        std::vector<fs::path> v;
+        for (const auto& e : fs::directory_iterator(dir))
+            v.push_back(e.path());
+        return v;
+    };
+    const CTensor fresh = run({});
+    const CTensor first = run(dir);   // prepares and keeps
+    ASSERT_EQ(files().size(), 1u);
+    const fs::path file = files()[0];
+    const auto written = fs::last_write_time(file);
+    const CTensor kept = run(dir);    // reads back, nothing new to keep
+    EXPECT_EQ(fs::last_write_time(file), written);
+    EXPECT_EQ(ntest::MaxDiff(fresh, first), 0.0f);
+    EXPECT_EQ(ntest::MaxDiff(fresh, kept), 0.0f);
+
+    // A damaged file is ignored, the weights prepared again and the file written anew.
+    std::string bytes = ReadAll(file);
+    bytes[bytes.size() / 3] ^= 0x55;
+    WriteAll(file, bytes);
+    EXPECT_EQ(ntest::MaxDiff(fresh, run(dir)), 0.0f);
+    EXPECT_NE(ReadAll(file), bytes);
+    EXPECT_EQ(ntest::MaxDiff(fresh, run(dir)), 0.0f);
+    fs::remove_all(dir);
+}
