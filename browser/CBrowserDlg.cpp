@@ -40,7 +40,10 @@ CBrowserDlg* CBrowserDlg::MakeOverlay(QWidget* host, CAmpliorDoc& doc, std::func
         if (close)
             close();
     });
-    connect(panel, &CBrowserDlg::openPicture, panel, [close, failed, &doc](const QString& path) {
+    connect(panel, &CBrowserDlg::openPicture, panel, [panel, close, failed, &doc](const QString& path) {
+        // Hidden at once: the host may delete the panel only once its event loop comes round again, and
+        // loading the picture starts the first preview, which can take a while.
+        panel->hide();
         if (close)
             close();
         doc.OpenPictureList({path});

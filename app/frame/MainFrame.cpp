@@ -9,6 +9,8 @@
 #include "app/frame/ProcessPanel.h"
 #include "app/frame/RightPanel.h"
 #include "app/view/AmpliorView.h"
+#include "app/view/ViewTexts.h"
+#include "browser/CBrowserDlg.h"
 #include "browser/CMultipleSelector.h"
 #include "controls/BlackTheme.h"
 #include "controls/CBlackDoublePanel.h"
@@ -122,6 +124,12 @@ CMainFrame::CMainFrame(CAmpliorDoc& doc, CSettingsStore& store, const QString& p
     m_view = new CAmpliorView(m_doc, this, this);
     setCentralWidget(m_view);
     m_doc.SetHost(m_view);
+    // The image browser covers the view while shown; a picture chosen in it becomes the document.
+    m_view->SetOverlayFactory(CAmpliorView::COverlay::Browser, [this](QWidget* host) -> QWidget* {
+        return CBrowserDlg::MakeOverlay(
+            host, m_doc, [this] { m_view->CloseBrowser(); },
+            [this](const QString& file) { m_view->MessageBox(ViewTexts::LoadFailed(file)); }, &m_store);
+    });
     // 3.-4. Status bar and menu bar; the stored bar state applies to them.
     BuildStatusBar();
     BuildMenus();
@@ -644,14 +652,9 @@ void CMainFrame::showEvent(QShowEvent* event)
 void CMainFrame::paintEvent(QPaintEvent* event)
 {
     QMainWindow::paintEvent(event);
-}
-
-bool CMainFrame::event(QEvent* event)
-{
-    const bool handled = QMainWindow::event(event);
-    if (event->type() == QEvent::UpdateRequest && !m_firstPaintSeen && isVisible()) {
-        m_firstPaintSeen = true;
-        emit firstPaint();
-    }
-    return handled;
+    if (m_firstPaintSeen)
+        return;
+    m_firstPaintSeen = true;
+    // The children paint in the same pass; the signal follows once the pass has been flushed.
+    QTimer::singleShot(0, this, &CMainFrame::firstPaint);
 }

@@ -73,6 +73,7 @@ wait_for 120 test -f "$tmp/prev_x.tmp" || fail "no preview"
 sleep 1
 [ -n "$shots" ] && import -window root "$shots/e2e-preview.png"
 
+[ -e "$input/output.png" ] && fail "output.png exists before Process was pressed"
 # The red Process button lies at the bottom of the left pane, above the status bar.
 eval "$(xdotool getwindowgeometry --shell "$window")"
 button_x=$((X + ${AMPLIOR_E2E_BUTTON_X:-110}))

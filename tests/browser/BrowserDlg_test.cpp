@@ -162,6 +162,8 @@ TEST_F(BrowserPanel, AsTheViewsOverlayAPictureClosesThePanelThenOpensAsTheDocume
                        GridGeometry::CellRect(3, grid->Cells(), grid->Offset()).center()); // p01.jpg
     EXPECT_EQ(events, QStringList{"close"});
     EXPECT_EQ(doc.sourcePath, m_pics.filePath("p01.jpg"));
+    EXPECT_FALSE(panel->isVisible()); // hidden before the picture loads
+    panel->show();
     // An unreadable picture is reported.
     ASSERT_TRUE(WriteBytes(m_pics.filePath("p00.jpg"), "broken"));
     events.clear();
