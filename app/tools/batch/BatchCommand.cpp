@@ -70,14 +70,15 @@ public:
         : m_state(state), m_host(host), m_inner(state, host, doc, preview), m_failures(failures), m_total(total)
     {
     }
-    bool LoadItem(const QString& path) override
+    CStatus LoadItem(const QString& path) override
     {
         m_path = path;
         m_host.collected.clear();
         m_host.collecting = true;
-        m_loaded = m_inner.LoadItem(path);
+        CStatus loaded = m_inner.LoadItem(path);
+        m_loaded = loaded.ok();
         m_host.collecting = false;
-        return m_loaded;
+        return loaded;
     }
     void PrepareItem() override { m_inner.PrepareItem(); }
     bool RunFull() override
