@@ -79,8 +79,6 @@ bool CAmpliorView::IsCommandEnabled(int command) const
     switch (command) {
     case kShowBrowser:
         return m_factories[int(COverlay::Browser)] && JobControl::IsEnabled(command, m_state);
-    case kTestGpu:
-        return false; // no GPU test window yet
     case kFindFirstError:
     case kFindThisObject:
         return false;
@@ -88,6 +86,7 @@ bool CAmpliorView::IsCommandEnabled(int command) const
     case kAbort:
     case kLoadImage:
     case kOpen:
+    case kTestGpu:
     case kBatchProcess:
         return JobControl::IsEnabled(command, m_state);
     default:

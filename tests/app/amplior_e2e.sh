@@ -49,6 +49,9 @@ wait_for() {
 # A home of its own: settings, working folder and the endpoint never meet another run.
 export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_RUNTIME_DIR=$work/runtime
 mkdir -p "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
+# The device test a first start opens by itself would cover the window: mark it as offered already.
+mkdir -p "$XDG_CONFIG_HOME/Orrindale"
+printf '[Settings]\nFirsttest=1\n' >"$XDG_CONFIG_HOME/Orrindale/Vantorel.conf"
 chmod 700 "$XDG_RUNTIME_DIR"
 input=$HOME/Documents/RerudUruvi/input
 tmp=$HOME/Documents/RerudUruvi/tmp
