@@ -46,9 +46,6 @@ void CPreviewWnd::paintEvent(QPaintEvent*)
     if (!m_shown.isNull())
         p.drawImage((width() - m_shown.width()) / 2, (height() - m_shown.height()) / 2, m_shown);
     PaintHelpers::Outline(p, rect(), qRgb(16, 16, 16));
-    // A modal window opening over the pane takes the pointer without a leave: check where it is.
-    if (m_hovered && !rect().contains(mapFromGlobal(QCursor::pos())))
-        m_hovered = false;
     if (m_hovered)
         PaintHelpers::Outline(p, rect(), qRgb(178, 115, 117));
     else if (m_pressed)
@@ -58,12 +55,27 @@ void CPreviewWnd::paintEvent(QPaintEvent*)
 void CPreviewWnd::enterEvent(QEnterEvent* event)
 {
     m_hovered = true;
+    m_hoverCheck.start(100, this);
     update();
     QWidget::enterEvent(event);
 }
 
+void CPreviewWnd::timerEvent(QTimerEvent* event)
+{
+    if (event->timerId() != m_hoverCheck.timerId()) {
+        QWidget::timerEvent(event);
+        return;
+    }
+    if (!rect().contains(mapFromGlobal(QCursor::pos())) || !isVisible()) {
+        m_hoverCheck.stop();
+        m_hovered = false;
+        update();
+    }
+}
+
 void CPreviewWnd::leaveEvent(QEvent* event)
 {
+    m_hoverCheck.stop();
     m_hovered = false;
     update();
     QWidget::leaveEvent(event);

@@ -2,6 +2,7 @@
 // The picture pane of the left panel: the loaded picture fitted into the pane (also when it is smaller)
 // with the two-pass bilinear resampler, centred on RGB(16,16,16), with a coloured frame while the
 // pointer is over it or the left button is held on it. Files dropped on it are ignored.
+#include <QBasicTimer>
 #include <QImage>
 #include <QWidget>
 #include <cstdint>
@@ -29,10 +30,12 @@ protected:
     void mouseReleaseEvent(QMouseEvent*) override;
     void dragEnterEvent(QDragEnterEvent*) override;
     void dropEvent(QDropEvent*) override;
+    void timerEvent(QTimerEvent*) override;
 
 private:
     QImage m_shown;
     QSize m_area;
     bool m_hovered = false;
     bool m_pressed = false;
+    QBasicTimer m_hoverCheck;  // the pointer can leave without a leave event (a pop-up took it)
 };

@@ -299,3 +299,32 @@ TEST_F(AppMainFrame, HomePageIsTheInstalledReadme)
     EXPECT_TRUE(file.readAll().contains("Amplior"));
     EXPECT_TRUE(CMainFrame::HomePagePath(dir.path()).isEmpty());
 }
+
+TEST_F(AppMainFrame, SaveAsksForANameOnlyWithAResultAndNewResetsTheTitle)
+{
+    QString proposed;
+    int asked = 0;
+    const QString target = dir.filePath(QStringLiteral("saved.png"));
+    frame->SetSaveAsker([&](QWidget*, CSettingsStore&, const QString& name) {
+        ++asked;
+        proposed = name;
+        return target;
+    });
+    frame->Action(Commands::kSave)->trigger();  // no result yet: nothing happens
+    EXPECT_EQ(asked, 0);
+    ASSERT_EQ(doc.result.Create(4, 4, 24), 0u);
+    std::fill(doc.result.Pixels(), doc.result.Pixels() + doc.result.BufferBytes(), uint8_t(200));
+    frame->Action(Commands::kSave)->trigger();
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(proposed.endsWith(QStringLiteral("_DS")));  // "Untitled.jpg" less its extension, plus "_DS"
+    CISImageEx written;
+    ASSERT_EQ(written.Load(target.toStdString()), 0u);
+    EXPECT_EQ(written.Width, 4u);
+
+    doc.title = QStringLiteral("picture.png");
+    frame->UpdateCommandStates();
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("picture.png - Clarivo Studio"));
+    frame->Action(Commands::kNew)->trigger();
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("Untitled - Clarivo Studio"));
+    EXPECT_TRUE(doc.path.isEmpty());
+}
