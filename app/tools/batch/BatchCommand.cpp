@@ -7,6 +7,13 @@
 
 namespace {
 
+CBatchReport Refused()
+{
+    CBatchReport report;
+    report.end = CBatchEnd::Refused;
+    return report;
+}
+
 // Lines of the failure message; more failures are counted in one last line.
 constexpr int kMaxListedFailures = 20;
 
@@ -70,14 +77,15 @@ public:
         : m_state(state), m_host(host), m_inner(state, host, doc, preview), m_failures(failures), m_total(total)
     {
     }
-    bool LoadItem(const QString& path) override
+    CStatus LoadItem(const QString& path) override
     {
         m_path = path;
         m_host.collected.clear();
         m_host.collecting = true;
-        m_loaded = m_inner.LoadItem(path);
+        CStatus loaded = m_inner.LoadItem(path);
+        m_loaded = loaded.ok();
         m_host.collecting = false;
-        return m_loaded;
+        return loaded;
     }
     void PrepareItem() override { m_inner.PrepareItem(); }
     bool RunFull() override
@@ -133,7 +141,7 @@ CBatchReport CBatchCommand::Finish(const CBatchDlg& dialog)
     m_list = dialog.FileList();
     if (!dialog.Started()) {
         m_state.batchIndex = 0;
-        return {CBatchEnd::Refused, 0, 0, 0};
+        return Refused();
     }
     return Run();
 }
@@ -141,7 +149,7 @@ CBatchReport CBatchCommand::Finish(const CBatchDlg& dialog)
 CBatchReport CBatchCommand::Run()
 {
     if (CBatchRunner::Running())
-        return {CBatchEnd::Refused, 0, 0, 0};
+        return Refused();
     m_failures.clear();
     CCollectingHost host(m_host);
     CCollectingSteps steps(m_state, host, m_doc, m_preview, m_failures, int(m_list.size()));
