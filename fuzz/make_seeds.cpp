@@ -67,5 +67,66 @@ int main(int argc, char** argv)
     list += std::string(512, 'x');
     std::ofstream(root / "lists" / "fav", std::ios::binary) << list;
     std::ofstream(root / "lists" / "ansi", std::ios::binary) << std::string{1, 0, 0, 0, 3, 'C', ':', '\\'};
+    // Networks: two parts behind a 2-byte length (see NeuralFuzzInput.h). A 3->16->3 convolution
+    // network in ncnn form (tagged f32 weights) and a TensorFlow.js one with a concatenation, a
+    // residual product and sum, and a pixel shuffle.
+    auto twoParts = [](const std::string& a, const std::string& b) {
+        std::string s = {char(a.size() & 0xff), char(a.size() >> 8)};
+        return s + a + b;
+    };
+    auto floats = [](size_t n) {
+        std::string s;
+        for (size_t i = 0; i < n; ++i) {
+            const float v = float(i % 7) * 0.01f - 0.03f;
+            s.append(reinterpret_cast<const char*>(&v), 4);
+        }
+        return s;
+    };
+    std::filesystem::create_directories(root / "ncnn");
+    const std::string param = "7767517\n4 4\nInput in 0 1 data\n"
+                              "Convolution c1 1 1 data a 0=16 1=3 4=1 5=1 6=432 9=1\n"
+                              "Convolution c2 1 1 a b 0=48 1=3 4=1 5=1 6=6912\n"
+                              "PixelShuffle ps 1 1 b out 0=4\n";
+    std::ofstream(root / "ncnn" / "conv", std::ios::binary)
+        << twoParts(param, std::string(4, '\0') + floats(432) + floats(16) + std::string(4, '\0') + floats(6912) + floats(48));
+    std::filesystem::create_directories(root / "tfjs");
+    const std::string conv = R"({"class_name":"Conv2D","name":"%N","inbound_nodes":[[["%I",0,0,{}]]],)"
+                             R"("config":{"filters":%F,"kernel_size":[3,3],"strides":[1,1],"padding":"same","activation":"%A"}})";
+    auto layer = [&](std::string n, std::string i, int f, std::string a) {
+        std::string t = conv;
+        t.replace(t.find("%N"), 2, n);
+        t.replace(t.find("%I"), 2, i);
+        t.replace(t.find("%F"), 2, std::to_string(f));
+        t.replace(t.find("%A"), 2, a);
+        return t;
+    };
+    auto weights = [](std::string n, int ic, int oc) {
+        return R"({"name":")" + n + R"(/kernel","shape":[3,3,)" + std::to_string(ic) + "," + std::to_string(oc) +
+               R"(],"dtype":"float32"},{"name":")" + n + R"(/bias","shape":[)" + std::to_string(oc) + R"(],"dtype":"float32"})";
+    };
+    const std::string model =
+        R"({"format":"layers-model","modelTopology":{"model_config":{"class_name":"Model","config":{"layers":[)"
+        R"({"class_name":"InputLayer","name":"in","inbound_nodes":[],"config":{"batch_input_shape":[null,null,null,3]}},)" +
+        layer("a", "in", 16, "linear") + "," + layer("b", "a", 16, "relu") + "," +
+        R"({"class_name":"Concatenate","name":"cat","inbound_nodes":[[["a",0,0,{}],["b",0,0,{}]]],"config":{"axis":-1}},)" +
+        layer("c", "cat", 16, "linear") + "," +
+        R"({"class_name":"MultiplyBeta","name":"beta","inbound_nodes":[[["c",0,0,{}]]],"config":{}},)"
+        R"({"class_name":"Add","name":"sum","inbound_nodes":[[["a",0,0,{}],["beta",0,0,{}]]],"config":{}},)" +
+        layer("d", "sum", 48, "linear") + "," +
+        R"({"class_name":"PixelShuffle4x","name":"ps","inbound_nodes":[[["d",0,0,{}]]],"config":{}}],)"
+        R"("input_layers":[["in",0,0]],"output_layers":[["ps",0,0]]}}},"weightsManifest":[{"paths":["w.bin"],"weights":[)" +
+        weights("a", 3, 16) + "," + weights("b", 16, 16) + "," + weights("c", 32, 16) + "," + weights("d", 16, 48) + "]}]}";
+    const size_t count = 9 * 3 * 16 + 16 + 9 * 16 * 16 + 16 + 9 * 32 * 16 + 16 + 9 * 16 * 48 + 48;
+    std::ofstream(root / "tfjs" / "dense", std::ios::binary) << twoParts(model, floats(count));
+    // Raw pixel files: 3 x 2 pixels of three channels, and one of four.
+    std::filesystem::create_directories(root / "rawpixels");
+    auto raw = [](int w, int h, int c) {
+        std::string s;
+        for (int v : {w, h, c})
+            s.append(reinterpret_cast<const char*>(&v), 4);
+        return s + std::string(size_t(w) * h * c, char(100));
+    };
+    std::ofstream(root / "rawpixels" / "rgb", std::ios::binary) << raw(3, 2, 3);
+    std::ofstream(root / "rawpixels" / "rgba", std::ios::binary) << raw(2, 2, 4);
     return 0;
 }

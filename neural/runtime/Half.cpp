@@ -1,5 +1,6 @@
 #include "neural/runtime/Half.h"
 
+#include <cpuid.h>
 #include <immintrin.h>
 
 #include <cstring>
@@ -52,7 +53,11 @@ __attribute__((target("avx,f16c"))) void RowF16c(const uint8_t* in, std::size_t 
 
 void HalfToFloatRow(const uint8_t* in, std::size_t n, float* out)
 {
-    static const bool f16c = __builtin_cpu_supports("f16c") && __builtin_cpu_supports("avx");
+    // CPUID leaf 1: ECX bit 29 is F16C, bit 28 AVX (asked directly: not every compiler knows "f16c").
+    static const bool f16c = [] {
+        unsigned a = 0, b = 0, c = 0, d = 0;
+        return __get_cpuid(1, &a, &b, &c, &d) && (c >> 29 & 1) && (c >> 28 & 1);
+    }();
     if (f16c)
         RowF16c(in, n, out);
     else

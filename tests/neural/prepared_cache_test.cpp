@@ -39,10 +39,13 @@ TEST(NeuralPreparedCache, ReadsBackWhatWasWrittenAndIgnoresDamage)
     }
     CPreparedCache back(dir, 42, false);
     ASSERT_TRUE(back.loaded());
-    ASSERT_NE(back.Find(1), nullptr);
-    EXPECT_EQ(*back.Find(1), Bytes("alpha"));
-    EXPECT_EQ(back.Find(7)->size(), 1000u);
-    EXPECT_EQ(back.Find(2), nullptr);
+    std::size_t n = 0;
+    const char* p = back.Find(1, n);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(std::vector<char>(p, p + n), Bytes("alpha"));
+    ASSERT_NE(back.Find(7, n), nullptr);
+    EXPECT_EQ(n, 1000u);
+    EXPECT_EQ(back.Find(2, n), nullptr);
     // Another network or another precision has a file of its own.
     EXPECT_FALSE(CPreparedCache(dir, 43, false).loaded());
     EXPECT_FALSE(CPreparedCache(dir, 42, true).loaded());

@@ -7,6 +7,8 @@
 //       runs the network on in.raw mirrored by PAD pixels about its edge pixels (as our tiler feeds a
 //       picture's edges), crops the enlarged border off, and compares with ours.raw. Exit 0 when the
 //       largest difference and the share of differing values are within the limits, 1 otherwise.
+//   node tfjs_oracle.js run model.json thick|medium PAD in.raw
+//       only runs the network the same way (for timing the whole process against ours)
 //
 // Feeding follows the networks' own front end: "thick" takes pixels / 255 and gives values that are
 // clipped to 0..1 and times 255; "medium" takes and gives 0..255. TensorFlow.js is looked up in
@@ -97,9 +99,9 @@ async function check(args) {
   const weightData = all.buffer.slice(all.byteOffset, all.byteOffset + all.length);
   const model = await tf.loadLayersModel({ load: async () => ({ modelTopology: doc.modelTopology, weightSpecs, weightData }) });
 
-  const pic = readRaw(inFile), ours = readRaw(oursFile);
+  const pic = readRaw(inFile), ours = oursFile ? readRaw(oursFile) : null;
   const W = pic.w + 2 * pad, H = pic.h + 2 * pad, S = 4;
-  if (ours.w !== pic.w * S || ours.h !== pic.h * S) throw new Error(`our result is ${ours.w}x${ours.h}, not ${pic.w * S}x${pic.h * S}`);
+  if (ours && (ours.w !== pic.w * S || ours.h !== pic.h * S)) throw new Error(`our result is ${ours.w}x${ours.h}, not ${pic.w * S}x${pic.h * S}`);
   const scaleIn = kind === 'thick' ? 1 / 255 : 1;
   const input = new Float32Array(W * H * 3);
   for (let y = 0; y < H; ++y)
@@ -109,6 +111,7 @@ async function check(args) {
     }
   const out = tf.tidy(() => model.predict(tf.tensor4d(input, [1, H, W, 3])));
   const data = await out.data();
+  if (!ours) return 0;
   const scaleOut = kind === 'thick' ? 255 : 1;
   let max = 0, differing = 0, sum = 0;
   const n = ours.w * ours.h * 3;
@@ -136,6 +139,7 @@ async function main() {
     return 0;
   }
   if (cmd === 'check') return check(args);
+  if (cmd === 'run') return check(args.slice(0, 4));
   throw new Error('usage: tfjs_oracle.js make W H SEED in.raw | check model.json thick|medium PAD in.raw ours.raw');
 }
 

@@ -241,9 +241,9 @@ struct CDnnlNet::CImpl {
         for (std::size_t i = 0; i < pending.size(); ++i) {
             try {
                 const std::size_t bytes = pending[i].to.get_desc().get_size();
-                if (const std::vector<char>* kept = cache ? cache->Find(keys[i]) : nullptr;
-                    kept && kept->size() == bytes) {
-                    std::memcpy(pending[i].to.get_data_handle(), kept->data(), bytes);
+                std::size_t keptBytes = 0;
+                if (const char* kept = cache ? cache->Find(keys[i], keptBytes) : nullptr; kept && keptBytes == bytes) {
+                    std::memcpy(pending[i].to.get_data_handle(), kept, bytes);
                     hit[i] = 1;
                     continue;
                 }

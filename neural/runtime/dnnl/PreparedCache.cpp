@@ -122,29 +122,36 @@ CPreparedCache::CPreparedCache(fs::path folder, uint64_t networkChecksum, bool b
     uint64_t count = 0;
     if (!r.Take(header.data(), headerLen) || header != m_header || !r.Take(&count, 8) || count > kMaxEntries)
         return;
-    std::map<uint64_t, std::vector<char>> entries;
+    std::map<uint64_t, std::pair<std::size_t, std::size_t>> entries;
     std::size_t total = 0;
     for (uint64_t i = 0; i < count; ++i) {
         uint64_t key = 0, len = 0;
         if (!r.Take(&key, 8) || !r.Take(&len, 8) || len > r.end - r.at)
             return;
-        std::vector<char> bytes(len);
-        if (!r.Take(bytes.data(), len))
-            return;
+        entries[key] = {r.at, (std::size_t)len};
+        r.at += len;
         total += len;
-        entries[key] = std::move(bytes);
     }
     if (r.at != r.end)
         return;
-    m_entries = std::move(entries);
+    m_file = std::move(b);
+    m_read = std::move(entries);
     m_bytes = total;
     m_loaded = true;
 }
 
-const std::vector<char>* CPreparedCache::Find(uint64_t key) const
+const char* CPreparedCache::Find(uint64_t key, std::size_t& bytes) const
 {
-    auto it = m_entries.find(key);
-    return it == m_entries.end() ? nullptr : &it->second;
+    if (auto it = m_added.find(key); it != m_added.end()) {
+        bytes = it->second.size();
+        return it->second.data();
+    }
+    if (auto it = m_read.find(key); it != m_read.end()) {
+        bytes = it->second.second;
+        return m_file.data() + it->second.first;
+    }
+    bytes = 0;
+    return nullptr;
 }
 
 void CPreparedCache::Add(uint64_t key, std::vector<char> bytes)
@@ -152,11 +159,14 @@ void CPreparedCache::Add(uint64_t key, std::vector<char> bytes)
     if (m_path.empty())
         return;
     if (m_bytes + bytes.size() > kMaxKeptBytes) {
-        m_entries.clear();
+        m_read.clear();
+        m_file = {};
+        m_added.clear();
         m_bytes = 0;
     }
     m_bytes += bytes.size();
-    m_entries[key] = std::move(bytes);
+    m_read.erase(key);
+    m_added[key] = std::move(bytes);
     m_dirty = true;
 }
 
@@ -172,9 +182,15 @@ CStatus CPreparedCache::Save() const
     const uint32_t headerLen = (uint32_t)m_header.size();
     put(&headerLen, 4);
     put(m_header.data(), m_header.size());
-    const uint64_t count = m_entries.size();
+    const uint64_t count = m_read.size() + m_added.size();
     put(&count, 8);
-    for (const auto& [key, bytes] : m_entries) {
+    for (const auto& [key, at] : m_read) {
+        const uint64_t len = at.second;
+        put(&key, 8);
+        put(&len, 8);
+        put(m_file.data() + at.first, at.second);
+    }
+    for (const auto& [key, bytes] : m_added) {
         const uint64_t len = bytes.size();
         put(&key, 8);
         put(&len, 8);

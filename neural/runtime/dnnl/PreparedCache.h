@@ -29,8 +29,8 @@ public:
     // Reads the file of the network (`checksum`) at `bf16` precision from `folder`, if present and sound.
     CPreparedCache(std::filesystem::path folder, uint64_t networkChecksum, bool bf16);
 
-    // The prepared bytes of an entry, or null.
-    const std::vector<char>* Find(uint64_t key) const;
+    // The prepared bytes of an entry (null when absent) and their count.
+    const char* Find(uint64_t key, std::size_t& bytes) const;
     void Add(uint64_t key, std::vector<char> bytes);
     // Writes the file (under a temporary name, then renamed) when entries were added.
     CStatus Save() const;
@@ -44,7 +44,10 @@ public:
 private:
     std::filesystem::path m_path;
     std::string m_header;
-    std::map<uint64_t, std::vector<char>> m_entries;
+    // Entries read from the file point into its bytes (one copy in memory); added ones own theirs.
+    std::vector<char> m_file;
+    std::map<uint64_t, std::pair<std::size_t, std::size_t>> m_read;   // key -> offset, length in m_file
+    std::map<uint64_t, std::vector<char>> m_added;
     std::size_t m_bytes = 0;
     bool m_loaded = false, m_dirty = false;
 };
