@@ -7,6 +7,13 @@
 
 namespace {
 
+CBatchReport Refused()
+{
+    CBatchReport report;
+    report.end = CBatchEnd::Refused;
+    return report;
+}
+
 // Lines of the failure message; more failures are counted in one last line.
 constexpr int kMaxListedFailures = 20;
 
@@ -134,7 +141,7 @@ CBatchReport CBatchCommand::Finish(const CBatchDlg& dialog)
     m_list = dialog.FileList();
     if (!dialog.Started()) {
         m_state.batchIndex = 0;
-        return {CBatchEnd::Refused, 0, 0, 0};
+        return Refused();
     }
     return Run();
 }
@@ -142,7 +149,7 @@ CBatchReport CBatchCommand::Finish(const CBatchDlg& dialog)
 CBatchReport CBatchCommand::Run()
 {
     if (CBatchRunner::Running())
-        return {CBatchEnd::Refused, 0, 0, 0};
+        return Refused();
     m_failures.clear();
     CCollectingHost host(m_host);
     CCollectingSteps steps(m_state, host, m_doc, m_preview, m_failures, int(m_list.size()));
