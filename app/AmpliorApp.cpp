@@ -2,6 +2,8 @@
 
 #include "app/dialogs/Artwork.h"
 #include "app/frame/MainFrame.h"
+#include "app/frame/MenuTable.h"
+#include "app/tools/ToolCommands.h"
 #include "app/view/AmpliorView.h"
 #include "controls/MessageService.h"
 #include "engine/document/AmpliorDoc.h"
@@ -57,6 +59,13 @@ bool CAmpliorApp::InitInstance(bool showSplash)
     if (!m_frame || !m_frame->view())
         return false;
     MessageService::SetMainWindow(m_frame.get());
+    // The tool windows: Batch Process..., Test GPU (also the first-run test, unless one was installed)
+    // and the Content Reframe tool over the view.
+    auto* tools = new CToolCommands(*m_frame->view(), m_store.get());
+    m_frame->SetCommandHandler(Commands::kBatchProcess, [tools] { tools->OnBatchProcess(); });
+    m_frame->SetCommandHandler(Commands::kTestGpu, [tools] { tools->OnTestGpu(); });
+    if (!m_firstRunTest)
+        m_firstRunTest = [tools] { tools->OnTestGpu(); };
     // The first start offers the device test one second after the view exists.
     if (m_store->Read(AmpliorKeys::Firsttest) == 0)
         m_firstRunTimer.start();

@@ -37,8 +37,8 @@ public:
     // The folder of the program's executable, without a trailing separator.
     static QString ProgramFolder();
 
-    // The device test the first start offers (the Test GPU command). Until one is installed the
-    // first-run timer does nothing and `Firsttest` stays 0, so the test is offered once it exists.
+    // The device test the first start offers: the Test GPU command, unless another was installed before
+    // InitInstance (tests).
     void SetFirstRunTest(std::function<void()> test) { m_firstRunTest = std::move(test); }
     bool firstRunTimerActive() const { return m_firstRunTimer.isActive(); }
 

@@ -1,5 +1,6 @@
 // amplior: the desktop program.
 #include "app/AmpliorApp.h"
+#include "app/StartupReport.h"
 #include "app/frame/MainFrame.h"
 
 #include <QApplication>
@@ -11,8 +12,12 @@ int main(int argc, char** argv)
     QApplication::setApplicationDisplayName(QStringLiteral("Clarivo Studio"));
     QApplication::setApplicationVersion(QStringLiteral(AMPLIOR_VERSION));
     CAmpliorApp app(QApplication::arguments());
+    const bool report = StartupReport::Requested();
     if (!app.InitInstance())
         return 1;
+    if (report) {
+        QObject::connect(app.MainFrame(), &CMainFrame::firstPaint, [] { StartupReport::FirstPaint(); });
+    }
     const int code = QApplication::exec();
     app.ExitInstance();
     return code;

@@ -652,14 +652,9 @@ void CMainFrame::showEvent(QShowEvent* event)
 void CMainFrame::paintEvent(QPaintEvent* event)
 {
     QMainWindow::paintEvent(event);
-}
-
-bool CMainFrame::event(QEvent* event)
-{
-    const bool handled = QMainWindow::event(event);
-    if (event->type() == QEvent::UpdateRequest && !m_firstPaintSeen && isVisible()) {
-        m_firstPaintSeen = true;
-        emit firstPaint();
-    }
-    return handled;
+    if (m_firstPaintSeen)
+        return;
+    m_firstPaintSeen = true;
+    // The children paint in the same pass; the signal follows once the pass has been flushed.
+    QTimer::singleShot(0, this, &CMainFrame::firstPaint);
 }

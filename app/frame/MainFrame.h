@@ -53,6 +53,7 @@ public:
     const COutputSettings& outputSettings() const { return m_output; }
     bool layoutLocked() const { return m_layoutLocked; }
     int processPanelHeight() const { return m_processPanelHeight; }
+    bool firstPaintSeen() const { return m_firstPaintSeen; }
 
     // Frame commands (also reachable through their actions).
     void LockLayout(bool locked);
@@ -100,7 +101,6 @@ protected:
     void wheelEvent(QWheelEvent*) override;
     void showEvent(QShowEvent*) override;
     void paintEvent(QPaintEvent*) override;
-    bool event(QEvent*) override;
 
 private:
     void PlaceOnScreen();

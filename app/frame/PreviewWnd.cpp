@@ -5,6 +5,7 @@
 #include "controls/paint/PaintHelpers.h"
 #include "imaging/CISImageEx.h"
 
+#include <QCursor>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
@@ -45,6 +46,9 @@ void CPreviewWnd::paintEvent(QPaintEvent*)
     if (!m_shown.isNull())
         p.drawImage((width() - m_shown.width()) / 2, (height() - m_shown.height()) / 2, m_shown);
     PaintHelpers::Outline(p, rect(), qRgb(16, 16, 16));
+    // A modal window opening over the pane takes the pointer without a leave: check where it is.
+    if (m_hovered && !rect().contains(mapFromGlobal(QCursor::pos())))
+        m_hovered = false;
     if (m_hovered)
         PaintHelpers::Outline(p, rect(), qRgb(178, 115, 117));
     else if (m_pressed)

@@ -20,8 +20,10 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QMenu>
 #include <QMimeData>
+#include <QToolTip>
 #include <QMouseEvent>
 #include <QUrl>
 #include <QPainter>
@@ -77,8 +79,6 @@ bool CAmpliorView::IsCommandEnabled(int command) const
     switch (command) {
     case kShowBrowser:
         return m_factories[int(COverlay::Browser)] && JobControl::IsEnabled(command, m_state);
-    case kTestGpu:
-        return false; // no GPU test window yet
     case kFindFirstError:
     case kFindThisObject:
         return false;
@@ -86,6 +86,7 @@ bool CAmpliorView::IsCommandEnabled(int command) const
     case kAbort:
     case kLoadImage:
     case kOpen:
+    case kTestGpu:
     case kBatchProcess:
         return JobControl::IsEnabled(command, m_state);
     default:
@@ -475,7 +476,8 @@ void CAmpliorView::PaintPicture(QPainter& p, const QRect& client)
         p.fillRect(l.resultLine, ViewLayout::ResultLineColour(saved, m_hover));
         p.setFont(m_smallFont);
         p.setPen(Qt::white);
-        p.drawText(l.resultLine, Qt::AlignCenter | Qt::TextSingleLine, m_state.resultLine);
+        p.drawText(l.resultLine, Qt::AlignCenter | Qt::TextSingleLine,
+                   QFontMetrics(m_smallFont).elidedText(m_state.resultLine, Qt::ElideMiddle, l.resultLine.width() - 20));
         if (saved)
             m_hitResult = l.resultLine;
     }
@@ -512,20 +514,25 @@ void CAmpliorView::PaintProcessing(QPainter& p, const QRect& client)
             p.fillRect(QRect(l.barInside.topLeft(), QSize(done, l.barInside.height())), ViewLayout::kBarDone);
     }
 
-    // The texts.
+    // The texts, each on one line; what does not fit is elided (paths in the middle) rather than cut.
     p.setPen(Qt::black);
+    const QFontMetrics smallMetrics(m_smallFont), largeMetrics(m_largeFont);
+    const int deviceWidth = m_state.deviceText.isEmpty() ? 0 : smallMetrics.horizontalAdvance(m_state.deviceText) + 12;
     const QRect statusRect(l.texts.left(), l.texts.top(), l.texts.width(), m_largeHeight + 4);
     p.setFont(m_largeFont);
-    p.drawText(statusRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, m_state.statusLine);
+    p.drawText(statusRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+               largeMetrics.elidedText(m_state.statusLine, Qt::ElideRight, std::max(0, l.texts.width() - deviceWidth)));
     p.setFont(m_smallFont);
     if (!m_state.deviceText.isEmpty())
         p.drawText(statusRect, Qt::AlignRight | Qt::AlignTop | Qt::TextSingleLine, m_state.deviceText);
     const QRect pathRect(l.texts.left(), l.texts.top() + 25, l.texts.width(), m_largeHeight);
-    p.drawText(pathRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, m_state.outputPathLine);
+    p.drawText(pathRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+               smallMetrics.elidedText(m_state.outputPathLine, Qt::ElideMiddle, pathRect.width()));
     if (!m_state.description.isEmpty()) {
         p.setPen(m_state.warningFlag ? ViewLayout::kDescriptionWarning : ViewLayout::kDescription);
         const QRect descriptionRect(l.texts.left(), pathRect.top() + m_largeHeight + 3, l.texts.width(), m_largeHeight);
-        p.drawText(descriptionRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, m_state.description);
+        p.drawText(descriptionRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                   smallMetrics.elidedText(m_state.description, Qt::ElideRight, descriptionRect.width()));
     }
 
     // The abort box.
@@ -538,6 +545,26 @@ void CAmpliorView::PaintProcessing(QPainter& p, const QRect& client)
     p.drawText(l.abortBox, Qt::AlignCenter | Qt::TextSingleLine, QStringLiteral("X"));
     PaintHelpers::Outline(p, l.abortBox, ViewLayout::kFrameLine.rgb());
     m_hitAbort = l.abortBox;
+}
+
+bool CAmpliorView::event(QEvent* event)
+{
+    // Lines that had to be shortened show whole as a tool tip.
+    if (event->type() == QEvent::ToolTip) {
+        const QPoint pos = static_cast<QHelpEvent*>(event)->pos();
+        QString text;
+        if (m_state.fullRunBusy && ViewLayout::ProcessingLayout(rect()).texts.contains(pos))
+            text = QStringList({m_state.statusLine, m_state.outputPathLine, m_state.description}).join(u'\n').trimmed();
+        else if (!m_state.fullRunBusy && !m_state.resultLine.isEmpty() &&
+                 ViewLayout::PictureLayout(rect(), m_largeHeight).resultLine.contains(pos))
+            text = m_state.resultLine;
+        if (text.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), text, this);
+        return true;
+    }
+    return QWidget::event(event);
 }
 
 void CAmpliorView::paintEvent(QPaintEvent*)

@@ -68,6 +68,13 @@ void CAmpliorDoc::MakeThumbnails()
     thumbnail.TakeOver(thumb);
 }
 
+void CAmpliorDoc::RebuildThumbnails()
+{
+    if (picture.Width == 0 || picture.Height == 0)
+        return;
+    MakeThumbnails();
+}
+
 bool CAmpliorDoc::Load(const QString& file, bool full)
 {
     sourcePath.clear();

@@ -37,6 +37,9 @@ public:
     void OpenPictureList(const QStringList& files);
     // The New command: empties the path, default title; the pictures stay.
     void New();
+    // Makes the two small thumbnails again from the current picture (after something other than a load
+    // replaced it, such as the Content Reframe tool's Apply). Nothing changes for an empty picture.
+    void RebuildThumbnails();
 
     // The Save command. The platform passes the document's path when a file exists there and is not
     // read-only: DirectSavePath() gives that path, or empty when a Save dialog must ask for a name

@@ -35,7 +35,14 @@ public:
 
 class CGpuTest {
 public:
+    // The public list of graphics devices and their driver capabilities, for the platform the program runs on.
+#if defined(Q_OS_WIN)
     inline static const QString kSupportedDevicesUrl = QStringLiteral("https://vulkan.gpuinfo.org/listdevices.php?platform=windows");
+#elif defined(Q_OS_MACOS)
+    inline static const QString kSupportedDevicesUrl = QStringLiteral("https://vulkan.gpuinfo.org/listdevices.php?platform=macos");
+#else
+    inline static const QString kSupportedDevicesUrl = QStringLiteral("https://vulkan.gpuinfo.org/listdevices.php?platform=linux");
+#endif
 
     // The caller's device settings. `programFolder`: where "models/test.jpg" and the information tool lie
     // (the program's folder by default).

@@ -49,6 +49,9 @@ wait_for() {
 # A home of its own: settings, working folder and the endpoint never meet another run.
 export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_RUNTIME_DIR=$work/runtime
 mkdir -p "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
+# The device test a first start opens by itself would cover the window: mark it as offered already.
+mkdir -p "$XDG_CONFIG_HOME/Orrindale"
+printf '[Settings]\nFirsttest=1\n' >"$XDG_CONFIG_HOME/Orrindale/Vantorel.conf"
 chmod 700 "$XDG_RUNTIME_DIR"
 input=$HOME/Documents/RerudUruvi/input
 tmp=$HOME/Documents/RerudUruvi/tmp
@@ -73,6 +76,7 @@ wait_for 120 test -f "$tmp/prev_x.tmp" || fail "no preview"
 sleep 1
 [ -n "$shots" ] && import -window root "$shots/e2e-preview.png"
 
+[ -e "$input/output.png" ] && fail "output.png exists before Process was pressed"
 # The red Process button lies at the bottom of the left pane, above the status bar.
 eval "$(xdotool getwindowgeometry --shell "$window")"
 button_x=$((X + ${AMPLIOR_E2E_BUTTON_X:-110}))

@@ -2,6 +2,7 @@
 #include "app/AmpliorApp.h"
 #include "app/dialogs/AboutDlg.h"
 #include "app/frame/MainFrame.h"
+#include "app/tools/gputest/CGPUTest.h"
 #include "app/view/AmpliorView.h"
 #include "engine/document/AmpliorDoc.h"
 #include "engine/settings/SettingsStore.h"
@@ -46,10 +47,22 @@ TEST(AppStartup, FirstStartBuildsOneWindowWithDefaults)
     EXPECT_TRUE(app.Document().path.isEmpty());
     EXPECT_EQ(app.Document().autoRotate, 1);
     EXPECT_EQ(frame->outputSettings().suffix, QStringLiteral("_CLV"));
-    // Without a device test the first-run timer runs but offers nothing, and Firsttest stays 0.
+    // The first-run timer opens the Test GPU dialog by itself (closed here as soon as it shows).
     EXPECT_TRUE(app.firstRunTimerActive());
-    QTest::qWait(CAmpliorApp::kFirstRunDelayMs + 200);
     EXPECT_EQ(app.Store().Read(AmpliorKeys::Firsttest), 0);
+    QString opened;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (auto* test = qobject_cast<CGPUTest*>(QApplication::activeModalWidget())) {
+            opened = test->windowTitle();
+            test->reject();
+        }
+    });
+    closer.start(20);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !opened.isEmpty(); }, CAmpliorApp::kFirstRunDelayMs + 2000));
+    EXPECT_EQ(opened, QStringLiteral("Test GPU"));
+    EXPECT_EQ(app.Store().Read(AmpliorKeys::Firsttest), 1);
+    EXPECT_EQ(app.Store().Read(AmpliorKeys::CPU), 0); // handed back unchanged
     app.ExitInstance();
     EXPECT_FALSE(ImagingLibrary::IsStarted());
     EXPECT_EQ(app.MainFrame(), nullptr);

@@ -18,6 +18,7 @@
 
 #include <QAction>
 #include <QDockWidget>
+#include <QFile>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QStatusBar>
@@ -287,4 +288,14 @@ TEST_F(AppMainFrame, LoadImageFailureSaysWhy)
     ASSERT_EQ(closer.closed, 1);
     EXPECT_TRUE(closer.texts.value(0).contains(QStringLiteral("picture.png")));
     EXPECT_TRUE(doc.picture.IsEmpty());
+}
+
+TEST_F(AppMainFrame, HomePageIsTheInstalledReadme)
+{
+    const QString page = CMainFrame::HomePagePath(QStringLiteral(AMPLIOR_BIN_DIR));
+    EXPECT_TRUE(page.endsWith(QStringLiteral("README.md")));
+    QFile file(page);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains("Amplior"));
+    EXPECT_TRUE(CMainFrame::HomePagePath(dir.path()).isEmpty());
 }

@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDesktopServices>
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
@@ -58,6 +59,16 @@ public:
     }
     QStringList messages;
     std::function<void()> onRepaint;
+};
+
+// Stands in for the desktop's file viewer.
+class CUrlCatcher : public QObject {
+    Q_OBJECT
+public slots:
+    void Open(const QUrl& url) { opened << url; }
+
+public:
+    QList<QUrl> opened;
 };
 
 // A top-level window that asks the view before it closes, as the main frame does.
@@ -294,6 +305,13 @@ TEST_F(AppView, ProcessShowsTheProcessingScreenAndEndsWithTheSavedFile)
     Send(view, QEvent::MouseMove, QPoint(100, 50), Qt::NoButton);
     image = view->Render();
     EXPECT_EQ(Pixel(image, 25, 25), QColor(68, 68, 68));
+    // A click on the line asks the desktop to open the saved file.
+    CUrlCatcher catcher;
+    QDesktopServices::setUrlHandler("file", &catcher, "Open");
+    Press(view, QPoint(100, 50));
+    Release(view, QPoint(100, 50));
+    QDesktopServices::unsetUrlHandler("file");
+    EXPECT_EQ(catcher.opened, QList<QUrl>({QUrl::fromLocalFile(saved)}));
 }
 
 TEST_F(AppView, TheAbortBoxAbortsARun)
@@ -434,3 +452,5 @@ TEST_F(AppView, ResizingRecomputesOnceAfterItSettles)
 }
 
 } // namespace
+
+#include "view_widget_test.moc"

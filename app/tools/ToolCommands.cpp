@@ -1,0 +1,40 @@
+#include "app/tools/ToolCommands.h"
+
+#include "app/tools/gputest/CGPUTest.h"
+#include "app/tools/reframe/CNResizeWnd.h"
+#include "app/view/AmpliorView.h"
+
+CToolCommands::CToolCommands(CAmpliorView& view, CSettingsStore* store)
+    : QObject(&view), m_view(view), m_store(store), m_batch(view.JobState(), view, view.Document(), view.Preview())
+{
+    view.SetOverlayFactory(CAmpliorView::COverlay::Reframe, [this](QWidget* parent) -> QWidget* {
+        auto* tool = new CNResizeWnd(parent);
+        if (!tool->Open(m_view.Document().picture)) {
+            delete tool;
+            return nullptr;
+        }
+        m_view.SetProcessButtonText(QStringLiteral("Apply"));
+        return tool;
+    });
+    view.SetReframeApply([this] {
+        if (auto* tool = qobject_cast<CNResizeWnd*>(m_view.Overlay(CAmpliorView::COverlay::Reframe)))
+            ApplyReframeTool(*tool, m_view.Document(), m_view.JobState(), m_view);
+    });
+}
+
+void CToolCommands::OnBatchProcess()
+{
+    if (!m_view.IsCommandEnabled(CAmpliorView::kBatchProcess))
+        return;
+    const COutputSettings current = m_view.StoreOutputSettings().value_or(NoFrameOutputSettings());
+    m_batch.Open(current, m_view.window());
+    m_view.Repaint(false);
+}
+
+void CToolCommands::OnTestGpu()
+{
+    if (!m_view.IsCommandEnabled(CAmpliorView::kTestGpu))
+        return;
+    RunGpuTestCommand(m_view.JobState(), m_view.window(), m_store);
+    m_view.Repaint(false);
+}
