@@ -27,9 +27,9 @@ for i in $(seq "$runs"); do
   loads+=("$(load)")
   rm -rf "$out"/*; ours+=("$("$bench" decode "$cache/jpeg500" "$out" "$count" | field per_second)")
   rm -rf "$out"/*
-  files=$(ls "$cache"/jpeg500/*.jpg | head -n "$count")
+  all=("$cache"/jpeg500/*.jpg); files=("${all[@]:0:$count}")
   start=$(date +%s.%N)
-  VIPS_CONCURRENCY=1 vipsthumbnail --size 188x128 -o "$out/%s.jpg[Q=75]" $files
+  VIPS_CONCURRENCY=1 vipsthumbnail --size 188x128 -o "$out/%s.jpg[Q=75]" "${files[@]}"
   end=$(date +%s.%N)
   vips+=("$(awk -v s="$start" -v e="$end" -v n="$count" 'BEGIN {printf "%.2f", n / (e - s)}')")
   rm -rf "$out"/*; raw+=("$("$bench" decode "$cache/dng20" "$out" | field per_second)")
