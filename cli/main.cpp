@@ -117,8 +117,8 @@ int main(int argc, char** argv)
         state.batchIndex = int(i + 1);
         state.batchCount = int(files.size());
         state.processCode = options.code;
-        if (!doc.ReloadPicture(file)) {
-            Fail(file, QStringLiteral("cannot read the picture"));
+        if (const CStatus loaded = doc.ReloadPicture(file); !loaded) {
+            Fail(file, QString::fromStdString(loaded.message()));
             ++failures;
             continue;
         }

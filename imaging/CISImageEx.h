@@ -38,6 +38,7 @@ enum : unsigned {
     IS_CODEC_ENCODE = 43,      // the encoder failed or the destination could not be written completely
     IS_CODEC_UNSUPPORTED = 44, // no reader or writer for this format or variant (EMF, Photo CD writing)
     IS_CODEC_TIFF_PAGE = 45,   // the requested TIFF page does not exist
+    IS_CODEC_TRUNCATED = 46,   // the file ends before its picture does
 };
 
 // File-type codes: the format of a file and, when reading, the depth to read it at.
@@ -169,6 +170,9 @@ public:
     // stays unknown.
     int DetectFileType(const std::u16string& path) const;
     int DetectFileType(const std::string& utf8Path) const;
+    // The width and height a file's header announces, read without decoding pixels; false when the file
+    // cannot be opened or its type has no header probe.
+    static bool ReadAnnouncedSize(const std::string& utf8Path, unsigned& width, unsigned& height);
     // Type code from the extension (text after the last '.', any case); IS_FT_UNKNOWN otherwise.
     static int FileTypeFromExtension(const std::u16string& path);
     static int FileTypeFromExtension(const std::string& utf8Path);

@@ -177,6 +177,18 @@ int CISImageEx::DetectFileType(const std::string& path) const
     }
 }
 
+bool CISImageEx::ReadAnnouncedSize(const std::string& path, unsigned& width, unsigned& height)
+{
+    const CISImageEx probe;
+    const int type = probe.DetectFileType(path);
+    CHeaderInfo info;
+    if (type == IS_FT_UNKNOWN || !Probe(type, path, 0, info))
+        return false;
+    width = info.width;
+    height = info.height;
+    return true;
+}
+
 // ---- Reading --------------------------------------------------------------------------------------
 
 unsigned CISImageEx::Load(const std::u16string& path, int fileType, int tiffPage)
@@ -264,7 +276,9 @@ unsigned CISImageEx::LoadPath(const std::string& path, const std::u16string& pat
         const double r = YResolution / XResolution;
         if (r > 0 && std::abs(1.0 - r) > 0.25) {
             const double h = double(Height) / r;
-            if (h >= 1 && SizeAcceptable(Width, uint64_t(h), BitsPerPixel)) {
+            // A damaged resolution tag can ask for any height: beyond 32 bits the conversion itself would be
+            // undefined, and no such picture fits anyway.
+            if (h >= 1 && h < 4294967296.0 && SizeAcceptable(Width, uint64_t(h), BitsPerPixel)) {
                 if (unsigned rr = Resize(Width, unsigned(h), 0)) {
                     Free();
                     return rr;

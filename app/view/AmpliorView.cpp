@@ -85,8 +85,8 @@ bool CAmpliorView::IsCommandEnabled(int command) const
     case kProcessImage:
     case kAbort:
     case kLoadImage:
+    case kTestGpu: // the frame also needs the window that runs the test
     case kOpen:
-    case kTestGpu:
     case kBatchProcess:
         return JobControl::IsEnabled(command, m_state);
     default:

@@ -65,7 +65,8 @@ public:
     CPreviewPipeline& Preview() { return *m_preview; }
     const CPreviewPipeline& Preview() const { return *m_preview; }
 
-    // The enabled and checked state of a command (false for numbers the view does not know).
+    // The enabled and checked state of a command by the job state's rules (the frame also disables
+    // commands whose window does not exist yet, such as Test GPU or Batch Process).
     bool IsCommandEnabled(int command) const;
     bool IsCommandChecked(int command) const;
 

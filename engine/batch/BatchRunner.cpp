@@ -23,7 +23,7 @@ CBatchReport CBatchRunner::Start(CJobState& state, CEngineHost& host, CBatchStep
     // A Start from inside a running batch (its items dispatch events) or during another run would move the
     // running batch's index under its feet.
     if (g_running || state.fullRunBusy || state.previewRunning)
-        return {CBatchEnd::Refused, 0, 0, 0};
+        return {CBatchEnd::Refused, 0, 0, 0, {}};
     state.batchFlag = 1;
     state.batchIndex = 0;
     state.abortRequested = 0;
@@ -53,7 +53,8 @@ CBatchReport CBatchRunner::Continue(CJobState& state, CEngineHost& host, CBatchS
         ++state.batchIndex;
         ++report.taken;
 
-        steps.LoadItem(path);
+        if (const CStatus loaded = steps.LoadItem(path); !loaded)
+            report.unreadable << path + QStringLiteral(": ") + QString::fromStdString(loaded.message());
         steps.PrepareItem();
         if (state.ProcessRunning()) {
             host.MessageBox(kBusyText);

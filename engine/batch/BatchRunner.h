@@ -6,6 +6,7 @@
 // batch is a loop, so the list length is not limited by call depth.
 #include "engine/core/EngineHost.h"
 #include "engine/core/JobState.h"
+#include "imaging/Status.h"
 
 #include <QString>
 #include <QStringList>
@@ -15,8 +16,9 @@
 class CBatchSteps {
 public:
     virtual ~CBatchSteps() = default;
-    // The document's batch load: the source path is emptied first and set only when the file loads.
-    virtual bool LoadItem(const QString& path) = 0;
+    // The document's batch load: the source path is emptied first and set only when the file loads. A
+    // failure carries the reason (imaging/ResultText.h), which the batch report lists.
+    virtual CStatus LoadItem(const QString& path) = 0;
     // Refresh sizes and prepare the preview region without repainting.
     virtual void PrepareItem() = 0;
     // The full-image pipeline on the document. True when the result was saved.
@@ -37,6 +39,7 @@ struct CBatchReport {
     int taken = 0;  // items taken by this call
     int saved = 0;  // items whose result was saved
     int failed = 0; // items taken whose run saved nothing (load failure, failed or aborted run)
+    QStringList unreadable; // "path: reason" for each item that did not load, in list order
 };
 
 class CBatchRunner {

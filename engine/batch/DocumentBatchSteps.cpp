@@ -2,7 +2,7 @@
 
 #include "engine/pipeline/FullPipeline.h"
 
-bool CDocumentBatchSteps::LoadItem(const QString& path)
+CStatus CDocumentBatchSteps::LoadItem(const QString& path)
 {
     return m_doc.ReloadPicture(path);
 }

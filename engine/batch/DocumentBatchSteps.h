@@ -12,7 +12,7 @@ public:
         : m_state(state), m_host(host), m_doc(doc), m_preview(preview)
     {
     }
-    bool LoadItem(const QString& path) override;
+    CStatus LoadItem(const QString& path) override;
     void PrepareItem() override;
     bool RunFull() override;
     void RunPreview() override;

@@ -17,11 +17,17 @@ bool CThread::Start()
 {
     if (m_thread)
         Stop();
+    // A worker that ignored Stop() still runs Work() on this object: a second one beside it would share
+    // every member with it. Refuse until it has ended.
+    if (m_live.load() > 0)
+        return false;
     m_stop = false;
     m_running = true;
+    m_live = 1;
     m_thread.reset(QThread::create([this] {
         Work();
         m_running = false;
+        m_live = 0;
     }));
     m_thread->start(QThread::NormalPriority);
     return m_thread != nullptr;

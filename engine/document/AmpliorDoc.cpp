@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "imaging/ResultText.h"
 #include "imaging/raw/RawDecoder.h"
 
 namespace {
@@ -75,7 +76,7 @@ void CAmpliorDoc::RebuildThumbnails()
     MakeThumbnails();
 }
 
-bool CAmpliorDoc::Load(const QString& file, bool full)
+CStatus CAmpliorDoc::Load(const QString& file, bool full)
 {
     sourcePath.clear();
     if (full && m_host)
@@ -83,8 +84,13 @@ bool CAmpliorDoc::Load(const QString& file, bool full)
     CWaitCursor wait(m_host);
 
     CISImageEx loaded;
-    if (file.isEmpty() || ReadInto(file, loaded) != IS_OK || loaded.IsEmpty())
-        return false;
+    if (file.isEmpty())
+        return ReadFailure(IS_ERR_EMPTY_PATH, {});
+    unsigned rc = ReadInto(file, loaded);
+    if (rc == IS_OK && loaded.IsEmpty())
+        rc = IS_ERR_EMPTY;
+    if (rc != IS_OK)
+        return ReadFailure(rc, file.toStdString());
 
     sourcePath = file;
     picture.TakeOver(loaded); // the freshly read picture moves in; nothing to copy
@@ -98,26 +104,27 @@ bool CAmpliorDoc::Load(const QString& file, bool full)
         }
         m_host->Repaint(false);
     }
-    return true;
+    return CStatus::Ok();
 }
 
-bool CAmpliorDoc::LoadPicture(const QString& file)
+CStatus CAmpliorDoc::LoadPicture(const QString& file)
 {
     return Load(file, true);
 }
 
-bool CAmpliorDoc::ReloadPicture(const QString& file)
+CStatus CAmpliorDoc::ReloadPicture(const QString& file)
 {
     return Load(file, false);
 }
 
-void CAmpliorDoc::OpenPictureList(const QStringList& files)
+CStatus CAmpliorDoc::OpenPictureList(const QStringList& files)
 {
     if (files.isEmpty())
-        return;
-    LoadPicture(files.front());
+        return CStatus::Ok();
+    CStatus status = LoadPicture(files.front());
     path = files.front();
     title = PathHelpers::FileNameOf(QDir::toNativeSeparators(path));
+    return status;
 }
 
 void CAmpliorDoc::New()

@@ -6,6 +6,7 @@
 // pipeline.
 #include "engine/core/EngineHost.h"
 #include "imaging/CISImageEx.h"
+#include "imaging/Status.h"
 
 #include <QString>
 #include <QStringList>
@@ -28,13 +29,15 @@ public:
     QString path;             // the document's path (set by OpenPictureList, emptied by New)
     QString title;            // the path's file name, or the default title
 
-    // The full load of the user interface and the start-up hand-off. False when the file cannot be read
-    // or decoded; the previous picture, thumbnails and result stay, the source path is empty.
-    bool LoadPicture(const QString& file);
+    // The full load of the user interface and the start-up hand-off. On failure the status carries the
+    // container's result code and its sentence (imaging/ResultText.h: "not a picture file", "the file
+    // ends early", "picture too large: 70000 × 70000"...); the previous picture, thumbnails and result
+    // stay, the source path is empty. The caller shows the reason (message box, batch report, terminal).
+    CStatus LoadPicture(const QString& file);
     // The same load with only the two panel updates, for the batch run between files.
-    bool ReloadPicture(const QString& file);
+    CStatus ReloadPicture(const QString& file);
     // Loads the first path of a non-empty list, then makes it the document's path whatever the outcome.
-    void OpenPictureList(const QStringList& files);
+    CStatus OpenPictureList(const QStringList& files);
     // The New command: empties the path, default title; the pictures stay.
     void New();
     // Makes the two small thumbnails again from the current picture (after something other than a load
@@ -73,7 +76,7 @@ public:
     static QStringList NameFiltersFromText(const QString& text);
 
 private:
-    bool Load(const QString& file, bool full);
+    CStatus Load(const QString& file, bool full);
     unsigned ReadInto(const QString& file, CISImageEx& into) const;
     void MakeThumbnails();
 

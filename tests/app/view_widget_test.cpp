@@ -268,6 +268,7 @@ TEST_F(AppView, ProcessShowsTheProcessingScreenAndEndsWithTheSavedFile)
 {
     LoadAndPreview();
     EXPECT_TRUE(view->IsCommandEnabled(CAmpliorView::kProcessImage));
+    EXPECT_TRUE(view->IsCommandEnabled(CAmpliorView::kTestGpu));
     EXPECT_FALSE(view->IsCommandEnabled(CAmpliorView::kAbort));
     // The stand-in reports 40 % and waits a little before it writes the result.
     fake.SetScript("args;send:40;sleep:300;enlarge;send:100;exit:0");
@@ -281,7 +282,10 @@ TEST_F(AppView, ProcessShowsTheProcessingScreenAndEndsWithTheSavedFile)
                         Pixel(image, 186 + 290, 110) == QColor(0, 119, 255) &&
                         Pixel(image, 186 + 300, 110) == QColor(129, 169, 206);
         abortEnabled = view->IsCommandEnabled(CAmpliorView::kAbort);
-        processDisabled = !view->IsCommandEnabled(CAmpliorView::kProcessImage);
+        processDisabled = !view->IsCommandEnabled(CAmpliorView::kProcessImage) &&
+                          !view->IsCommandEnabled(CAmpliorView::kLoadImage) &&
+                          !view->IsCommandEnabled(CAmpliorView::kTestGpu) &&
+                          view->IsCommandEnabled(CAmpliorView::kBatchProcess);
     };
     QTimer::singleShot(0, view, &CAmpliorView::OnProcessImage);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !view->JobState().resultLine.isEmpty() && !view->JobState().fullRunBusy; },

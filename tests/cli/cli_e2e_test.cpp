@@ -191,7 +191,7 @@ TEST(CliEndToEnd, UsageErrorsAndUnreadablePictures)
         {{"--reframe", "0.3,0.7,0,1,0.38", "x.png"}, 2, "--reframe"},
         {{}, 2, "no picture"},
         {{"--bogus"}, 2, "bogus"},
-        {{run.Pics() + "/missing.png"}, 1, "missing.png: cannot read the picture"},
+        {{run.Pics() + "/missing.png"}, 1, "missing.png: file not found"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(run.Run(c.args), c.status) << c.args.join(' ').toStdString();

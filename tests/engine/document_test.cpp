@@ -3,6 +3,10 @@
 #include "tests/engine/support/FakeNeural.h"
 
 #include <QFile>
+#include <QFileInfo>
+
+#include <array>
+#include <vector>
 #include <gtest/gtest.h>
 
 TEST(EngineDocument, ThumbnailSizes)
@@ -88,4 +92,92 @@ TEST(EngineDocument, SaveRules)
                   "Read-Only file!nThe existing file is read only and it can't be overwritten.");
     }
     EXPECT_EQ(doc.SaveResult(fake.home.Home() + "/missing/out.png", 92), CAmpliorDoc::CSaveOutcome::WriteFailed);
+}
+
+namespace {
+
+uint32_t Crc32(const std::vector<uint8_t>& bytes, size_t from)
+{
+    uint32_t crc = 0xFFFFFFFFu;
+    for (size_t i = from; i < bytes.size(); ++i) {
+        crc ^= bytes[i];
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+void PutBe32(std::vector<uint8_t>& b, uint32_t v)
+{
+    for (int s = 24; s >= 0; s -= 8)
+        b.push_back(uint8_t(v >> s));
+}
+
+// A PNG whose header announces width x height and whose data ends two bytes into the picture data.
+QByteArray PngHeaderOnly(uint32_t width, uint32_t height)
+{
+    std::vector<uint8_t> b{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    PutBe32(b, 13);
+    const size_t chunk = b.size();
+    for (char c : std::string("IHDR"))
+        b.push_back(uint8_t(c));
+    PutBe32(b, width);
+    PutBe32(b, height);
+    for (uint8_t v : {8, 2, 0, 0, 0})
+        b.push_back(v);
+    PutBe32(b, Crc32(b, chunk));
+    // The start of the picture data, so a reader meets the size before it meets the end of the file.
+    PutBe32(b, 2);
+    const size_t data = b.size();
+    for (int v : {int('I'), int('D'), int('A'), int('T'), 0x78, 0x9C})
+        b.push_back(uint8_t(v));
+    PutBe32(b, Crc32(b, data));
+    return QByteArray(reinterpret_cast<const char*>(b.data()), qsizetype(b.size()));
+}
+
+} // namespace
+
+TEST(EngineDocument, FailedLoadsSayWhy)
+{
+    CFakeNeural fake("exit:0");
+    CRecordingHost host;
+    CAmpliorDoc doc(&host);
+    const QString dir = fake.home.Home();
+    CISImageEx pic;
+    ASSERT_EQ(pic.Create(64, 48, 24), IS_OK);
+    std::fill(pic.Pixels(), pic.Pixels() + pic.BufferBytes(), 90);
+    ASSERT_EQ(pic.Save((dir + "/whole.png").toStdU16String()), IS_OK);
+    ASSERT_EQ(pic.Save((dir + "/whole.jpg").toStdU16String()), IS_OK);
+    auto write = [&](const QString& name, const QByteArray& bytes) {
+        QFile f(dir + "/" + name);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return f.fileName();
+    };
+    auto firstBytes = [&](const QString& name, double share) {
+        QFile f(dir + "/" + name);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray all = f.readAll();
+        return all.left(qsizetype(all.size() * share));
+    };
+    struct Case { QString file; unsigned code; const char* says; };
+    const Case cases[] = {
+        {dir + "/missing.png", IS_CODEC_OPEN_READ, "file not found"},
+        {write("text.png", "not a picture at all"), IS_CODEC_DECODE, "not a picture file"},
+        {write("text.xyz", "not a picture at all"), IS_ERR_EMPTY, "not a picture file"},
+        {write("cut.png", firstBytes("whole.png", 0.6)), IS_CODEC_TRUNCATED, "the file ends early"},
+        {write("cut.jpg", firstBytes("whole.jpg", 0.6)), IS_CODEC_TRUNCATED, "the file ends early"},
+        {write("huge.png", PngHeaderOnly(70000, 70000)), IS_ERR_ALLOC, "picture too large: 70000 \u00d7 70000"},
+        {write("drawing.emf", QByteArray(64, '\x01')), IS_CODEC_UNSUPPORTED, "format not supported"},
+        {QString(), IS_ERR_EMPTY_PATH, "no file name"},
+    };
+    for (const Case& c : cases) {
+        const CStatus status = doc.LoadPicture(c.file);
+        EXPECT_FALSE(status.ok()) << c.file.toStdString();
+        EXPECT_EQ(status.code(), int(c.code)) << c.file.toStdString();
+        EXPECT_EQ(status.message(), c.says) << c.file.toStdString();
+        EXPECT_TRUE(doc.sourcePath.isEmpty());
+    }
+    EXPECT_TRUE(doc.LoadPicture(dir + "/whole.png").ok());
+    EXPECT_EQ(doc.sourcePath, dir + "/whole.png");
 }

@@ -86,11 +86,20 @@ protected:
 class CStubborn : public CThread {
 public:
     std::atomic<bool> release{false};
+    std::atomic<int> inside{0};     // workers inside Work() now
+    std::atomic<int> mostInside{0}; // the most there ever were at once
+    std::atomic<int> runs{0};
 protected:
     void Work() override
     {
+        ++runs;
+        const int now = ++inside;
+        int seen = mostInside.load();
+        while (now > seen && !mostInside.compare_exchange_weak(seen, now)) {
+        }
         while (!release)
             QThread::msleep(5);
+        --inside;
     }
 };
 } // namespace
@@ -119,6 +128,33 @@ TEST(EngineJobControl, StubbornWorkerMakesStopReportFalse)
     EXPECT_GE(t.elapsed(), 290);
     EXPECT_FALSE(stubborn.HasHandle());
     stubborn.release = true; // it ends on its own; the destructor finds nothing left to end
+}
+
+TEST(EngineJobControl, NoRestartWhileAWorkerThatIgnoredStopStillRuns)
+{
+    CStubborn stubborn;
+    ASSERT_TRUE(stubborn.Start());
+    EXPECT_FALSE(stubborn.Stop(100));
+    EXPECT_EQ(stubborn.LiveWorkers(), 1);
+    EXPECT_FALSE(stubborn.Start()); // the old worker still runs Work() on this object
+    QThread::msleep(50);
+    EXPECT_EQ(stubborn.runs.load(), 1);
+    EXPECT_EQ(stubborn.mostInside.load(), 1);
+
+    stubborn.release = true;
+    QElapsedTimer t;
+    t.start();
+    while (stubborn.LiveWorkers() > 0 && t.elapsed() < 5000)
+        QThread::msleep(5);
+    EXPECT_EQ(stubborn.LiveWorkers(), 0);
+    stubborn.release = false;
+    EXPECT_TRUE(stubborn.Start()); // once it has ended, the object starts again
+    EXPECT_FALSE(stubborn.Stop(50));
+    stubborn.release = true;
+    while (stubborn.LiveWorkers() > 0 && t.elapsed() < 10000)
+        QThread::msleep(5);
+    EXPECT_EQ(stubborn.runs.load(), 2);
+    EXPECT_EQ(stubborn.mostInside.load(), 1);
 }
 
 TEST(EngineJobControl, HandOffChoosesTheProcessAndSource)

@@ -76,7 +76,7 @@ unsigned Decode(FILE* file, unsigned scaleDenom, bool grey, Decoded* result)
     if (setjmp(err.jump)) {
         jpeg_destroy_decompress(&cinfo);
         std::free(buffer);
-        return err.outOfMemory ? IS_ERR_ALLOC : IS_CODEC_DECODE;
+        return err.outOfMemory ? IS_ERR_ALLOC : err.prematureEnd ? IS_CODEC_TRUNCATED : IS_CODEC_DECODE;
     }
     jpeg_create_decompress(&cinfo);
     progress.progress_monitor = ProgressMonitor;
@@ -115,7 +115,7 @@ unsigned Decode(FILE* file, unsigned scaleDenom, bool grey, Decoded* result)
     if (err.prematureEnd || cinfo.output_scanline < cinfo.output_height) {
         jpeg_destroy_decompress(&cinfo);
         std::free(buffer);
-        return IS_CODEC_DECODE;
+        return err.prematureEnd ? IS_CODEC_TRUNCATED : IS_CODEC_DECODE;
     }
     result->pixels = buffer;
     result->width = cinfo.output_width;

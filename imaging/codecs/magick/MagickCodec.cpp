@@ -15,7 +15,8 @@
 
 namespace {
 
-struct ImageDeleter { void operator()(Image* i) const { if (i) DestroyImage(i); } };
+// A read hands back a list of frames (a damaged file can yield several); the whole list is ours to free.
+struct ImageDeleter { void operator()(Image* i) const { if (i) DestroyImageList(i); } };
 struct InfoDeleter { void operator()(ImageInfo* i) const { if (i) DestroyImageInfo(i); } };
 using GmImagePtr = std::unique_ptr<Image, ImageDeleter>;
 using GmInfoPtr = std::unique_ptr<ImageInfo, InfoDeleter>;

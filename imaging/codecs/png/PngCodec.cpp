@@ -10,16 +10,35 @@
 
 namespace {
 
-void PngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+// What an error handler saw before it jumped back: libpng's own reader reports a file that ends too soon
+// as "Read Error".
+struct CPngErrors {
+    bool endedEarly = false;
+};
+
+void PngError(png_structp png, png_const_charp message)
+{
+    if (auto* errors = static_cast<CPngErrors*>(png_get_error_ptr(png)); errors && message &&
+        std::strcmp(message, "Read Error") == 0)
+        errors->endedEarly = true;
+    png_longjmp(png, 1);
+}
 void PngWarning(png_structp, png_const_charp) {}
 
-png_structp CreateReader()
+png_structp CreateReader(CPngErrors* errors = nullptr)
 {
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, errors, PngError, PngWarning);
     if (png) {
         // Sizes beyond the container's limits are refused by libpng itself while reading the header.
         png_set_user_limits(png, 0x7FFFFFFF, 0x7FFFFFFF);
         png_set_chunk_malloc_max(png, 64u << 20);
+        // An oversized chunk is only a warning to libpng's reader, which then allocates whatever the chunk
+        // announces (a 928-byte file with a suggested palette of 1 GB took a gigabyte and minutes). The
+        // chunks no reader here uses are skipped unread instead of being held in memory.
+        static const png_byte kUnused[] = {'s', 'P', 'L', 'T', 0, 'h', 'I', 'S', 'T', 0, 't', 'E', 'X', 't', 0,
+                                           'z', 'T', 'X', 't', 0, 'i', 'T', 'X', 't', 0, 'p', 'C', 'A', 'L', 0,
+                                           's', 'C', 'A', 'L', 0, 't', 'I', 'M', 'E', 0};
+        png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kUnused, int(sizeof kUnused / 5));
     }
     return png;
 }
@@ -63,7 +82,8 @@ unsigned ProbeInto(FILE* file, CHeaderInfo* info)
 // Decodes into `*out` at `depth` (24, 32, 8 or 1). For 8 and 1 bit the palette is filled.
 unsigned Decode(FILE* file, unsigned depth, CISImageEx* out)
 {
-    png_structp png = CreateReader();
+    CPngErrors errors;
+    png_structp png = CreateReader(&errors);
     if (!png)
         return IS_ERR_ALLOC;
     png_infop pinfo = png_create_info_struct(png);
@@ -73,7 +93,7 @@ unsigned Decode(FILE* file, unsigned depth, CISImageEx* out)
         png_destroy_read_struct(&png, &pinfo, nullptr);
         std::free(buffer);
         std::free(rows);
-        return IS_CODEC_DECODE;
+        return errors.endedEarly ? IS_CODEC_TRUNCATED : IS_CODEC_DECODE;
     }
     png_init_io(png, file);
     png_read_info(png, pinfo);

@@ -2,6 +2,7 @@
 // scripted set of item steps.
 #include "engine/batch/BatchList.h"
 #include "engine/batch/BatchRunner.h"
+#include "imaging/CISImageEx.h"
 
 #include <QProcess>
 #include <gtest/gtest.h>
@@ -25,12 +26,12 @@ public:
 class CScriptedSteps : public CBatchSteps {
 public:
     explicit CScriptedSteps(CJobState& state) : m_state(state) {}
-    bool LoadItem(const QString& path) override
+    CStatus LoadItem(const QString& path) override
     {
         log.push_back("load " + path);
         m_current = path;
         m_loaded = !path.startsWith("fail");
-        return m_loaded;
+        return m_loaded ? CStatus::Ok() : CStatus::Error(IS_CODEC_TRUNCATED, "the file ends early");
     }
     void PrepareItem() override
     {
@@ -123,6 +124,7 @@ TEST(EngineBatch, SequencesEveryItemThenFinishes)
     EXPECT_EQ(report.taken, 3);
     EXPECT_EQ(report.saved, 2);
     EXPECT_EQ(report.failed, 1); // the file that did not load; the batch went on
+    EXPECT_EQ(report.unreadable, QStringList{"fail.jpg: the file ends early"}); // with its reason
     const QStringList expected{"load a.jpg", "prepare", "run 1/3 flag 1", "load a.jpg", "prepare",
                                "run 2/3 flag 1", "load fail.jpg", "prepare", "run 3/3 flag 1", "preview"};
     EXPECT_EQ(steps.log, expected);

@@ -1,0 +1,2 @@
+// The neural process reaching into the engine: refused.
+#include "engine/runner/BridgeRunner.h"
