@@ -13,6 +13,7 @@ build="${1:-$root/build}"
 bench="$build/bin/browser_thumbs_bench"
 cache="${AMPLIOR_BENCH_CACHE:-$HOME/.cache/amplior-bench}"
 runs="${RUNS:-5}"
+count="${COUNT:-500}"   # JPEGs timed per run (fewer on a crowded machine)
 command -v vipsthumbnail >/dev/null || { echo "vipsthumbnail missing: apt-get install libvips-tools"; exit 1; }
 "$bench" make "$cache"
 out="$(mktemp -d)"; trap 'rm -rf "$out"' EXIT
@@ -24,12 +25,13 @@ load() { cut -d' ' -f1 /proc/loadavg; }
 declare -a ours vips raw first paint peak500 peak5000 loads
 for i in $(seq "$runs"); do
   loads+=("$(load)")
-  rm -rf "$out"/*; ours+=("$("$bench" decode "$cache/jpeg500" "$out" | field per_second)")
+  rm -rf "$out"/*; ours+=("$("$bench" decode "$cache/jpeg500" "$out" "$count" | field per_second)")
   rm -rf "$out"/*
+  all=("$cache"/jpeg500/*.jpg); files=("${all[@]:0:$count}")
   start=$(date +%s.%N)
-  VIPS_CONCURRENCY=1 vipsthumbnail --size 188x128 -o "$out/%s.jpg[Q=75]" "$cache"/jpeg500/*.jpg
+  VIPS_CONCURRENCY=1 vipsthumbnail --size 188x128 -o "$out/%s.jpg[Q=75]" "${files[@]}"
   end=$(date +%s.%N)
-  vips+=("$(awk -v s="$start" -v e="$end" -v n="$(ls "$cache/jpeg500" | wc -l)" 'BEGIN {printf "%.2f", n / (e - s)}')")
+  vips+=("$(awk -v s="$start" -v e="$end" -v n="$count" 'BEGIN {printf "%.2f", n / (e - s)}')")
   rm -rf "$out"/*; raw+=("$("$bench" decode "$cache/dng20" "$out" | field per_second)")
   g=$("$bench" grid "$cache/jpeg500")
   first+=("$(echo "$g" | field first_screen_ms)"); paint+=("$(echo "$g" | field longest_busy_paint_ms)")
@@ -39,9 +41,11 @@ for i in $(seq "$runs"); do
        "longest paint ${paint[-1]} ms peak ${peak500[-1]} / ${peak5000[-1]} MiB"
 done
 m() { printf '%s\n' "$@" | median; }
+full=$("$bench" grid "$cache/jpeg500" full)
+echo "every screen of the 500 JPEGs waited for: $full"
 echo
 echo "medians of $runs (load averages: ${loads[*]})"
-echo "JPEG thumbnails/s: ours $(m "${ours[@]}")  vipsthumbnail $(m "${vips[@]}")  ratio $(awk -v a="$(m "${ours[@]}")" -v b="$(m "${vips[@]}")" 'BEGIN {printf "%.2f", a / b}')"
+echo "JPEG thumbnails/s ($count per run): ours $(m "${ours[@]}")  vipsthumbnail $(m "${vips[@]}")  ratio $(awk -v a="$(m "${ours[@]}")" -v b="$(m "${vips[@]}")" 'BEGIN {printf "%.2f", a / b}')"
 echo "DNG thumbnails/s (ours): $(m "${raw[@]}")"
 echo "BrowseTo -> first 30 cells painted: $(m "${first[@]}") ms"
 echo "longest paint while the loader works: $(m "${paint[@]}") ms"

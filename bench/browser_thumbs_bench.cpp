@@ -2,10 +2,12 @@
 // grid from BrowseTo to the first screenful, its longest paint while the loader works, its peak memory.
 //   browser_thumbs_bench make <cache>            writes the fixtures once (500 JPEGs 6000 x 4000 q90,
 //                                                20 DNGs, 5,000 small JPEGs) into <cache>
-//   browser_thumbs_bench decode <folder> <out>   one thread decodes every picture of <folder> to a
-//                                                188 x 128 box and writes it as a small JPEG into <out>
-//   browser_thumbs_bench grid <folder>           first screenful (30 cells), longest paint while
-//                                                scrolling through, peak memory of the process
+//   browser_thumbs_bench decode <folder> <out> [count]   one thread decodes the (first count) pictures
+//                                                of <folder> to a 188 x 128 box, writing each as a small
+//                                                JPEG into <out>
+//   browser_thumbs_bench grid <folder> [full]    first screenful (30 cells), longest paint while
+//                                                scrolling through, peak memory of the process; with
+//                                                `full` every screen waits for its thumbnails
 // bench/browser_bench.sh runs them five times beside Debian's vipsthumbnail.
 #include "browser/CMultipleSelectorBrowser.h"
 #include "browser/loader/ThumbnailDecode.h"
@@ -100,9 +102,9 @@ int Make(const QString& cache)
     return 0;
 }
 
-int Decode(const QString& folder, const QString& out)
+int Decode(const QString& folder, const QString& out, int limit)
 {
-    const QStringList names = QDir(folder).entryList(QDir::Files, QDir::Name);
+    const QStringList names = QDir(folder).entryList(QDir::Files, QDir::Name).mid(0, limit);
     QElapsedTimer t;
     t.start();
     int n = 0, bad = 0;
@@ -117,11 +119,14 @@ int Decode(const QString& folder, const QString& out)
     return bad ? 1 : 0;
 }
 
+// Whether every picture in the rows the window shows (rows whose band meets [0, height)) has its thumbnail.
 bool VisibleLoaded(CMultipleSelectorBrowser& grid)
 {
     const auto& cells = grid.Cells();
-    const int first = std::max(0, -grid.Offset() / cells.rowHeight * cells.columns);
-    const int last = std::min(grid.ItemCount(), first + (grid.height() / cells.rowHeight + 1) * cells.columns);
+    const int firstRow = std::max(0, -grid.Offset() / cells.rowHeight);
+    const int lastRow = (grid.height() - 1 - grid.Offset()) / cells.rowHeight;
+    const int first = firstRow * cells.columns;
+    const int last = std::min(grid.ItemCount(), (lastRow + 1) * cells.columns);
     for (int i = first; i < last; ++i) {
         if (grid.Items()[size_t(i)].isFolder)
             continue;
@@ -132,7 +137,7 @@ bool VisibleLoaded(CMultipleSelectorBrowser& grid)
     return true;
 }
 
-int Grid(const QString& folder)
+int Grid(const QString& folder, bool full)
 {
     QTemporaryDir lists;
     CMultipleSelectorBrowser grid(nullptr, lists.path());
@@ -144,18 +149,19 @@ int Grid(const QString& folder)
     t.start();
     grid.BrowseTo(folder, false);
     grid.repaint();
-    while (!VisibleLoaded(grid)) {
+    while (!VisibleLoaded(grid) && t.elapsed() < 120000) {
         QApplication::processEvents(QEventLoop::AllEvents, 5);
         grid.repaint();
     }
     const double first = t.nsecsElapsed() / 1e6;
-    // Scroll through at a steady pace (one wheel notch per 30 ms) while the loader works; time each paint.
+    // Scroll through a window height every 30 ms while the loader works (every frame shows new cells);
+    // time each paint.
     double longest = 0, total = 0;
     int paints = 0, busyPaints = 0;
     const int minimum = grid.MinimumOffset();
     QElapsedTimer frame;
     while (grid.Offset() > minimum) {
-        grid.ScrollWheel(-120);
+        grid.SetOffset(std::max(minimum, grid.Offset() - grid.height()));
         frame.start();
         const bool busy = !VisibleLoaded(grid);
         QElapsedTimer p;
@@ -171,9 +177,10 @@ int Grid(const QString& folder)
         while (frame.elapsed() < 30)
             QApplication::processEvents(QEventLoop::AllEvents, 5);
     }
-    // Then every screen once more, waiting for its thumbnails: the ring holds what it can.
+    // With `full`, every screen once more, waiting for its thumbnails: every picture passes through the
+    // ring, which holds what it can.
     grid.SetOffset(0);
-    for (int off = 0; off > minimum - grid.height(); off -= grid.height()) {
+    for (int off = 0; full && off > minimum - grid.height(); off -= grid.height()) {
         grid.SetOffset(std::max(off, minimum));
         grid.repaint();
         QElapsedTimer wait;
@@ -200,10 +207,11 @@ int main(int argc, char** argv)
     const QStringList a = app.arguments();
     if (a.size() == 3 && a[1] == "make")
         return Make(a[2]);
-    if (a.size() == 4 && a[1] == "decode")
-        return Decode(a[2], a[3]);
-    if (a.size() == 3 && a[1] == "grid")
-        return Grid(a[2]);
-    std::fprintf(stderr, "usage: browser_thumbs_bench make <cache> | decode <folder> <out> | grid <folder>\n");
+    if ((a.size() == 4 || a.size() == 5) && a[1] == "decode")
+        return Decode(a[2], a[3], a.size() == 5 ? a[4].toInt() : -1);
+    if ((a.size() == 3 || a.size() == 4) && a[1] == "grid")
+        return Grid(a[2], a.size() == 4 && a[3] == "full");
+    std::fprintf(stderr, "usage: browser_thumbs_bench make <cache> | decode <folder> <out> [count] |"
+                         " grid <folder> [full]\n");
     return 2;
 }
