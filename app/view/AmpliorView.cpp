@@ -514,14 +514,15 @@ void CAmpliorView::PaintProcessing(QPainter& p, const QRect& client)
             p.fillRect(QRect(l.barInside.topLeft(), QSize(done, l.barInside.height())), ViewLayout::kBarDone);
     }
 
-    // The texts, each on one line; what does not fit is elided (paths in the middle) rather than cut.
+    // The texts, each on one line; what does not fit is elided (paths and the progress line in the middle,
+    // so a batch's "[Batch i/n]" at its end stays in view) rather than cut.
     p.setPen(Qt::black);
     const QFontMetrics smallMetrics(m_smallFont), largeMetrics(m_largeFont);
     const int deviceWidth = m_state.deviceText.isEmpty() ? 0 : smallMetrics.horizontalAdvance(m_state.deviceText) + 12;
     const QRect statusRect(l.texts.left(), l.texts.top(), l.texts.width(), m_largeHeight + 4);
     p.setFont(m_largeFont);
     p.drawText(statusRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
-               largeMetrics.elidedText(m_state.statusLine, Qt::ElideRight, std::max(0, l.texts.width() - deviceWidth)));
+               largeMetrics.elidedText(m_state.statusLine, Qt::ElideMiddle, std::max(0, l.texts.width() - deviceWidth)));
     p.setFont(m_smallFont);
     if (!m_state.deviceText.isEmpty())
         p.drawText(statusRect, Qt::AlignRight | Qt::AlignTop | Qt::TextSingleLine, m_state.deviceText);
