@@ -20,6 +20,18 @@ unsigned CreatePlane(CISImageEx& plane, unsigned width, unsigned height)
 
 bool SameSize(const CISImageEx& a, const CISImageEx& b) { return a.Width == b.Width && a.Height == b.Height; }
 
+// A 24-bit colour picture and the 8-bit plane that goes with it, both non-empty and of one size.
+unsigned CheckPair(const CISImageEx& rgb, const CISImageEx& alpha)
+{
+    if (rgb.IsEmpty() || alpha.IsEmpty())
+        return IS_ERR_EMPTY;
+    if (rgb.BitsPerPixel != 24 || alpha.BitsPerPixel != 8)
+        return IS_ERR_DEPTH;
+    if (!SameSize(rgb, alpha))
+        return IS_ERR_EMPTY;
+    return 0;
+}
+
 } // namespace
 
 unsigned Split(const CISImageEx& rgba, CISImageEx& rgb, CISImageEx& alpha)
@@ -90,12 +102,8 @@ unsigned Crop(const CISImageEx& alpha, CISRect rect, CISImageEx& out)
 
 unsigned Join(const CISImageEx& rgb, const CISImageEx& alpha, CISImageEx& rgba)
 {
-    if (rgb.IsEmpty() || alpha.IsEmpty())
-        return IS_ERR_EMPTY;
-    if (rgb.BitsPerPixel != 24 || alpha.BitsPerPixel != 8)
-        return IS_ERR_DEPTH;
-    if (!SameSize(rgb, alpha))
-        return IS_ERR_EMPTY;
+    if (unsigned rc = CheckPair(rgb, alpha))
+        return rc;
     CISImageEx out;
     if (unsigned rc = rgb.ConvertToRGBA(out))
         return rc;
@@ -110,12 +118,8 @@ unsigned Join(const CISImageEx& rgb, const CISImageEx& alpha, CISImageEx& rgba)
 
 unsigned CompositeOnWhite(const CISImageEx& rgb, const CISImageEx& alpha, CISImageEx& out)
 {
-    if (rgb.IsEmpty() || alpha.IsEmpty())
-        return IS_ERR_EMPTY;
-    if (rgb.BitsPerPixel != 24 || alpha.BitsPerPixel != 8)
-        return IS_ERR_DEPTH;
-    if (!SameSize(rgb, alpha))
-        return IS_ERR_EMPTY;
+    if (unsigned rc = CheckPair(rgb, alpha))
+        return rc;
     CISImageEx laid;
     if (unsigned rc = laid.CopyFrom(rgb))
         return rc;
