@@ -38,19 +38,19 @@ QString CAmpliorApp::ProgramFolder()
 
 bool CAmpliorApp::InitInstance(bool showSplash)
 {
-    // 1. The settings profile.
+    // The settings profile.
     if (!m_store)
         m_store = std::make_unique<CSettingsStore>();
-    // 2. The splash shows while the frame is created.
+    // The splash shows while the frame is created.
     CMainFrame::SetSplashEnabled(showSplash);
-    // 3. The imaging library.
+    // The imaging library.
     ImagingLibrary::Startup();
-    // 4. The program's folder.
+    // The program's folder.
     const QString folder = ProgramFolder();
     m_store->Write(AmpliorKeys::ProgramPath, folder);
     QApplication::setWindowIcon(Artwork::ApplicationIcon());
     // 6.-7. The command line is kept whole; a file named on it is never opened.
-    // 8. Document, frame and view.
+    // Document, frame and view.
     m_doc = std::make_unique<CAmpliorDoc>();
     m_doc->autoRotate = m_store->Read(AmpliorKeys::AutpRotate);
     m_doc->New();
@@ -69,9 +69,9 @@ bool CAmpliorApp::InitInstance(bool showSplash)
     // The first start offers the device test one second after the view exists.
     if (m_store->Read(AmpliorKeys::Firsttest) == 0)
         m_firstRunTimer.start();
-    // 9. First update: dropped files are accepted by the view; the hand-off starts when asked for.
+    // First update: dropped files are accepted by the view; the hand-off starts when asked for.
     m_frame->view()->StartHandoff(m_commandLine);
-    // 10. Show the main window and paint it at once.
+    // Show the main window and paint it at once.
     m_frame->show();
     m_frame->repaint();
     m_store->Sync();

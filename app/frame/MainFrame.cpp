@@ -117,10 +117,10 @@ CMainFrame::CMainFrame(CAmpliorDoc& doc, CSettingsStore& store, const QString& p
     setObjectName(QStringLiteral("MainFrame"));
     m_output = ReadOutputSettings(store);
 
-    // 1. The splash, while the frame builds.
+    // The splash, while the frame builds.
     if (g_splashEnabled)
         CSplashWnd::ShowSplash();
-    // 2. The view fills the client area.
+    // The view fills the client area.
     m_view = new CAmpliorView(m_doc, this, this);
     setCentralWidget(m_view);
     m_doc.SetHost(m_view);
@@ -134,11 +134,11 @@ CMainFrame::CMainFrame(CAmpliorDoc& doc, CSettingsStore& store, const QString& p
     BuildStatusBar();
     BuildMenus();
     ApplyBarState(m_store.Read(AmpliorKeys::CommandBars));
-    // 5. Layout locked.
+    // Layout locked.
     m_layoutLocked = true;
     // 6.-7. Measured panes.
     BuildPanes();
-    // 9. The dark theme over the bars and panes.
+    // The dark theme over the bars and panes.
     BlackTheme::Apply(this);
     setAcceptDrops(false);  // files dropped outside the view are ignored
 

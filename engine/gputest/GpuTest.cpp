@@ -90,7 +90,7 @@ void CGpuTest::RunBenchmark()
         m_view.ShowLog(m_log);
     };
 
-    // 2. The test picture.
+    // The test picture.
     CISImageEx test;
     test.Load((m_programFolder + QStringLiteral("/models/test.jpg")).toStdU16String());
     if (!test.IsEmpty() && test.BitsPerPixel != 24)
@@ -117,7 +117,7 @@ void CGpuTest::RunBenchmark()
         m_log += kCpuProcessing;
     m_view.ShowLog(m_log);
 
-    // 6. The elapsed time includes starting the process.
+    // The elapsed time includes starting the process.
     QElapsedTimer timer;
     timer.start();
     if (written)
@@ -142,7 +142,7 @@ void CGpuTest::RunBenchmark()
         return;
     }
 
-    // 9. Failure branch.
+    // Failure branch.
     const bool aborted = m_job.abortRequested != 0;
     if (aborted) {
         Append(kAborted, false);

@@ -145,7 +145,7 @@ COutcome Run(CJobState& state, CEngineHost& host, CAmpliorDoc& doc, CStepTimes* 
     if (state.fullRunBusy || state.ProcessRunning())
         return COutcome::NotStarted;
 
-    // 1. Output settings: the main frame's, or those of a run without one.
+    // Output settings: the main frame's, or those of a run without one.
     const COutputSettings output = host.StoreOutputSettings().value_or(NoFrameOutputSettings());
     // 2.
     state.warningFlag = 0;
@@ -249,7 +249,7 @@ COutcome Run(CJobState& state, CEngineHost& host, CAmpliorDoc& doc, CStepTimes* 
 
     // The source's colour profile and metadata, as the settings allow (the EXIF states the result's size).
     doc.result.Metadata = doc.ResultMetadata();
-    // 21. The save's outcome decides the result line: a result that is not on disk is not "Finished".
+    // The save's outcome decides the result line: a result that is not on disk is not "Finished".
     if (doc.result.Save(outputPath.toStdU16String(), IS_FT_UNKNOWN) != IS_OK)
         return Fail(state, kWriteError, reserved);
     lap(&CStepTimes::encode);

@@ -57,7 +57,7 @@ void Equalize(CPlanarBitmap& picture, float tiles, float blend, float clip, bool
         return;
     const int width = picture.Width(), height = picture.Height();
     const size_t pixels = size_t(width) * size_t(height);
-    // 1. luminance (double, stored as float). It is formed again from the pixel wherever it is needed
+    // Luminance (double, stored as float). It is formed again from the pixel wherever it is needed
     // (the same arithmetic gives the same value), so no picture-sized copy is held.
     const float* px = picture.Data();
     auto luminance = [](const float* p) {
@@ -69,7 +69,7 @@ void Equalize(CPlanarBitmap& picture, float tiles, float blend, float clip, bool
         lo = l < lo ? l : lo;
         hi = l > hi ? l : hi;
     }
-    // 2. normalised to 0 … 1
+    // Normalised to 0 … 1
     if (!(hi > lo))
         return; // uniform luminance: nothing to equalise
     const float inv = 1.0f / (hi - lo);
@@ -77,11 +77,11 @@ void Equalize(CPlanarBitmap& picture, float tiles, float blend, float clip, bool
         const float l = (luminance(px + 3 * i) - lo) * inv;
         return l > 0.0f ? l : 0.0f;
     };
-    // 3. tiles
+    // Tiles
     const CClaheGrid grid = ClaheGrid(width, height, tiles);
     const double th = grid.tileHeight, tw = grid.tileWidth;
     const int ny = grid.rows, nx = grid.cols;
-    // 4. one histogram per tile
+    // One histogram per tile
     std::vector<CHistogram> maps(size_t(nx) * size_t(ny));
     const double clipFactor = double((1.0f - clip) * 7.0f + 1.5f);
     for (int ty = 0; ty < ny; ++ty)
@@ -99,7 +99,7 @@ void Equalize(CPlanarBitmap& picture, float tiles, float blend, float clip, bool
                         h.Add(normalised(size_t(y) * size_t(width) + size_t(x)), 1.0f);
                 }
             }
-            // 5. limit, map, blend
+            // Limit, map, blend
             h.ClipAndRedistribute(clipFactor);
             CHistogram& m = maps[size_t(ty) * size_t(nx) + size_t(tx)];
             m.MakeMapping(h, 0.0f, 1.0f);
