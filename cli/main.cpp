@@ -43,6 +43,7 @@ bool ApplyReframe(CAmpliorDoc& doc, const CReframeRequest& r)
         return false;
     if (!ReframeWarp(framed.Pixels(), int(framed.Width), int(framed.Height), r.params, CWarpMode::Smooth))
         return false;
+    doc.alpha.Free(); // the warp does not carry the transparency
     return doc.picture.TakeOver(framed) == IS_OK;
 }
 

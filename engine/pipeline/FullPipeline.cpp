@@ -3,6 +3,7 @@
 #include "engine/catalogue/Catalogue.h"
 #include "engine/core/PathHelpers.h"
 #include "engine/core/UserDiffData.h"
+#include "engine/pipeline/AlphaRoad.h"
 #include "engine/pipeline/OutputNaming.h"
 #include "engine/pipeline/Preparation.h"
 #include "engine/pipeline/RawExchange.h"
@@ -228,6 +229,7 @@ COutcome Run(CJobState& state, CEngineHost& host, CAmpliorDoc& doc, CStepTimes* 
     lap(&CStepTimes::neural);
 
     // 18-19.
+    doc.resultAlpha.Free(); // the previous result's plane never meets this result
     switch (RawExchange::ReadResult(resultFile, doc.result)) {
     case RawExchange::CReadResult::Missing: {
         QString text = state.unsupportedDevice ? kUnsupportedGpu : kNotCompleted;
@@ -249,8 +251,11 @@ COutcome Run(CJobState& state, CEngineHost& host, CAmpliorDoc& doc, CStepTimes* 
 
     // The source's colour profile and metadata, as the settings allow (the EXIF states the result's size).
     doc.result.Metadata = doc.ResultMetadata();
+    // The source's transparency follows the result's size (empty for opaque pictures).
+    if (!AlphaRoad::ResultPlane(doc.result, doc.alpha, state.processCode, doc.resultAlpha))
+        return Fail(state, kNotCompleted, reserved);
     // The save's outcome decides the result line: a result that is not on disk is not "Finished".
-    if (doc.result.Save(outputPath.toStdU16String(), IS_FT_UNKNOWN) != IS_OK)
+    if (AlphaRoad::Save(doc.result, doc.resultAlpha, outputPath) != IS_OK)
         return Fail(state, kWriteError, reserved);
     lap(&CStepTimes::encode);
     state.resultSaved = 1;
