@@ -67,6 +67,7 @@ CPrepared Prepare(CJobState& state, CEngineHost& host, const CISImageEx& source,
 {
     CPrepared p;
     const QString& code = state.processCode;
+    const CCatalogueEntry entry = Catalogue::Entry(code);
     const int sw = int(source.Width), sh = int(source.Height);
     auto check = [&](unsigned rc) {
         if (rc != IS_OK)
@@ -77,29 +78,30 @@ CPrepared Prepare(CJobState& state, CEngineHost& host, const CISImageEx& source,
     state.description = text.text;
     state.warningFlag = text.warning ? 1 : 0;
 
-    if (code == u"PIX") {
+    if (entry.preScale == CPreScale::Double) {
         check(working.Resize(working.Width * 2, working.Height * 2, 17));
-    } else if (code == u"BRU1" || code == u"BRU2") {
-        const bool bru1 = code == u"BRU1";
+    } else if (entry.preScale == CPreScale::PaintingReduction) {
         check(Preparation::ResizeTo(working, SizeRules::PaintingReduction(int(working.Width), int(working.Height),
-                                                                          bru1 ? 1200 : 1500, bru1)));
-        if (!bru1 && p.ok)
-            Preparation::LocalContrastPass(working, state.viewScale, &host, sw, sh);
-    } else if (code == u"BRU4") {
+                                                                          entry.paintingBase,
+                                                                          entry.paintingNeverEnlarges)));
+    } else if (entry.preScale == CPreScale::SimplifyLimit) {
         const SizeRules::CSimplify s = SizeRules::SimplifyLimit(sw, sh, state.largestSizeSim);
         p.expectedLongSide = s.expectedLongSide;
         p.limited = s.limited;
         if (s.size.width != int(working.Width))
             check(Preparation::ResizeTo(working, s.size));
     }
+    if (entry.localContrast && p.ok)
+        Preparation::LocalContrastPass(working, state.viewScale, &host, sw, sh);
     if (!p.ok)
         return p;
     Preparation::Sharpen(code, working, sw, sh);
 
-    // The result limit, for every code but BRU4.
-    if (code != u"BRU4") {
-        const int limit = code == u"NR1" ? SizeRules::HalvingLimit(int(working.Width), int(working.Height))
-                                         : state.largestSize;
+    // The result limit, unless the pre-scale already fitted the picture to it.
+    if (entry.preScale != CPreScale::SimplifyLimit) {
+        const int limit = entry.limit == CSizeLimit::Halving
+                              ? SizeRules::HalvingLimit(int(working.Width), int(working.Height))
+                              : entry.limit == CSizeLimit::LargestSizeSim ? state.largestSizeSim : state.largestSize;
         const SizeRules::CLimit l = SizeRules::ResultLimit(int(working.Width), int(working.Height), limit);
         p.limited = l.limited;
         check(Preparation::ResizeTo(working, l.size));
@@ -110,17 +112,12 @@ CPrepared Prepare(CJobState& state, CEngineHost& host, const CISImageEx& source,
 // Finishing by code on the red-green-blue result.
 void Finish(CJobState& state, CEngineHost& host, const CISImageEx& source, CISImageEx& result)
 {
-    const QString& code = state.processCode;
-    if (code == u"TXT") {
-        DetailBoost(50, result.Pixels(), int(result.Width), int(result.Height));
-    } else if (code == u"NR1") {
-        DetailBoost(50, result.Pixels(), int(result.Width), int(result.Height));
-        Preparation::ResizeTo(result, {int(source.Width), int(source.Height)});
-    } else if (code == u"BRU3") {
+    const CCatalogueEntry entry = Catalogue::Entry(state.processCode);
+    if (entry.finish == CFinish::ColourAndContrast) {
         state.statusLine = QStringLiteral("Finishing ...");
         host.Repaint(true);
-        Preparation::ColourAndContrastFinish(result);
     }
+    Preparation::Finish(entry.finish, result, {int(source.Width), int(source.Height)});
 }
 
 COutcome Fail(CJobState& state, const QString& text, const QString& reservedOutput)

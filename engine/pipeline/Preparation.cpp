@@ -16,6 +16,27 @@ void Sharpen(const QString& code, CISImageEx& working, int sourceWidth, int sour
         UnsharpMask(working.Pixels(), int(working.Width), int(working.Height), usm->radius, usm->amount);
 }
 
+void Finish(CFinish finish, CISImageEx& result, CSizeI sourceSize)
+{
+    if (result.IsEmpty())
+        return;
+    switch (finish) {
+    case CFinish::None:
+        break;
+    case CFinish::DetailBoost:
+        DetailBoost(50, result.Pixels(), int(result.Width), int(result.Height));
+        break;
+    case CFinish::DetailBoostBackToSource:
+        DetailBoost(50, result.Pixels(), int(result.Width), int(result.Height));
+        if (sourceSize.width > 0 && sourceSize.height > 0)
+            ResizeTo(result, sourceSize);
+        break;
+    case CFinish::ColourAndContrast:
+        ColourAndContrastFinish(result);
+        break;
+    }
+}
+
 unsigned ResizeTo(CISImageEx& picture, CSizeI size)
 {
     if (int(picture.Width) == size.width && int(picture.Height) == size.height)

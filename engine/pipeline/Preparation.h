@@ -1,5 +1,6 @@
 #pragma once
 // Per-code preparation and finishing shared by the full run and the preview.
+#include "engine/catalogue/Catalogue.h"
 #include "engine/core/EngineHost.h"
 #include "engine/pipeline/SizeRules.h"
 #include "imaging/CISImageEx.h"
@@ -20,6 +21,10 @@ void LocalContrastPass(CISImageEx& working, double viewScale, CEngineHost* thumb
 
 // BRU3's colour-and-contrast finish on a red-green-blue result.
 void ColourAndContrastFinish(CISImageEx& result);
+
+// A code's finishing on the red-green-blue result (full run and preview alike): detail boost, detail
+// boost then back to `sourceSize`, or the colour-and-contrast finish.
+void Finish(CFinish finish, CISImageEx& result, CSizeI sourceSize);
 
 // Resizes with the two-pass bilinear resampler unless the size is already right.
 unsigned ResizeTo(CISImageEx& picture, CSizeI size);

@@ -102,8 +102,8 @@ void CPreviewPipeline::PrepareRegion(bool repaint)
             const unsigned sh = std::max(1u, unsigned(m_source.Height * s));
             m_source.ResizeBilinear(sw, sh);
         }
-        if (code != QLatin1String("NR1")) {
-            const double k = code == QLatin1String("PIX") ? 8.0 : 4.0;
+        if (const int factor = Catalogue::Entry(code).previewFactor; factor > 1) {
+            const double k = factor;
             const unsigned bw = unsigned(k * m_before.Width * s);
             const unsigned bh = unsigned(k * m_before.Height * s);
             if (bw > 0 && bh > 0)
@@ -130,6 +130,7 @@ void CPreviewPipeline::RunPreview()
         return;
 
     const QString code = m_state.processCode;
+    const CCatalogueEntry entry = Catalogue::Entry(code);
     const int docWidth = int(m_doc.picture.Width), docHeight = int(m_doc.picture.Height);
     CPreviewScope running(m_state, m_host);
     m_host.Repaint(true);
@@ -150,9 +151,9 @@ void CPreviewPipeline::RunPreview()
             expectedLongSide = 4 * int(std::max(working.Width, working.Height));
             if (const auto text = Catalogue::PreviewDescription(code))
                 m_state.description = *text;
-            if (code == QLatin1String("PIX"))
+            if (entry.preScale == CPreScale::Double)
                 written = working.Resize(working.Width * 2, working.Height * 2, 17) == IS_OK;
-            if (code == QLatin1String("BRU2"))
+            if (entry.localContrast)
                 Preparation::LocalContrastPass(working, m_state.viewScale, nullptr, docWidth, docHeight);
             Preparation::Sharpen(code, working, docWidth, docHeight);
             written = written && RawExchange::WriteInput(inputFile, working);
@@ -169,15 +170,7 @@ void CPreviewPipeline::RunPreview()
     if (RawExchange::ReadResult(resultFile, result) != RawExchange::CReadResult::Ok)
         return; // no result: the darkened placeholder stays and nothing is reported
     lock.Release();
-    if (code == QLatin1String("TXT")) {
-        DetailBoost(50, result.Pixels(), int(result.Width), int(result.Height));
-    } else if (code == QLatin1String("BRU3")) {
-        Preparation::ColourAndContrastFinish(result);
-    } else if (code == QLatin1String("NR1")) {
-        DetailBoost(50, result.Pixels(), int(result.Width), int(result.Height));
-        if (!m_before.IsEmpty())
-            Preparation::ResizeTo(result, {int(m_before.Width), int(m_before.Height)});
-    }
+    Preparation::Finish(entry.finish, result, {int(m_before.Width), int(m_before.Height)});
     m_result.TakeOver(result);
     m_ready = 1;
     m_host.Repaint(false);

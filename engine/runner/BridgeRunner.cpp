@@ -127,7 +127,7 @@ void CBridgeRunner::SetProgramOverride(const QString& program)
 QStringList CBridgeRunner::Arguments(const CJobState& state, const QString& inputName, int expectedLongSide)
 {
     QStringList args{QStringLiteral("-i"), inputName, QStringLiteral("-m"), Catalogue::ModelForCode(state.processCode)};
-    if (state.processCode == u"BRU4")
+    if (Catalogue::Entry(state.processCode).simplifyPasses)
         args << QStringLiteral("-s") << QString::number(std::max(1, state.simplifyPasses)) << QStringLiteral("-o")
              << QString::number(expectedLongSide);
     if (state.cpuOnly)
