@@ -4,6 +4,7 @@
 #include "engine/gputest/VulkanInfo.h"
 #include "engine/pipeline/RawExchange.h"
 #include "engine/runner/BridgeRunner.h"
+#include "imaging/contract/NeuralContract.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -102,9 +103,10 @@ void CGpuTest::RunBenchmark()
     }
 
     // 3-4. The working files; the run lock keeps another program's run off them meanwhile.
-    const CUserDiffData tmp(QStringLiteral("RerudUruvi"), QStringLiteral("tmp"));
-    const QString inputFile = tmp.FilePath(QStringLiteral("full.tmp"));
-    const QString resultFile = tmp.FilePath(QStringLiteral("full_x.tmp"));
+    const CUserDiffData tmp = CUserDiffData::WorkFolder();
+    const QString inputName = QString::fromUtf8(NeuralContract::kFullInput);
+    const QString inputFile = tmp.FilePath(inputName);
+    const QString resultFile = tmp.FilePath(CUserDiffData::ResultNameFor(inputName));
     CRunLock lock;
     lock.Acquire();
     QFile::remove(inputFile);
@@ -174,7 +176,7 @@ void CGpuTest::RunProcess()
     m_running = true;
     // The full variant reports the unsupported-device exit status. Abort sets the job's flag, which the
     // runner reads every round.
-    CBridgeRunner::Run(m_job, host, CRunVariant::Full, QStringLiteral("full.tmp"), 4800);
+    CBridgeRunner::Run(m_job, host, CRunVariant::Full, QString::fromUtf8(NeuralContract::kFullInput), 4800);
     m_unsupported = m_job.unsupportedDevice != 0;
     m_running = false;
 }

@@ -8,6 +8,7 @@
 #include "engine/pipeline/RawExchange.h"
 #include "engine/pipeline/SizeRules.h"
 #include "engine/runner/BridgeRunner.h"
+#include "imaging/contract/NeuralContract.h"
 #include "imaging/pyramid/LaplacePyramid.h"
 
 #include <QElapsedTimer>
@@ -17,8 +18,6 @@ using namespace PathHelpers;
 
 namespace FullPipeline {
 namespace {
-
-const QString kApp = QStringLiteral("RerudUruvi");
 
 // Clears full run busy and re-enables the panels whichever way the run ends.
 class CBusyScope {
@@ -148,9 +147,10 @@ COutcome Run(CJobState& state, CEngineHost& host, CAmpliorDoc& doc, CStepTimes* 
     state.warningFlag = 0;
     state.description.clear();
     // 3.
-    const CUserDiffData tmp(kApp, QStringLiteral("tmp"));
-    const QString inputFile = tmp.FilePath(QStringLiteral("full.tmp"));
-    const QString resultFile = tmp.FilePath(QStringLiteral("full_x.tmp"));
+    const CUserDiffData tmp = CUserDiffData::WorkFolder();
+    const QString inputName = QString::fromUtf8(NeuralContract::kFullInput);
+    const QString inputFile = tmp.FilePath(inputName);
+    const QString resultFile = tmp.FilePath(CUserDiffData::ResultNameFor(inputName));
     // 5.
     if (doc.picture.IsEmpty()) {
         host.MessageBox(QStringLiteral("Error, Load input image first!"));
@@ -173,7 +173,7 @@ COutcome Run(CJobState& state, CEngineHost& host, CAmpliorDoc& doc, CStepTimes* 
     // 7-8. The output name, reserved at once so no other run can take it.
     QString outputPath;
     if (state.handoffSave) {
-        outputPath = CUserDiffData(kApp, QStringLiteral("input")).FilePath(QStringLiteral("output.png"));
+        outputPath = CUserDiffData::InputFolder().FilePath(QStringLiteral("output.png"));
     } else {
         QString why;
         outputPath = OutputNaming::Reserve(OutputNaming::Base(doc.sourcePath, output),
@@ -221,7 +221,7 @@ COutcome Run(CJobState& state, CEngineHost& host, CAmpliorDoc& doc, CStepTimes* 
 
     // 17.
     clock.restart();
-    CBridgeRunner::Run(state, host, CRunVariant::Full, QStringLiteral("full.tmp"), prepared.expectedLongSide);
+    CBridgeRunner::Run(state, host, CRunVariant::Full, inputName, prepared.expectedLongSide);
     lap(&CStepTimes::neural);
 
     // 18-19.

@@ -6,6 +6,7 @@
 #include "engine/pipeline/RawExchange.h"
 #include "engine/runner/BridgeRunner.h"
 #include "imaging/pyramid/LaplacePyramid.h"
+#include "imaging/contract/NeuralContract.h"
 
 #include <QFile>
 
@@ -123,9 +124,10 @@ void CPreviewPipeline::RunPreview()
 {
     if (m_state.ProcessRunning() || m_state.previewRunning)
         return;
-    const CUserDiffData tmp(QStringLiteral("RerudUruvi"), QStringLiteral("tmp"));
-    const QString inputFile = tmp.FilePath(QStringLiteral("prev.tmp"));
-    const QString resultFile = tmp.FilePath(QStringLiteral("prev_x.tmp"));
+    const CUserDiffData tmp = CUserDiffData::WorkFolder();
+    const QString inputName = QString::fromUtf8(NeuralContract::kPreviewInput);
+    const QString inputFile = tmp.FilePath(inputName);
+    const QString resultFile = tmp.FilePath(CUserDiffData::ResultNameFor(inputName));
     if (m_source.IsEmpty())
         return;
 
@@ -164,7 +166,7 @@ void CPreviewPipeline::RunPreview()
     }
 
     m_host.Repaint(false);
-    CBridgeRunner::Run(m_state, m_host, CRunVariant::Preview, QStringLiteral("prev.tmp"), expectedLongSide);
+    CBridgeRunner::Run(m_state, m_host, CRunVariant::Preview, inputName, expectedLongSide);
 
     CISImageEx result;
     if (RawExchange::ReadResult(resultFile, result) != RawExchange::CReadResult::Ok)
