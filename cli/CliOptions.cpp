@@ -142,9 +142,9 @@ CCliOptions ParseCliOptions(const QCoreApplication& app, std::optional<int>& exi
     o.code = parser.value(process);
     if (!Catalogue::IsKnownCode(o.code))
         return usage(QStringLiteral("unknown process code \"%1\"").arg(o.code));
-    o.cpu = parser.isSet(cpu);
+    o.overrides.cpu = parser.isSet(cpu);
     o.quiet = parser.isSet(quiet);
-    if (parser.isSet(gpu) && !(o.gpu = PositiveInt(parser.value(gpu), 0, AmpliorKeys::GPUID.maxValue)))
+    if (parser.isSet(gpu) && !(o.overrides.device = PositiveInt(parser.value(gpu), 0, AmpliorKeys::GPUID.maxValue)))
         return usage(QStringLiteral("--gpu needs a device number"));
     if (parser.isSet(suffix)) {
         o.output.suffix = parser.value(suffix);
@@ -170,15 +170,15 @@ CCliOptions ParseCliOptions(const QCoreApplication& app, std::optional<int>& exi
         into = PositiveInt(parser.value(opt), key.minValue, key.maxValue);
         return into.has_value();
     };
-    if (!number(largest, AmpliorKeys::LargestSize, o.largestSize))
+    if (!number(largest, AmpliorKeys::LargestSize, o.overrides.largestSize))
         return usage(QStringLiteral("--largest needs a number from %1 to %2")
                          .arg(AmpliorKeys::LargestSize.minValue)
                          .arg(AmpliorKeys::LargestSize.maxValue));
-    if (!number(largestSim, AmpliorKeys::LargestSizeSim, o.largestSizeSim))
+    if (!number(largestSim, AmpliorKeys::LargestSizeSim, o.overrides.largestSizeSim))
         return usage(QStringLiteral("--largest-sim needs a number from %1 to %2")
                          .arg(AmpliorKeys::LargestSizeSim.minValue)
                          .arg(AmpliorKeys::LargestSizeSim.maxValue));
-    if (!number(iterations, AmpliorKeys::Iterations, o.iterations))
+    if (!number(iterations, AmpliorKeys::Iterations, o.overrides.iterations))
         return usage(QStringLiteral("--iterations needs a number from %1 to %2")
                          .arg(AmpliorKeys::Iterations.minValue)
                          .arg(AmpliorKeys::Iterations.maxValue));
