@@ -1,6 +1,7 @@
 #include "engine/preview/PreviewPipeline.h"
 
 #include "engine/catalogue/Catalogue.h"
+#include "engine/core/PictureWorker.h"
 #include "engine/core/UserDiffData.h"
 #include "engine/pipeline/Preparation.h"
 #include "engine/pipeline/RawExchange.h"
@@ -144,35 +145,43 @@ void CPreviewPipeline::RunPreview()
     QFile::remove(resultFile);
     QFile::remove(inputFile);
 
-    int expectedLongSide = 0;
-    {
-        m_host.SetWaitCursor(true);
-        CISImageEx working;
-        bool written = working.FromBGR(m_source.Pixels(), int(m_source.Width), int(m_source.Height)) == IS_OK;
-        if (written) {
-            expectedLongSide = 4 * int(std::max(working.Width, working.Height));
-            if (const auto text = Catalogue::PreviewDescription(code))
-                m_state.description = *text;
-            if (entry.preScale == CPreScale::Double)
-                written = working.Resize(working.Width * 2, working.Height * 2, 17) == IS_OK;
-            if (entry.localContrast)
-                Preparation::LocalContrastPass(working, m_state.viewScale, nullptr, docWidth, docHeight);
-            Preparation::Sharpen(code, working, docWidth, docHeight);
-            written = written && RawExchange::WriteInput(inputFile, working);
-        }
-        m_host.SetWaitCursor(false);
-        if (!written)
-            return; // the placeholder stays
-    }
+    // The region's copy is taken here; preparing and writing it run on a worker while events flow (they
+    // may move the region meanwhile; this run keeps its copy).
+    CISImageEx working;
+    if (working.FromBGR(m_source.Pixels(), int(m_source.Width), int(m_source.Height)) != IS_OK)
+        return; // the placeholder stays
+    const int expectedLongSide = 4 * int(std::max(working.Width, working.Height));
+    if (const auto text = Catalogue::PreviewDescription(code))
+        m_state.description = *text;
+    const double viewScale = m_state.viewScale;
+    m_host.SetWaitCursor(true);
+    const bool written = PictureWorker::OffThread(&m_state, [&](const std::atomic<bool>&) {
+        if (entry.preScale == CPreScale::Double && working.Resize(working.Width * 2, working.Height * 2, 17) != IS_OK)
+            return false;
+        if (entry.localContrast)
+            Preparation::LocalContrastPass(working, viewScale, nullptr, docWidth, docHeight);
+        Preparation::Sharpen(code, working, docWidth, docHeight);
+        return RawExchange::WriteInput(inputFile, working);
+    });
+    working.Free();
+    m_host.SetWaitCursor(false);
+    if (!written)
+        return; // the placeholder stays
 
     m_host.Repaint(false);
     CBridgeRunner::Run(m_state, m_host, CRunVariant::Preview, inputName, expectedLongSide);
 
     CISImageEx result;
-    if (RawExchange::ReadResult(resultFile, result) != RawExchange::CReadResult::Ok)
+    const CSizeI regionSize{int(m_before.Width), int(m_before.Height)};
+    const bool read = PictureWorker::OffThread(&m_state, [&](const std::atomic<bool>& cancel) {
+        if (RawExchange::ReadResult(resultFile, result) != RawExchange::CReadResult::Ok)
+            return false;
+        Preparation::Finish(entry.finish, result, regionSize, &cancel);
+        return !cancel;
+    });
+    if (!read)
         return; // no result: the darkened placeholder stays and nothing is reported
     lock.Release();
-    Preparation::Finish(entry.finish, result, {int(m_before.Width), int(m_before.Height)});
     m_result.TakeOver(result);
     m_ready = 1;
     m_host.Repaint(false);
