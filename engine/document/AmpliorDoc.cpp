@@ -1,5 +1,6 @@
 #include "engine/document/AmpliorDoc.h"
 
+#include "engine/core/MemoryBudget.h"
 #include "engine/core/PathHelpers.h"
 #include "engine/core/PictureWorker.h"
 
@@ -82,6 +83,10 @@ CStatus CAmpliorDoc::Load(const QString& file, bool full)
     // Events keep flowing while the file decodes; a second load they might start is refused meanwhile.
     if (m_loading)
         return CStatus::Error(int(IS_ERR_EMPTY), "another picture is still loading");
+    // A picture that would not fit the memory available is refused before anything is allocated.
+    if (unsigned w = 0, h = 0; CISImageEx::ReadAnnouncedSize(file.toStdString(), w, h))
+        if (CStatus fits = MemoryBudget::CheckLoad(w, h); !fits)
+            return fits;
     m_loading = true;
     CISImageEx loaded, thumb, soft;
     const CStatus read = PictureWorker::OffThread(nullptr, [&](const std::atomic<bool>&) {

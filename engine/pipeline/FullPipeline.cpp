@@ -1,6 +1,7 @@
 #include "engine/pipeline/FullPipeline.h"
 
 #include "engine/catalogue/Catalogue.h"
+#include "engine/core/MemoryBudget.h"
 #include "engine/core/PathHelpers.h"
 #include "engine/core/PictureWorker.h"
 #include "engine/core/UserDiffData.h"
@@ -139,6 +140,16 @@ COutcome Run(CJobState& state, CEngineHost& host, CAmpliorDoc& doc, CStepTimes* 
         host.MessageBox(QStringLiteral("Error, no input image"));
         return COutcome::NotStarted;
     }
+    // A run whose pictures would not fit the memory available is refused before anything is allocated.
+    const CCatalogueEntry entry = Catalogue::Entry(state.processCode);
+    if (const CStatus fits = MemoryBudget::CheckRun(entry, doc.picture.Width, doc.picture.Height, state.largestSize,
+                                                    state.largestSizeSim);
+        !fits) {
+        state.resultSaved = 0;
+        state.resultLine = kNotCompleted + QStringLiteral(" (") + QString::fromStdString(fits.message()) + u')';
+        host.Repaint(true);
+        return COutcome::Failed;
+    }
     // The run starts: progress thumbnail, status, panels disabled.
     state.abortRequested = 0;
     state.resultSaved = 0;
@@ -179,7 +190,6 @@ COutcome Run(CJobState& state, CEngineHost& host, CAmpliorDoc& doc, CStepTimes* 
 
     // Preparation on one working copy in blue-green-red order, written out as the neural process's input.
     // The picture work runs on a worker while the caller's events keep flowing.
-    const CCatalogueEntry entry = Catalogue::Entry(state.processCode);
     const int sourceWidth = int(doc.picture.Width), sourceHeight = int(doc.picture.Height);
     const Catalogue::CDescription text = Catalogue::FullRunDescription(entry.code, sourceWidth, sourceHeight);
     state.description = text.text;
