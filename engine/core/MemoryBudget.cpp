@@ -21,10 +21,13 @@ uint64_t Pixels(uint64_t width, uint64_t height)
     return width * height;
 }
 
-std::string Gigabytes(uint64_t bytes)
+std::string Amount(uint64_t bytes)
 {
     char text[32];
-    std::snprintf(text, sizeof text, "%.1f GB", double(bytes) / 1e9);
+    if (bytes >= 1000000000ull)
+        std::snprintf(text, sizeof text, "%.1f GB", double(bytes) / 1e9);
+    else
+        std::snprintf(text, sizeof text, "%.1f MB", double(bytes) / 1e6);
     return text;
 }
 
@@ -33,8 +36,8 @@ CStatus Check(unsigned width, unsigned height, uint64_t need)
     const uint64_t available = Available();
     if (available == 0 || need <= available)
         return CStatus::Ok();
-    return CStatus::Error(1, TooLargeText(width, height) + " (needs " + Gigabytes(need) + ", " +
-                                 Gigabytes(available) + " available)");
+    return CStatus::Error(1, TooLargeText(width, height) + " (needs " + Amount(need) + ", " +
+                                 Amount(available) + " available)");
 }
 
 } // namespace

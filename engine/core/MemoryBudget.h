@@ -28,7 +28,7 @@ uint64_t LoadNeed(unsigned width, unsigned height);
 uint64_t RunNeed(const CCatalogueEntry& entry, unsigned width, unsigned height, int largestSize, int largestSizeSim);
 
 // Ok, or a status naming the picture's size, what it needs and what is available:
-// "picture too large: 60000 × 60000 (needs 21.1 GB, 18.0 GB available)".
+// "picture too large: 60000 × 60000 (needs 21.6 GB, 18.0 GB available)".
 CStatus CheckLoad(unsigned width, unsigned height);
 CStatus CheckRun(const CCatalogueEntry& entry, unsigned width, unsigned height, int largestSize, int largestSizeSim);
 

@@ -34,7 +34,7 @@ TEST(EngineDocument, RunNeedsFollowTheCatalogue)
 
 TEST(EngineDocument, PicturesLargerThanMemoryAreRefusedBeforeAllocating)
 {
-    CFakeNeural fake("enlarge;exit:0");
+    CFakeNeural fake("args;enlarge;exit:0");
     CRecordingHost host;
     CAmpliorDoc doc(&host);
     const QString path = fake.home.Root() + "/wide.png";
@@ -46,7 +46,7 @@ TEST(EngineDocument, PicturesLargerThanMemoryAreRefusedBeforeAllocating)
         CInjectedMemory memory(100 * 1000); // 0.1 MB: not even the decoded picture fits
         const CStatus status = doc.LoadPicture(path);
         EXPECT_FALSE(status.ok());
-        EXPECT_EQ(status.message(), "picture too large: 300 \u00d7 200 (needs 0.0 GB, 0.0 GB available)");
+        EXPECT_EQ(status.message(), "picture too large: 300 \u00d7 200 (needs 0.4 MB, 0.1 MB available)");
         EXPECT_TRUE(doc.picture.IsEmpty());
     }
     {
