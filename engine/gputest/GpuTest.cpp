@@ -73,7 +73,7 @@ void CGpuTest::RunBenchmark()
 {
     if (m_running)
         return;
-    // 1.
+    // A fresh log and no result shown.
     m_log.clear();
     m_unsupported = false;
     m_job.abortRequested = 0;
@@ -91,7 +91,7 @@ void CGpuTest::RunBenchmark()
         m_view.ShowLog(m_log);
     };
 
-    // 2. The test picture.
+    // The test picture.
     CISImageEx test;
     test.Load((m_programFolder + QStringLiteral("/models/test.jpg")).toStdU16String());
     if (!test.IsEmpty() && test.BitsPerPixel != 24)
@@ -102,7 +102,7 @@ void CGpuTest::RunBenchmark()
         return;
     }
 
-    // 3-4. The working files; the run lock keeps another program's run off them meanwhile.
+    // The working files; the run lock keeps another program's run off them meanwhile.
     const CUserDiffData tmp = CUserDiffData::WorkFolder();
     const QString inputName = QString::fromUtf8(NeuralContract::kFullInput);
     const QString inputFile = tmp.FilePath(inputName);
@@ -113,20 +113,20 @@ void CGpuTest::RunBenchmark()
     QFile::remove(resultFile);
     const bool written = RawExchange::WriteInput(inputFile, test);
 
-    // 5.
+    // The log names the device asked for.
     m_log = kStarted;
     if (m_cpuOnly)
         m_log += kCpuProcessing;
     m_view.ShowLog(m_log);
 
-    // 6. The elapsed time includes starting the process.
+    // The elapsed time includes starting the process.
     QElapsedTimer timer;
     timer.start();
     if (written)
         RunProcess();
     m_elapsed = static_cast<uint32_t>(timer.elapsed());
 
-    // 7-8. Success branch: a result file exists.
+    // Success: a result file exists.
     if (QFile::exists(resultFile)) {
         Append(GpuTestLogic::TimingText(m_elapsed), false);
         GpuTestLogic::CResult result;
@@ -144,7 +144,7 @@ void CGpuTest::RunBenchmark()
         return;
     }
 
-    // 9. Failure branch.
+    // Failure.
     const bool aborted = m_job.abortRequested != 0;
     if (aborted) {
         Append(kAborted, false);
