@@ -49,17 +49,17 @@ struct CPrepareInput {
     double viewScale = 1.0;
 };
 
-// The working picture (blue-green-red) prepared per code: the -o value, whether a limit applied, and the
-// progress thumbnail of a local-contrast pass. `ok` false when an allocation failed.
+// The working picture (blue-green-red) prepared per code: the -o value and whether a limit applied.
+// `ok` false when an allocation failed.
 struct CPrepared {
     bool ok = true;
     bool limited = false;
     int expectedLongSide = 4800;
-    CISImageEx thumbnail;
 };
 
-// Pure picture work: runs on the worker.
-CPrepared Prepare(const CPrepareInput& in, const CISImageEx& source, CISImageEx& working)
+// Pure picture work: runs on the worker. A local-contrast pass leaves its progress thumbnail in
+// `thumbnail`.
+CPrepared Prepare(const CPrepareInput& in, const CISImageEx& source, CISImageEx& working, CISImageEx& thumbnail)
 {
     CPrepared p;
     const CCatalogueEntry& entry = in.entry;
@@ -83,7 +83,7 @@ CPrepared Prepare(const CPrepareInput& in, const CISImageEx& source, CISImageEx&
             check(Preparation::ResizeTo(working, s.size));
     }
     if (entry.localContrast && p.ok)
-        Preparation::LocalContrastPass(working, in.viewScale, &p.thumbnail, sw, sh);
+        Preparation::LocalContrastPass(working, in.viewScale, &thumbnail, sw, sh);
     if (!p.ok)
         return p;
     Preparation::Sharpen(entry.code, working, sw, sh);
@@ -201,8 +201,9 @@ COutcome Run(CJobState& state, CEngineHost& host, CAmpliorDoc& doc, CStepTimes* 
         CSizeI working;
         double prepareSeconds = 0;
     };
+    CISImageEx progressThumbnail;
     host.SetWaitCursor(true);
-    CWritten out = PictureWorker::OffThread(&state, [&](const std::atomic<bool>&) {
+    const CWritten out = PictureWorker::OffThread(&state, [&](const std::atomic<bool>&) {
         CWritten w;
         QElapsedTimer stepClock;
         stepClock.start();
@@ -211,15 +212,15 @@ COutcome Run(CJobState& state, CEngineHost& host, CAmpliorDoc& doc, CStepTimes* 
             w.prepared.ok = false;
             return w;
         }
-        w.prepared = Prepare(prepareInput, doc.picture, picture);
+        w.prepared = Prepare(prepareInput, doc.picture, picture, progressThumbnail);
         w.prepareSeconds = double(stepClock.nsecsElapsed()) * 1e-9;
         w.written = w.prepared.ok && RawExchange::WriteInput(inputFile, picture);
         w.working = {int(picture.Width), int(picture.Height)};
         return w; // the working picture is released before the neural process runs
     });
     host.SetWaitCursor(false);
-    if (!out.prepared.thumbnail.IsEmpty())
-        host.SetProgressThumbnail(out.prepared.thumbnail);
+    if (!progressThumbnail.IsEmpty())
+        host.SetProgressThumbnail(progressThumbnail);
     if (times) {
         times->prepare = out.prepareSeconds;
         times->writeRaw = double(clock.nsecsElapsed()) * 1e-9 - out.prepareSeconds;
