@@ -6,7 +6,9 @@
 #include "app/tools/ToolCommands.h"
 #include "app/view/AmpliorView.h"
 #include "controls/MessageService.h"
+#include "engine/core/OpenRequest.h"
 #include "engine/document/AmpliorDoc.h"
+#include "engine/settings/SettingsGroups.h"
 #include "engine/settings/SettingsStore.h"
 #include "imaging/ImagingLibrary.h"
 
@@ -14,7 +16,7 @@
 #include <QDir>
 
 CAmpliorApp::CAmpliorApp(const QStringList& arguments, std::unique_ptr<CSettingsStore> store)
-    : m_store(std::move(store)), m_commandLine(CommandLineText(arguments))
+    : m_store(std::move(store)), m_arguments(arguments), m_commandLine(CommandLineText(arguments))
 {
     m_firstRunTimer.setSingleShot(true);
     m_firstRunTimer.setInterval(kFirstRunDelayMs);
@@ -49,10 +51,11 @@ bool CAmpliorApp::InitInstance(bool showSplash)
     const QString folder = ProgramFolder();
     m_store->Write(AmpliorKeys::ProgramPath, folder);
     QApplication::setWindowIcon(Artwork::ApplicationIcon());
-    // 6.-7. The command line is kept whole; a file named on it is never opened.
+    // The command line is kept whole; a file named on it is opened only after "--open" (see below).
     // Document, frame and view.
     m_doc = std::make_unique<CAmpliorDoc>();
     m_doc->autoRotate = m_store->Read(AmpliorKeys::AutpRotate);
+    m_doc->faithful = CFaithfulSettings::Load(*m_store);
     m_doc->New();
     m_frame = std::make_unique<CMainFrame>(*m_doc, *m_store, folder, m_commandLine);
     CMainFrame::SetSplashEnabled(false);
@@ -75,6 +78,13 @@ bool CAmpliorApp::InitInstance(bool showSplash)
     m_frame->show();
     m_frame->repaint();
     m_store->Sync();
+    // "Open with": every file after "--open" goes into the batch list and the first becomes the document,
+    // loaded once the window is up, as Load Image would (a failure shows the load's reason).
+    const QStringList opened = OpenRequest::Files(m_arguments);
+    if (!opened.isEmpty()) {
+        tools->Batch().SetList(opened);
+        QTimer::singleShot(0, m_frame.get(), [frame = m_frame.get(), first = opened.first()] { frame->OpenPicture(first); });
+    }
     return true;
 }
 

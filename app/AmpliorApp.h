@@ -1,7 +1,7 @@
 #pragma once
 // The application object: starts the program (settings profile, imaging library, the one document,
-// main frame and view, the hand-off of "-s"/"-u" command lines, the first-run device test) and shuts it
-// down again (the imaging library last).
+// main frame and view, the hand-off of "-s"/"-u" command lines, the pictures of "--open", the first-run
+// device test) and shuts it down again (the imaging library last).
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -46,6 +46,7 @@ private:
     void FirstRunTimer();
 
     std::unique_ptr<CSettingsStore> m_store;
+    QStringList m_arguments;
     QString m_commandLine;
     std::unique_ptr<CAmpliorDoc> m_doc;
     std::unique_ptr<CMainFrame> m_frame;

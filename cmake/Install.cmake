@@ -79,13 +79,14 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "desktop picture enlarger with neural super-resolution")
+# CPack makes the synopsis of the summary and indents the description's lines itself; an empty line
+# becomes the paragraph separator " .".
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "desktop picture enlarger with neural super-resolution
- Amplior enlarges pictures four times in each direction with pretrained
- super-resolution networks that run on the processor: photos, digital art,
- line art, pixel art and text. Results keep the colour profile, the camera
- metadata and the transparency of the original.
- .
- The package holds the desktop program amplior, the command-line front end
- amplior-cli, the neural process dovazeze and its networks.")
+    "Amplior enlarges pictures four times in each direction with pretrained
+super-resolution networks that run on the processor: photos, digital art,
+line art, pixel art and text. Results keep the colour profile, the camera
+metadata and the transparency of the original.
+
+The package holds the desktop program amplior, the command-line front end
+amplior-cli, the neural process dovazeze and its networks.")
 include(CPack)

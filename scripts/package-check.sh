@@ -22,7 +22,7 @@ ls -l "$deb"
 dpkg-deb --field "$deb" Package Version Architecture Installed-Size Depends
 
 step "lintian"
-lintian --fail-on error --no-tag-display-limit "$deb" || fail "lintian reports errors"
+lintian --fail-on error --tag-display-limit 0 "$deb" || fail "lintian reports errors"
 echo "lintian: no errors"
 
 [[ "$(id -u)" == 0 ]] || { echo "not root: dpkg -i / dpkg -r skipped"; exit 0; }
@@ -48,15 +48,27 @@ rm -rf "$tmp"
 step "desktop entry and AppStream"
 desktop-file-validate /usr/share/applications/org.orrindale.Amplior.desktop && echo "desktop entry: valid"
 appstreamcli validate --no-net /usr/share/metainfo/org.orrindale.Amplior.metainfo.xml
-if [[ -x /usr/lib/amplior/amplior ]]; then
-  QT_QPA_PLATFORM=offscreen timeout 5 amplior --version >/dev/null 2>&1 || true
-fi
+
+step "the installed desktop program starts and stays up"
+tmp="$(mktemp -d)"
+rc=0
+HOME="$tmp" XDG_CONFIG_HOME="$tmp/.config" QT_QPA_PLATFORM=offscreen timeout 5 amplior >"$tmp/log" 2>&1 || rc=$?
+# timeout ends it with 124: it was still running after five seconds.
+[[ $rc == 124 ]] || { cat "$tmp/log"; fail "amplior ended by itself with $rc"; }
+echo "amplior ran for 5 s"
+rm -rf "$tmp"
 
 step "dpkg -r"
 dpkg -r amplior >/dev/null || fail "dpkg -r failed"
 trap - EXIT
-for p in /usr/lib/amplior /usr/bin/amplior-cli /usr/bin/amplior /usr/share/doc/amplior \
-         /usr/share/applications/org.orrindale.Amplior.desktop; do
-  [[ ! -e "$p" ]] || fail "$p is left after removal"
-done
+# Every file and folder of our own that the package put on the disk is gone (shared folders such as
+# /usr/bin stay).
+left=0
+while read -r p; do
+  p="/${p#./}"
+  case "$p" in
+    */amplior*|*/org.orrindale.Amplior*) [[ -e "$p" || -L "$p" ]] && { echo "left: $p"; left=1; } ;;
+  esac
+done < <(dpkg-deb --fsys-tarfile "$deb" | tar -t)
+[[ $left == 0 ]] || fail "files are left after removal"
 echo "removed cleanly"

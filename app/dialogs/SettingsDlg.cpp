@@ -46,7 +46,7 @@ DlgTemplate CSettingsDlg::Template()
     DlgTemplate t;
     t.id = kResourceId;
     t.caption = QStringLiteral("Settings");
-    t.dlu = QSize(321, 277);
+    t.dlu = QSize(321, 291);
     t.fontFamily = QStringLiteral("MS Shell Dlg");
     t.pointSize = 8;
     t.items = {
@@ -67,20 +67,26 @@ DlgTemplate CSettingsDlg::Template()
         {kIdStrength, K::Edit, QString(), QRect(140, 95, 50, 13)},
         {-1, K::StaticLeft, QStringLiteral("1 - 5 (def 2)"), QRect(196, 97, 110, 9)},
         {kIdHeadOther, K::StaticCenter, QStringLiteral("Other"), QRect(7, 110, 307, 11)},
-        {kIdAutoRotate, K::CheckBox, QStringLiteral("Auto Rotate JPG"), QRect(14, 127, 150, 10), DlgItem::Group},
-        {kIdHeadGpu, K::StaticCenter, QStringLiteral("GPU Settings"), QRect(7, 146, 307, 11)},
-        {kIdCpuOnly, K::CheckBox, QStringLiteral("Use CPU Only "), QRect(14, 163, 90, 10), DlgItem::Group},
-        {-1, K::StaticLeft, QStringLiteral("(This will be unbearably slow - seriously)"), QRect(106, 164, 200, 9)},
-        {kIdForceGpu, K::CheckBox, QStringLiteral("Force GPU"), QRect(14, 179, 90, 10), DlgItem::Group},
-        {-1, K::StaticLeft, QStringLiteral("GPU ID"), QRect(14, 197, 40, 9)},
-        {kIdGpuId, K::Edit, QString(), QRect(56, 195, 34, 13)},
-        {-1, K::StaticLeft, QStringLiteral("0,1, 2 ...."), QRect(96, 197, 80, 9)},
+        {kIdAutoRotate, K::CheckBox, QStringLiteral("Auto Rotate JPG"), QRect(14, 127, 140, 10), DlgItem::Group},
+        {kIdKeepColourProfile, K::CheckBox, QStringLiteral("Keep colour profile"), QRect(164, 127, 143, 10),
+         DlgItem::Group},
+        {kIdKeepMetadata, K::CheckBox, QStringLiteral("Keep metadata (EXIF, XMP)"), QRect(14, 141, 140, 10),
+         DlgItem::Group},
+        {kIdKeepTransparency, K::CheckBox, QStringLiteral("Keep transparency"), QRect(164, 141, 143, 10),
+         DlgItem::Group},
+        {kIdHeadGpu, K::StaticCenter, QStringLiteral("GPU Settings"), QRect(7, 160, 307, 11)},
+        {kIdCpuOnly, K::CheckBox, QStringLiteral("Use CPU Only "), QRect(14, 177, 90, 10), DlgItem::Group},
+        {-1, K::StaticLeft, QStringLiteral("(This will be unbearably slow - seriously)"), QRect(106, 178, 200, 9)},
+        {kIdForceGpu, K::CheckBox, QStringLiteral("Force GPU"), QRect(14, 193, 90, 10), DlgItem::Group},
+        {-1, K::StaticLeft, QStringLiteral("GPU ID"), QRect(14, 211, 40, 9)},
+        {kIdGpuId, K::Edit, QString(), QRect(56, 209, 34, 13)},
+        {-1, K::StaticLeft, QStringLiteral("0,1, 2 ...."), QRect(96, 211, 80, 9)},
         {-1, K::StaticLeft,
          QStringLiteral("In case of multiple GPUs, you can force the software to use different GPU than "
                         "auto-selected"),
-         QRect(14, 211, 293, 20)},
-        {kIdOk, K::DefPushButton, QStringLiteral("OK"), QRect(204, 258, 52, 14), DlgItem::Group},
-        {kIdCancel, K::PushButton, QStringLiteral("Cancel"), QRect(262, 258, 52, 14)},
+         QRect(14, 225, 293, 20)},
+        {kIdOk, K::DefPushButton, QStringLiteral("OK"), QRect(204, 272, 52, 14), DlgItem::Group},
+        {kIdCancel, K::PushButton, QStringLiteral("Cancel"), QRect(262, 272, 52, 14)},
     };
     return t;
 }
@@ -108,6 +114,9 @@ void CSettingsDlg::ShowValues()
     Edit(this, kIdStrength)->setText(QString::number(m_values.strength));
     Edit(this, kIdGpuId)->setText(QString::number(m_values.gpuId));
     Check(this, kIdAutoRotate)->SetCheck(m_values.autoRotate);
+    Check(this, kIdKeepColourProfile)->SetCheck(m_values.faithful.colourProfile);
+    Check(this, kIdKeepMetadata)->SetCheck(m_values.faithful.metadata);
+    Check(this, kIdKeepTransparency)->SetCheck(m_values.faithful.transparency);
     Check(this, kIdCpuOnly)->SetCheck(m_values.cpuOnly);
     Check(this, kIdForceGpu)->SetCheck(m_values.forceGpu);
 }
@@ -115,6 +124,9 @@ void CSettingsDlg::ShowValues()
 void CSettingsDlg::ReadChecks()
 {
     m_values.autoRotate = Check(this, kIdAutoRotate)->GetCheck() != 0;
+    m_values.faithful.colourProfile = Check(this, kIdKeepColourProfile)->GetCheck() != 0;
+    m_values.faithful.metadata = Check(this, kIdKeepMetadata)->GetCheck() != 0;
+    m_values.faithful.transparency = Check(this, kIdKeepTransparency)->GetCheck() != 0;
     m_values.cpuOnly = Check(this, kIdCpuOnly)->GetCheck() != 0;
     m_values.forceGpu = Check(this, kIdForceGpu)->GetCheck() != 0;
 }

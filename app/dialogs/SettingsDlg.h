@@ -1,14 +1,16 @@
 #pragma once
-// The "Settings" dialog (General Settings): size limits, simplify strength, JPEG auto-rotation and the
-// device choice. The caller copies its values in, runs the dialog and, on OK, takes them back; Cancel
+// The "Settings" dialog (General Settings): size limits, simplify strength, JPEG auto-rotation, what a
+// result keeps of its source (colour profile, metadata, transparency) and the device choice. The caller copies its values in, runs the dialog and, on OK, takes them back; Cancel
 // changes nothing.
 #include "controls/CBlackDlg.h"
+#include "engine/settings/SettingsGroups.h"
 
 struct CSettingsValues {
     int largestSize = 12000;
     int largestSizeSim = 4800;
     int strength = 2;     // simplify strength = iterations - 1
     bool autoRotate = true;
+    CFaithfulSettings faithful;
     bool cpuOnly = false;
     bool forceGpu = false;
     int gpuId = 0;
@@ -23,6 +25,9 @@ public:
         kIdLargestSizeSim = 1018,
         kIdStrength = 1019,
         kIdAutoRotate = 145,
+        kIdKeepColourProfile = 1020,
+        kIdKeepMetadata = 1021,
+        kIdKeepTransparency = 1022,
         kIdCpuOnly = 144,
         kIdForceGpu = 143,
         kIdGpuId = 149,
@@ -33,7 +38,7 @@ public:
     };
 
     CSettingsDlg(const CSettingsValues& values, QWidget* parent = nullptr);
-    // Dialog 303: 321 x 277 dialog units.
+    // Dialog 303: 321 x 291 dialog units (the "Other" group has a second row of check boxes).
     static DlgTemplate Template();
 
     const CSettingsValues& values() const { return m_values; }

@@ -18,6 +18,7 @@
 #include "controls/DialogTemplate.h"
 #include "controls/MessageService.h"
 #include "controls/paint/DialogGeometry.h"
+#include "engine/core/ProgramFiles.h"
 #include "engine/document/AmpliorDoc.h"
 #include "engine/settings/SettingsGroups.h"
 #include "engine/settings/SettingsStore.h"
@@ -71,7 +72,7 @@ QString Prompt(int id)
     case kProcessImage: return QStringLiteral("Enlarge the whole picture with the chosen process");
     case kAbort: return QStringLiteral("Stop the running process");
     case kBatchProcess: return QStringLiteral("Process a list of pictures");
-    case kGeneralSettings: return QStringLiteral("Size limits, device and rotation settings");
+    case kGeneralSettings: return QStringLiteral("Size limits, device, rotation and what results keep");
     case kTestGpu: return QStringLiteral("Check and time the processing device");
     case kAbout: return QStringLiteral("Display program information, version number and copyright");
     case kHomePage: return QStringLiteral("Open the program's documentation");
@@ -447,8 +448,12 @@ void CMainFrame::LoadImageCommand()
     if (!m_view->IsCommandEnabled(Commands::kLoadImage))
         return;
     const QString path = m_askLoad ? m_askLoad(this, m_store) : QString();
-    if (path.isEmpty())
-        return;
+    if (!path.isEmpty())
+        OpenPicture(path);
+}
+
+void CMainFrame::OpenPicture(const QString& path)
+{
     const QString failure = OpenChosenPicture(m_doc, path);
     if (!failure.isEmpty())
         MessageService::Show(failure);
@@ -491,6 +496,7 @@ void CMainFrame::GeneralSettingsCommand()
     values.forceGpu = state.forceDevice != 0;
     values.gpuId = state.deviceIndex;
     values.autoRotate = m_doc.autoRotate != 0;
+    values.faithful = m_doc.faithful;
     CSettingsDlg dialog(values, this);
     if (dialog.exec() != CBlackDlg::kIdOk)
         return;
@@ -502,6 +508,7 @@ void CMainFrame::GeneralSettingsCommand()
     state.forceDevice = v.forceGpu ? 1 : 0;
     state.deviceIndex = v.gpuId;
     m_doc.autoRotate = v.autoRotate ? 1 : 0;
+    m_doc.faithful = v.faithful;
     CViewSettings saved;
     saved.largestSize = state.largestSize;
     saved.largestSizeSim = state.largestSizeSim;
@@ -511,6 +518,7 @@ void CMainFrame::GeneralSettingsCommand()
     saved.gpuId = v.gpuId;
     saved.Save(m_store);
     m_store.WriteBool(AmpliorKeys::AutpRotate, v.autoRotate);
+    v.faithful.Save(m_store);
     m_store.Sync();
     m_view->update();
 }
@@ -521,21 +529,10 @@ void CMainFrame::AboutCommand()
     dialog.exec();
 }
 
-QString CMainFrame::HomePagePath(const QString& programFolder)
-{
-    for (const QString& candidate : {QStringLiteral("/doc/README.md"), QStringLiteral("/README.md"),
-                                     QStringLiteral("/../share/doc/amplior/README.md")}) {
-        const QString path = QDir::cleanPath(programFolder + candidate);
-        if (QFileInfo::exists(path))
-            return path;
-    }
-    return {};
-}
-
 void CMainFrame::HomePageCommand()
 {
     // Opening the page reports nothing when it fails.
-    const QString page = HomePagePath(m_programFolder);
+    const QString page = ProgramFiles::DocumentationFile(m_programFolder);
     if (!page.isEmpty())
         QDesktopServices::openUrl(QUrl::fromLocalFile(page));
 }

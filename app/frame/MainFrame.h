@@ -59,13 +59,16 @@ public:
     void LockLayout(bool locked);
     bool ResetLayout();
     void LoadImageCommand();
+    // Opens a picture as Load Image does once a file was chosen: it becomes the document, or a message
+    // gives the load's reason.
+    void OpenPicture(const QString& path);
     void SaveCommand();
     void NewCommand();
     void GeneralSettingsCommand();
     void AboutCommand();
+    // Opens the program's documentation (the installed README, see ProgramFiles::DocumentationFile);
+    // does nothing when there is none.
     void HomePageCommand();
-    // Where "Home Page" leads while the product has no page on the web: the installed README.
-    static QString HomePagePath(const QString& programFolder);
 
     // The file dialogs of Load Image and Save (tests answer them at once).
     void SetLoadAsker(DocumentDialogs::CLoadAsker asker) { m_askLoad = std::move(asker); }

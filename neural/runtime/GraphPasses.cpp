@@ -29,13 +29,14 @@ std::vector<int> ReaderCounts(const CNetwork& net)
 
 bool IsSum(const CLayer& L)
 {
-    return (L.type == LayerType::Eltwise && L.op == 1) ||
-           (L.type == LayerType::BinaryOp && L.op == 0 && !L.withScalar && L.inputs.size() == 2);
+    return (L.type == LayerType::Eltwise && L.eltwiseOp == EltwiseOp::Sum) ||
+           (L.type == LayerType::BinaryOp && L.binaryOp == BinaryOpKind::Add && !L.withScalar && L.inputs.size() == 2);
 }
 
 bool IsScalarProduct(const CLayer& L)
 {
-    return L.type == LayerType::BinaryOp && L.op == 2 && L.withScalar && L.inputs.size() == 1 && L.outputs.size() == 1;
+    return L.type == LayerType::BinaryOp && L.binaryOp == BinaryOpKind::Mul && L.withScalar && L.inputs.size() == 1 &&
+           L.outputs.size() == 1;
 }
 
 } // namespace
@@ -84,7 +85,7 @@ void FoldScalesIntoSums(CNetwork& net)
         if (!any)
             continue;
         S.type = LayerType::Eltwise;
-        S.op = 1;
+        S.eltwiseOp = EltwiseOp::Sum;
         S.coeffs = std::move(coeffs);
         S.withScalar = false;
     }

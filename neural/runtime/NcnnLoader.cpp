@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <unordered_map>
@@ -196,18 +197,579 @@ private:
     size_t m_pos = 0;
 };
 
+// ncnn's activation types, fused into convolutions and inner products (parameter 9).
+enum class NcnnActivation { None = 0, ReLU = 1, LeakyReLU = 2, Clip = 3, Sigmoid = 4 };
+
 Activation ActivationFromNcnn(int type, const std::vector<float>& params, float& alpha, std::string& err)
 {
-    switch (type) {
-    case 0: return Activation::None;
-    case 1: return Activation::ReLU;
-    case 2:
+    switch ((NcnnActivation)type) {
+    case NcnnActivation::None: return Activation::None;
+    case NcnnActivation::ReLU: return Activation::ReLU;
+    case NcnnActivation::LeakyReLU:
         alpha = params.empty() ? 0.0f : params[0];
         return Activation::LeakyReLU;
-    case 4: return Activation::Sigmoid;
+    case NcnnActivation::Sigmoid: return Activation::Sigmoid;
     default: err = "activation type " + std::to_string(type) + " is not supported"; return Activation::None;
     }
 }
+
+// Parameter keys of ncnn's Convolution and Deconvolution layers.
+enum ConvKey {
+    kConvOutChannels = 0,
+    kConvKernelW = 1,
+    kConvDilationW = 2,
+    kConvStrideW = 3,
+    kConvPadLeft = 4,
+    kConvHasBias = 5,
+    kConvWeightCount = 6,
+    kConvGroups = 7,
+    kConvQuantised = 8,
+    kConvActivation = 9,
+    kConvActivationParams = 10,
+    kConvKernelH = 11,
+    kConvDilationH = 12,
+    kConvStrideH = 13,
+    kConvPadTop = 14,
+    kConvPadRight = 15,
+    kConvPadBottom = 16,
+    kConvPadValue = 18,        // Convolution: the value padding holds
+    kDeconvOutputPadRight = 18, // Deconvolution: output padding and fixed output sizes
+    kConvDynamicWeights = 19,
+    kDeconvOutputPadBottom = 19,
+    kDeconvOutputW = 20,
+    kDeconvOutputH = 21,
+};
+
+// ncnn's operation numbers of Eltwise (parameter 0) and BinaryOp (parameter 0) in the engine's terms.
+bool EltwiseOpFromNcnn(int op, EltwiseOp& out)
+{
+    constexpr EltwiseOp kOps[] = {EltwiseOp::Product, EltwiseOp::Sum, EltwiseOp::Max};
+    if (op < 0 || op >= (int)std::size(kOps))
+        return false;
+    out = kOps[op];
+    return true;
+}
+
+bool BinaryOpFromNcnn(int op, BinaryOpKind& out)
+{
+    constexpr BinaryOpKind kOps[] = {BinaryOpKind::Add, BinaryOpKind::Sub, BinaryOpKind::Mul,
+                                     BinaryOpKind::Div, BinaryOpKind::Max, BinaryOpKind::Min};
+    if (op < 0 || op >= (int)std::size(kOps))
+        return false;
+    out = kOps[op];
+    return true;
+}
+
+// What one layer's reader works with: the layer's parameters, the weight file (read in layer order)
+// and its blob counts. The reader fills the layer and leaves the first problem it finds in `err`.
+struct CLayerReading {
+    CParamDict& pd;
+    CWeightReader& weights;
+    int inCount = 0, outCount = 0;
+    std::string err;
+
+    void NeedIO(int i, int o)
+    {
+        if (inCount != i || outCount != o)
+            err = "expects " + std::to_string(i) + " input(s) and " + std::to_string(o) + " output(s)";
+    }
+};
+
+void ReadConvolutionLike(CLayerReading& r, CLayer& L, bool deconv)
+{
+    CParamDict& pd = r.pd;
+    std::string& err = r.err;
+    L.outChannels = pd.Int(kConvOutChannels, 0);
+    L.kernelW = pd.Int(kConvKernelW, 0);
+    L.kernelH = pd.Int(kConvKernelH, L.kernelW);
+    const int dil = pd.Int(kConvDilationW, 1), dilH = pd.Int(kConvDilationH, dil);
+    L.strideW = pd.Int(kConvStrideW, 1);
+    L.strideH = pd.Int(kConvStrideH, L.strideW);
+    L.padLeft = pd.Int(kConvPadLeft, 0);
+    L.padRight = pd.Int(kConvPadRight, L.padLeft);
+    L.padTop = pd.Int(kConvPadTop, L.padLeft);
+    L.padBottom = pd.Int(kConvPadBottom, L.padTop);
+    const int hasBias = pd.Int(kConvHasBias, 0);
+    const long long wsize = pd.Int(kConvWeightCount, 0);
+    const int groups = pd.Int(kConvGroups, 1);
+    const int act = pd.Int(kConvActivation, 0);
+    const auto actParams = pd.Floats(kConvActivationParams);
+    if (deconv) {
+        if (pd.Int(kDeconvOutputPadRight, 0) != 0 || pd.Int(kDeconvOutputPadBottom, 0) != 0 ||
+            pd.Int(kDeconvOutputW, 0) != 0 || pd.Int(kDeconvOutputH, 0) != 0)
+            err = "output padding and fixed output sizes are not supported";
+    } else if (pd.Float(kConvPadValue, 0.0f) != 0.0f)
+        err = "non-zero padding values are not supported";
+    if (pd.Int(kConvQuantised, 0) != 0 || pd.Int(kConvDynamicWeights, 0) != 0)
+        err = "quantised or dynamic weights are not supported";
+    if (L.outChannels <= 0 || L.outChannels > kMaxChannels)
+        err = "output channels " + std::to_string(L.outChannels) + " out of range";
+    else if (L.kernelW <= 0 || L.kernelH <= 0 || L.kernelW > kMaxKernel || L.kernelH > kMaxKernel)
+        err = "kernel size out of range";
+    else if (L.strideW <= 0 || L.strideH <= 0 || L.strideW > kMaxStride || L.strideH > kMaxStride)
+        err = "stride out of range";
+    else if (dil != 1 || dilH != 1 || groups != 1)
+        err = "dilated and grouped convolutions are not supported";
+    else if (std::min({L.padLeft, L.padRight, L.padTop, L.padBottom}) < 0 ||
+             std::max({L.padLeft, L.padRight, L.padTop, L.padBottom}) > kMaxPad)
+        err = "padding out of range (automatic padding is not supported)";
+    else if (wsize <= 0 || wsize % ((long long)L.outChannels * L.kernelW * L.kernelH) != 0)
+        err = "weight size " + std::to_string(wsize) + " does not fit the kernel";
+    if (!err.empty() || !pd.error.empty())
+        return;
+    L.act = ActivationFromNcnn(act, actParams, L.actAlpha, err);
+    if (!err.empty())
+        return;
+    if (!r.weights.Tagged(wsize, L.weights, err))
+        return;
+    if (hasBias)
+        r.weights.Raw(L.outChannels, L.bias, err);
+}
+
+void ReadConvolution(CLayerReading& r, CLayer& L)
+{
+    r.NeedIO(1, 1);
+    if (r.err.empty())
+        ReadConvolutionLike(r, L, false);
+}
+
+void ReadDeconvolution(CLayerReading& r, CLayer& L)
+{
+    r.NeedIO(1, 1);
+    if (r.err.empty())
+        ReadConvolutionLike(r, L, true);
+}
+
+void ReadInnerProduct(CLayerReading& r, CLayer& L)
+{
+    CParamDict& pd = r.pd;
+    r.NeedIO(1, 1);
+    L.outChannels = pd.Int(0, 0);
+    const int hasBias = pd.Int(1, 0);
+    const long long wsize = pd.Int(2, 0);
+    if (pd.Int(8, 0) != 0)
+        r.err = "quantised weights are not supported";
+    const int act = pd.Int(9, 0);
+    const auto actParams = pd.Floats(10);
+    if (L.outChannels <= 0 || L.outChannels > kMaxChannels)
+        r.err = "output count out of range";
+    else if (wsize <= 0 || wsize % L.outChannels != 0)
+        r.err = "weight size does not fit the output count";
+    if (r.err.empty() && pd.error.empty()) {
+        L.act = ActivationFromNcnn(act, actParams, L.actAlpha, r.err);
+        if (r.err.empty() && r.weights.Tagged(wsize, L.weights, r.err) && hasBias)
+            r.weights.Raw(L.outChannels, L.bias, r.err);
+    }
+}
+
+void ReadPReLU(CLayerReading& r, CLayer& L)
+{
+    r.NeedIO(1, 1);
+    const int n = r.pd.Int(0, 0);
+    if (n <= 0 || n > kMaxChannels)
+        r.err = "slope count out of range";
+    else if (r.pd.error.empty())
+        r.weights.Raw(n, L.slopes, r.err);
+}
+
+void ReadReLU(CLayerReading& r, CLayer& L)
+{
+    r.NeedIO(1, 1);
+    L.actAlpha = r.pd.Float(0, 0.0f);
+}
+
+void ReadSigmoid(CLayerReading& r, CLayer&) { r.NeedIO(1, 1); }
+
+void ReadEltwise(CLayerReading& r, CLayer& L)
+{
+    const int op = r.pd.Int(0, 0);
+    L.coeffs = r.pd.Floats(1);
+    if (r.inCount < 2 || r.outCount != 1)
+        r.err = "expects two or more inputs and one output";
+    else if (!EltwiseOpFromNcnn(op, L.eltwiseOp))
+        r.err = "operation " + std::to_string(op) + " is not supported";
+    else if (!L.coeffs.empty() && (L.eltwiseOp != EltwiseOp::Sum || (int)L.coeffs.size() != r.inCount))
+        r.err = "coefficients do not match the inputs";
+}
+
+void ReadBinaryOp(CLayerReading& r, CLayer& L)
+{
+    const int op = r.pd.Int(0, 0);
+    L.withScalar = r.pd.Int(1, 0) != 0;
+    L.scalar = r.pd.Float(2, 0.0f);
+    r.NeedIO(L.withScalar ? 1 : 2, 1);
+    if (!BinaryOpFromNcnn(op, L.binaryOp))
+        r.err = "operation " + std::to_string(op) + " is not supported";
+}
+
+void ReadConcat(CLayerReading& r, CLayer&)
+{
+    if (r.inCount < 1 || r.outCount != 1)
+        r.err = "expects inputs and one output";
+    if (r.pd.Int(0, 0) != 0)
+        r.err = "only concatenation along channels is supported";
+}
+
+void ReadInterp(CLayerReading& r, CLayer& L)
+{
+    CParamDict& pd = r.pd;
+    r.NeedIO(1, 1);
+    const int resize = pd.Int(0, 0);
+    const float sh = pd.Float(1, 1.0f), sw = pd.Float(2, 1.0f);
+    if (pd.Int(3, 0) != 0 || pd.Int(4, 0) != 0 || pd.Int(6, 0) != 0)
+        r.err = "fixed output sizes are not supported";
+    if (resize != 1)
+        r.err = "only nearest-neighbour resizing is supported";
+    else if (sh != sw || sh != std::floor(sh) || sh < 1 || sh > 16)
+        r.err = "only equal integer scale factors 1..16 are supported";
+    L.factor = (int)sh;
+}
+
+void ReadPixelShuffle(CLayerReading& r, CLayer& L)
+{
+    r.NeedIO(1, 1);
+    L.factor = r.pd.Int(0, 1);
+    const int mode = r.pd.Int(1, 0);
+    if (L.factor < 1 || L.factor > 16 || mode < 0 || mode > 1)
+        r.err = "factor or mode out of range";
+    else
+        L.shuffleOrder = mode == 0 ? ShuffleOrder::ChannelMajor : ShuffleOrder::DepthToSpace;
+}
+
+void ReadCrop(CLayerReading& r, CLayer& L)
+{
+    CParamDict& pd = r.pd;
+    r.NeedIO(1, 1);
+    const auto starts = pd.Ints(9), ends = pd.Ints(10), axes = pd.Ints(11);
+    for (int key = 0; key <= 5; ++key)
+        if (pd.values.count(key)) {
+            r.err = "only crops by starts/ends/axes are supported";
+            return;
+        }
+    if (starts.size() != ends.size() || starts.size() != axes.size() || starts.empty()) {
+        r.err = "starts, ends and axes differ in length";
+        return;
+    }
+    if (!r.err.empty())
+        return;
+    for (size_t i = 0; i < axes.size(); ++i) {
+        // Axes count over (c, h, w); negative from the end. Ends <= 0 count from the end.
+        const int axis = axes[i] < 0 ? axes[i] + 3 : axes[i];
+        if (axis != 1 && axis != 2) {
+            r.err = "only spatial crops are supported";
+            return;
+        }
+        if (starts[i] < 0 || starts[i] > 4096 || ends[i] > 0 || ends[i] < -4096) {
+            r.err = "crop window out of range";
+            return;
+        }
+        (axis == 1 ? L.cropTop : L.cropLeft) = starts[i];
+        (axis == 1 ? L.cropBottom : L.cropRight) = -ends[i];
+    }
+}
+
+void ReadPooling(CLayerReading& r, CLayer&)
+{
+    r.NeedIO(1, 1);
+    if (r.pd.Int(0, 0) != 1 || r.pd.Int(4, 0) != 1)
+        r.err = "only global average pooling is supported";
+}
+
+void ReadScale(CLayerReading& r, CLayer& L)
+{
+    r.NeedIO(1, 1);
+    const int n = r.pd.Int(0, 0), hasBias = r.pd.Int(1, 0);
+    if (n <= 0 || n > kMaxChannels)
+        r.err = "scale count out of range";
+    else if (r.pd.error.empty() && r.weights.Raw(n, L.slopes, r.err) && hasBias)
+        r.weights.Raw(n, L.bias, r.err);
+}
+
+struct CLayerKind {
+    const char* name;   // ncnn's type name
+    LayerType type;
+    void (*read)(CLayerReading&, CLayer&);
+};
+
+// The layer types the engine runs (Input and Split are handled by the reader itself: they add a blob,
+// not a computation).
+constexpr CLayerKind kLayerKinds[] = {
+    {"Convolution", LayerType::Convolution, ReadConvolution},
+    {"Deconvolution", LayerType::Deconvolution, ReadDeconvolution},
+    {"InnerProduct", LayerType::InnerProduct, ReadInnerProduct},
+    {"PReLU", LayerType::PReLU, ReadPReLU},
+    {"ReLU", LayerType::ReLU, ReadReLU},
+    {"Sigmoid", LayerType::Sigmoid, ReadSigmoid},
+    {"Eltwise", LayerType::Eltwise, ReadEltwise},
+    {"BinaryOp", LayerType::BinaryOp, ReadBinaryOp},
+    {"Concat", LayerType::Concat, ReadConcat},
+    {"Interp", LayerType::Interp, ReadInterp},
+    {"PixelShuffle", LayerType::PixelShuffle, ReadPixelShuffle},
+    {"Crop", LayerType::Crop, ReadCrop},
+    {"Pooling", LayerType::GlobalAvgPool, ReadPooling},
+    {"Scale", LayerType::Scale, ReadScale},
+};
+
+const CLayerKind* FindLayerKind(const std::string& type)
+{
+    for (const CLayerKind& k : kLayerKinds)
+        if (type == k.name)
+            return &k;
+    return nullptr;
+}
+
+// One layer line, split into its parts (blob names resolved to ids).
+struct CLayerLine {
+    std::string type, name;
+    int inCount = 0, outCount = 0;
+    std::vector<int> inputs, outputs;
+    CParamDict pd;
+};
+
+// Reads a .param text line by line into a network, the weights from `bin` in layer order.
+class CNcnnReader {
+public:
+    CNcnnReader(const std::string& paramText, const std::vector<uint8_t>& bin, const std::string& paramName,
+                const std::string& binName, CNetwork& out)
+        : m_text(paramText), m_weights(bin), m_paramName(paramName), m_binName(binName), m_out(out)
+    {
+    }
+
+    CStatus Read()
+    {
+        m_out = CNetwork();
+        int layerCount = 0;
+        if (CStatus st = ReadHeader(layerCount); !st)
+            return st;
+        for (int li = 0; li < layerCount; ++li) {
+            if (!NextLine())
+                return Fail("", "file ends after " + std::to_string(li) + " of " + std::to_string(layerCount) +
+                                    " layers");
+            CLayerLine line;
+            if (CStatus st = SplitLine(line); !st)
+                return st;
+            if (CStatus st = AddLayer(line); !st)
+                return st;
+        }
+        if (NextLine())
+            return Fail("", "more layers than the declared " + std::to_string(layerCount));
+        return Finish();
+    }
+
+private:
+    CStatus Fail(const std::string& layer, const std::string& msg) const
+    {
+        std::string where = m_paramName + ":" + std::to_string(m_lineNo);
+        if (!layer.empty())
+            where += ": layer " + layer;
+        return CStatus::Error(where + ": " + msg);
+    }
+
+    bool NextLine()
+    {
+        while (std::getline(m_text, m_line)) {
+            ++m_lineNo;
+            if (m_line.find_first_not_of(" \t\r") != std::string::npos)
+                return true;
+        }
+        return false;
+    }
+
+    // The magic line and the line of layer and blob counts.
+    CStatus ReadHeader(int& layerCount)
+    {
+        if (!NextLine())
+            return Fail("", "empty file");
+        {
+            std::istringstream ls(m_line);
+            std::string magic;
+            ls >> magic;
+            if (magic != "7767517")
+                return Fail("", "not an ncnn network description (magic \"" + magic.substr(0, 16) + "\")");
+        }
+        if (!NextLine())
+            return Fail("", "missing layer and blob counts");
+        std::istringstream ls(m_line);
+        std::string a, b;
+        ls >> a >> b;
+        if (!ParseInt(a, layerCount) || !ParseInt(b, m_blobCount) || layerCount <= 0 || m_blobCount <= 0 ||
+            layerCount > kMaxLayers || m_blobCount > kMaxBlobs)
+            return Fail("", "bad layer/blob counts \"" + m_line.substr(0, 40) + "\"");
+        return CStatus::Ok();
+    }
+
+    int BlobId(const std::string& name, bool create)
+    {
+        auto it = m_blobIds.find(name);
+        if (it != m_blobIds.end())
+            return it->second;
+        if (!create)
+            return -1;
+        const int id = (int)m_out.blobNames.size();
+        m_blobIds.emplace(name, id);
+        m_out.blobNames.push_back(name);
+        m_aliasOf.push_back(id);
+        return id;
+    }
+
+    // Type, name, blob counts and names, then key=value parameters.
+    CStatus SplitLine(CLayerLine& l)
+    {
+        std::istringstream ls(m_line);
+        std::string nin, nout;
+        ls >> l.type >> l.name >> nin >> nout;
+        const std::string& name = l.name;
+        if (name.empty() || !ParseInt(nin, l.inCount) || !ParseInt(nout, l.outCount) || l.inCount < 0 ||
+            l.outCount < 0 || l.inCount > 64 || l.outCount > 64)
+            return Fail(name, "malformed layer line");
+        for (int i = 0; i < l.inCount; ++i) {
+            std::string b;
+            if (!(ls >> b))
+                return Fail(name, "missing input blob names");
+            const int id = BlobId(b, false);
+            if (id < 0)
+                return Fail(name, "input blob \"" + b + "\" is not produced by an earlier layer");
+            l.inputs.push_back(m_aliasOf[id]);
+        }
+        for (int i = 0; i < l.outCount; ++i) {
+            std::string b;
+            if (!(ls >> b))
+                return Fail(name, "missing output blob names");
+            if (m_blobIds.count(b))
+                return Fail(name, "blob \"" + b + "\" is produced twice");
+            if ((int)m_out.blobNames.size() >= m_blobCount)
+                return Fail(name, "more blobs than the declared " + std::to_string(m_blobCount));
+            l.outputs.push_back(BlobId(b, true));
+        }
+        std::string kv;
+        while (ls >> kv)
+            if (CStatus st = AddParam(l, kv); !st)
+                return st;
+        return CStatus::Ok();
+    }
+
+    // One key=value; key -23300-k introduces an array "count,v1,v2,..." for key k.
+    CStatus AddParam(CLayerLine& l, const std::string& kv)
+    {
+        const auto eq = kv.find('=');
+        int key = 0;
+        if (eq == std::string::npos || !ParseInt(kv.substr(0, eq), key))
+            return Fail(l.name, "malformed parameter \"" + kv.substr(0, 40) + "\"");
+        CParam p;
+        std::string value = kv.substr(eq + 1);
+        if (key <= -23300) {
+            key = -key - 23300;
+            std::vector<std::string> items;
+            std::stringstream vs(value);
+            std::string item;
+            while (std::getline(vs, item, ','))
+                items.push_back(item);
+            int n = 0;
+            if (items.empty() || !ParseInt(items[0], n) || n < 0 || n > kMaxArray || (int)items.size() != n + 1)
+                return Fail(l.name, "malformed array parameter \"" + kv.substr(0, 40) + "\"");
+            p.isArray = true;
+            p.array.assign(items.begin() + 1, items.end());
+        } else {
+            if (key < 0 || key > 31)
+                return Fail(l.name, "parameter key " + std::to_string(key) + " out of range");
+            p.scalar = value;
+        }
+        if (l.pd.values.count(key))
+            return Fail(l.name, "parameter " + std::to_string(key) + " given twice");
+        l.pd.values[key] = p;
+        return CStatus::Ok();
+    }
+
+    CStatus AddLayer(CLayerLine& l)
+    {
+        CLayer L;
+        L.name = l.name;
+        L.inputs = l.inputs;
+        L.outputs = l.outputs;
+        CLayerReading r{l.pd, m_weights, l.inCount, l.outCount, {}};
+        if (l.type == "Split")
+            return AddSplit(l);
+        if (l.type == "Input") {
+            L.type = LayerType::Input;
+            ReadInput(r, l.outputs);
+        } else if (const CLayerKind* kind = FindLayerKind(l.type)) {
+            L.type = kind->type;
+            kind->read(r, L);
+        } else {
+            return Fail(l.name, "unknown layer type \"" + l.type.substr(0, 32) + "\"");
+        }
+        if (!l.pd.error.empty())
+            return Fail(l.name, l.pd.error);
+        if (!r.err.empty())
+            return Fail(l.name, r.err.rfind("weight", 0) == 0 ? m_binName + ": " + r.err : r.err);
+        if (std::string k = l.pd.Unused(); !k.empty())
+            return Fail(l.name, "parameter " + k + " is not supported");
+        m_out.layers.push_back(std::move(L));
+        return CStatus::Ok();
+    }
+
+    void ReadInput(CLayerReading& r, const std::vector<int>& outputs)
+    {
+        r.NeedIO(0, 1);
+        r.pd.Int(0, 0);   // the declared size (width, height, channels) is not binding
+        r.pd.Int(1, 0);
+        r.pd.Int(2, 0);
+        if (m_out.input >= 0 && r.err.empty())
+            r.err = "a second input";
+        if (r.err.empty())
+            m_out.input = outputs[0];
+    }
+
+    // No layer: consumers of the outputs read the input blob directly.
+    CStatus AddSplit(CLayerLine& l)
+    {
+        std::string err;
+        if (l.inCount != 1 || l.outCount < 1)
+            err = "expects one input";
+        else
+            for (int o : l.outputs)
+                m_aliasOf[o] = l.inputs[0];
+        if (!err.empty() || !l.pd.error.empty() || !l.pd.Unused().empty())
+            return Fail(l.name, err.empty() ? "unexpected parameters" : err);
+        return CStatus::Ok();
+    }
+
+    // Every weight used, and the result is the one blob nobody reads.
+    CStatus Finish()
+    {
+        if (m_out.input < 0)
+            return CStatus::Error(m_paramName + ": no Input layer");
+        if (m_weights.remaining() != 0)
+            return CStatus::Error(m_binName + ": " + std::to_string(m_weights.remaining()) +
+                                  " bytes left over after the last layer (weights do not match " + m_paramName + ")");
+        std::vector<int> readers(m_out.blobNames.size(), 0);
+        for (const auto& L : m_out.layers)
+            for (int i : L.inputs)
+                ++readers[i];
+        for (const auto& L : m_out.layers)
+            for (int o : L.outputs)
+                if (readers[o] == 0) {
+                    if (m_out.output >= 0)
+                        return CStatus::Error(m_paramName + ": more than one output blob (\"" +
+                                              m_out.blobNames[m_out.output] + "\", \"" + m_out.blobNames[o] + "\")");
+                    m_out.output = o;
+                }
+        if (m_out.output < 0)
+            return CStatus::Error(m_paramName + ": no output blob");
+        return CStatus::Ok();
+    }
+
+    std::istringstream m_text;
+    CWeightReader m_weights;
+    const std::string& m_paramName;
+    const std::string& m_binName;
+    CNetwork& m_out;
+    std::string m_line;
+    int m_lineNo = 0;
+    int m_blobCount = 0;
+    std::unordered_map<std::string, int> m_blobIds;   // name -> id
+    std::vector<int> m_aliasOf;                       // Split outputs alias their input
+};
 
 } // namespace
 
@@ -239,358 +801,5 @@ CStatus LoadNcnn(const std::string& paramPath, const std::string& binPath, CNetw
 CStatus ParseNcnn(const std::string& paramText, const std::vector<uint8_t>& bin, const std::string& paramName,
                   const std::string& binName, CNetwork& out)
 {
-    out = CNetwork();
-    std::istringstream text(paramText);
-    std::string line;
-    int lineNo = 0;
-    auto fail = [&](const std::string& layer, const std::string& msg) {
-        std::string where = paramName + ":" + std::to_string(lineNo);
-        if (!layer.empty())
-            where += ": layer " + layer;
-        return CStatus::Error(where + ": " + msg);
-    };
-    auto nextLine = [&]() -> bool {
-        while (std::getline(text, line)) {
-            ++lineNo;
-            if (line.find_first_not_of(" \t\r") != std::string::npos)
-                return true;
-        }
-        return false;
-    };
-
-    if (!nextLine())
-        return fail("", "empty file");
-    {
-        std::istringstream ls(line);
-        std::string magic;
-        ls >> magic;
-        if (magic != "7767517")
-            return fail("", "not an ncnn network description (magic \"" + magic.substr(0, 16) + "\")");
-    }
-    if (!nextLine())
-        return fail("", "missing layer and blob counts");
-    int layerCount = 0, blobCount = 0;
-    {
-        std::istringstream ls(line);
-        std::string a, b;
-        ls >> a >> b;
-        if (!ParseInt(a, layerCount) || !ParseInt(b, blobCount) || layerCount <= 0 || blobCount <= 0 ||
-            layerCount > kMaxLayers || blobCount > kMaxBlobs)
-            return fail("", "bad layer/blob counts \"" + line.substr(0, 40) + "\"");
-    }
-
-    std::unordered_map<std::string, int> blobIds;   // name -> id
-    std::vector<int> producer;                       // blob id -> layer index
-    std::vector<int> aliasOf;                        // Split outputs alias their input
-    CWeightReader weights(bin);
-    auto blobId = [&](const std::string& name, bool create) -> int {
-        auto it = blobIds.find(name);
-        if (it != blobIds.end())
-            return it->second;
-        if (!create)
-            return -1;
-        const int id = (int)out.blobNames.size();
-        blobIds.emplace(name, id);
-        out.blobNames.push_back(name);
-        aliasOf.push_back(id);
-        producer.push_back(-1);
-        return id;
-    };
-
-    for (int li = 0; li < layerCount; ++li) {
-        if (!nextLine())
-            return fail("", "file ends after " + std::to_string(li) + " of " + std::to_string(layerCount) + " layers");
-        std::istringstream ls(line);
-        std::string type, name, nin, nout;
-        ls >> type >> name >> nin >> nout;
-        int inCount = 0, outCount = 0;
-        if (name.empty() || !ParseInt(nin, inCount) || !ParseInt(nout, outCount) || inCount < 0 || outCount < 0 ||
-            inCount > 64 || outCount > 64)
-            return fail(name, "malformed layer line");
-        std::vector<int> inputs, outputs;
-        for (int i = 0; i < inCount; ++i) {
-            std::string b;
-            if (!(ls >> b))
-                return fail(name, "missing input blob names");
-            const int id = blobId(b, false);
-            if (id < 0)
-                return fail(name, "input blob \"" + b + "\" is not produced by an earlier layer");
-            inputs.push_back(aliasOf[id]);
-        }
-        std::vector<std::string> outNames;
-        for (int i = 0; i < outCount; ++i) {
-            std::string b;
-            if (!(ls >> b))
-                return fail(name, "missing output blob names");
-            if (blobIds.count(b))
-                return fail(name, "blob \"" + b + "\" is produced twice");
-            if ((int)out.blobNames.size() >= blobCount)
-                return fail(name, "more blobs than the declared " + std::to_string(blobCount));
-            outNames.push_back(b);
-            outputs.push_back(blobId(b, true));
-        }
-        CParamDict pd;
-        std::string kv;
-        while (ls >> kv) {
-            const auto eq = kv.find('=');
-            int key = 0;
-            if (eq == std::string::npos || !ParseInt(kv.substr(0, eq), key))
-                return fail(name, "malformed parameter \"" + kv.substr(0, 40) + "\"");
-            CParam p;
-            std::string value = kv.substr(eq + 1);
-            if (key <= -23300) {
-                key = -key - 23300;
-                std::vector<std::string> items;
-                std::stringstream vs(value);
-                std::string item;
-                while (std::getline(vs, item, ','))
-                    items.push_back(item);
-                int n = 0;
-                if (items.empty() || !ParseInt(items[0], n) || n < 0 || n > kMaxArray || (int)items.size() != n + 1)
-                    return fail(name, "malformed array parameter \"" + kv.substr(0, 40) + "\"");
-                p.isArray = true;
-                p.array.assign(items.begin() + 1, items.end());
-            } else {
-                if (key < 0 || key > 31)
-                    return fail(name, "parameter key " + std::to_string(key) + " out of range");
-                p.scalar = value;
-            }
-            if (pd.values.count(key))
-                return fail(name, "parameter " + std::to_string(key) + " given twice");
-            pd.values[key] = p;
-        }
-
-        CLayer L;
-        L.name = name;
-        L.inputs = inputs;
-        L.outputs = outputs;
-        std::string err;
-        auto needIO = [&](int i, int o) {
-            if (inCount != i || outCount != o)
-                err = "expects " + std::to_string(i) + " input(s) and " + std::to_string(o) + " output(s)";
-        };
-        auto convCommon = [&](bool deconv) {
-            L.outChannels = pd.Int(0, 0);
-            L.kernelW = pd.Int(1, 0);
-            L.kernelH = pd.Int(11, L.kernelW);
-            const int dil = pd.Int(2, 1), dilH = pd.Int(12, dil);
-            L.strideW = pd.Int(3, 1);
-            L.strideH = pd.Int(13, L.strideW);
-            L.padLeft = pd.Int(4, 0);
-            L.padRight = pd.Int(15, L.padLeft);
-            L.padTop = pd.Int(14, L.padLeft);
-            L.padBottom = pd.Int(16, L.padTop);
-            const int hasBias = pd.Int(5, 0);
-            const long long wsize = pd.Int(6, 0);
-            const int groups = pd.Int(7, 1);
-            const int act = pd.Int(9, 0);
-            const auto actParams = pd.Floats(10);
-            if (deconv) {
-                if (pd.Int(18, 0) != 0 || pd.Int(19, 0) != 0 || pd.Int(20, 0) != 0 || pd.Int(21, 0) != 0)
-                    err = "output padding and fixed output sizes are not supported";
-            } else if (pd.Float(18, 0.0f) != 0.0f)
-                err = "non-zero padding values are not supported";
-            if (pd.Int(8, 0) != 0 || pd.Int(19, 0) != 0)
-                err = "quantised or dynamic weights are not supported";
-            if (L.outChannels <= 0 || L.outChannels > kMaxChannels)
-                err = "output channels " + std::to_string(L.outChannels) + " out of range";
-            else if (L.kernelW <= 0 || L.kernelH <= 0 || L.kernelW > kMaxKernel || L.kernelH > kMaxKernel)
-                err = "kernel size out of range";
-            else if (L.strideW <= 0 || L.strideH <= 0 || L.strideW > kMaxStride || L.strideH > kMaxStride)
-                err = "stride out of range";
-            else if (dil != 1 || dilH != 1 || groups != 1)
-                err = "dilated and grouped convolutions are not supported";
-            else if (std::min({L.padLeft, L.padRight, L.padTop, L.padBottom}) < 0 ||
-                     std::max({L.padLeft, L.padRight, L.padTop, L.padBottom}) > kMaxPad)
-                err = "padding out of range (automatic padding is not supported)";
-            else if (wsize <= 0 || wsize % ((long long)L.outChannels * L.kernelW * L.kernelH) != 0)
-                err = "weight size " + std::to_string(wsize) + " does not fit the kernel";
-            if (!err.empty() || !pd.error.empty())
-                return;
-            L.act = ActivationFromNcnn(act, actParams, L.actAlpha, err);
-            if (!err.empty())
-                return;
-            if (!weights.Tagged(wsize, L.weights, err))
-                return;
-            if (hasBias && !weights.Raw(L.outChannels, L.bias, err))
-                return;
-        };
-
-        if (type == "Input") {
-            L.type = LayerType::Input;
-            needIO(0, 1);
-            pd.Int(0, 0); pd.Int(1, 0); pd.Int(2, 0);
-            if (out.input >= 0 && err.empty())
-                err = "a second input";
-            if (err.empty())
-                out.input = outputs[0];
-        } else if (type == "Split") {
-            if (inCount != 1 || outCount < 1)
-                err = "expects one input";
-            else
-                for (int o : outputs)
-                    aliasOf[o] = inputs[0];
-            if (!err.empty() || !pd.error.empty() || !pd.Unused().empty())
-                return fail(name, err.empty() ? "unexpected parameters" : err);
-            continue; // no layer: consumers read the input blob directly
-        } else if (type == "Convolution") {
-            L.type = LayerType::Convolution;
-            needIO(1, 1);
-            if (err.empty())
-                convCommon(false);
-        } else if (type == "Deconvolution") {
-            L.type = LayerType::Deconvolution;
-            needIO(1, 1);
-            if (err.empty())
-                convCommon(true);
-        } else if (type == "InnerProduct") {
-            L.type = LayerType::InnerProduct;
-            needIO(1, 1);
-            L.outChannels = pd.Int(0, 0);
-            const int hasBias = pd.Int(1, 0);
-            const long long wsize = pd.Int(2, 0);
-            if (pd.Int(8, 0) != 0)
-                err = "quantised weights are not supported";
-            const int act = pd.Int(9, 0);
-            const auto actParams = pd.Floats(10);
-            if (L.outChannels <= 0 || L.outChannels > kMaxChannels)
-                err = "output count out of range";
-            else if (wsize <= 0 || wsize % L.outChannels != 0)
-                err = "weight size does not fit the output count";
-            if (err.empty() && pd.error.empty()) {
-                L.act = ActivationFromNcnn(act, actParams, L.actAlpha, err);
-                if (err.empty() && weights.Tagged(wsize, L.weights, err) && hasBias)
-                    weights.Raw(L.outChannels, L.bias, err);
-            }
-        } else if (type == "PReLU") {
-            L.type = LayerType::PReLU;
-            needIO(1, 1);
-            const int n = pd.Int(0, 0);
-            if (n <= 0 || n > kMaxChannels)
-                err = "slope count out of range";
-            else if (pd.error.empty())
-                weights.Raw(n, L.slopes, err);
-        } else if (type == "ReLU") {
-            L.type = LayerType::ReLU;
-            needIO(1, 1);
-            L.actAlpha = pd.Float(0, 0.0f);
-        } else if (type == "Sigmoid") {
-            L.type = LayerType::Sigmoid;
-            needIO(1, 1);
-        } else if (type == "Eltwise") {
-            L.type = LayerType::Eltwise;
-            L.op = pd.Int(0, 0);
-            L.coeffs = pd.Floats(1);
-            if (inCount < 2 || outCount != 1)
-                err = "expects two or more inputs and one output";
-            else if (L.op < 0 || L.op > 2)
-                err = "operation " + std::to_string(L.op) + " is not supported";
-            else if (!L.coeffs.empty() && (L.op != 1 || (int)L.coeffs.size() != inCount))
-                err = "coefficients do not match the inputs";
-        } else if (type == "BinaryOp") {
-            L.type = LayerType::BinaryOp;
-            L.op = pd.Int(0, 0);
-            L.withScalar = pd.Int(1, 0) != 0;
-            L.scalar = pd.Float(2, 0.0f);
-            needIO(L.withScalar ? 1 : 2, 1);
-            if (L.op < 0 || L.op > 5)
-                err = "operation " + std::to_string(L.op) + " is not supported";
-        } else if (type == "Concat") {
-            L.type = LayerType::Concat;
-            if (inCount < 1 || outCount != 1)
-                err = "expects inputs and one output";
-            if (pd.Int(0, 0) != 0)
-                err = "only concatenation along channels is supported";
-        } else if (type == "Interp") {
-            L.type = LayerType::Interp;
-            needIO(1, 1);
-            const int resize = pd.Int(0, 0);
-            const float sh = pd.Float(1, 1.0f), sw = pd.Float(2, 1.0f);
-            if (pd.Int(3, 0) != 0 || pd.Int(4, 0) != 0 || pd.Int(6, 0) != 0)
-                err = "fixed output sizes are not supported";
-            if (resize != 1)
-                err = "only nearest-neighbour resizing is supported";
-            else if (sh != sw || sh != std::floor(sh) || sh < 1 || sh > 16)
-                err = "only equal integer scale factors 1..16 are supported";
-            L.factor = (int)sh;
-        } else if (type == "PixelShuffle") {
-            L.type = LayerType::PixelShuffle;
-            needIO(1, 1);
-            L.factor = pd.Int(0, 1);
-            L.mode = pd.Int(1, 0);
-            if (L.factor < 1 || L.factor > 16 || L.mode < 0 || L.mode > 1)
-                err = "factor or mode out of range";
-        } else if (type == "Crop") {
-            L.type = LayerType::Crop;
-            needIO(1, 1);
-            const auto starts = pd.Ints(9), ends = pd.Ints(10), axes = pd.Ints(11);
-            if (pd.values.count(0) || pd.values.count(1) || pd.values.count(2) || pd.values.count(3) ||
-                pd.values.count(4) || pd.values.count(5))
-                err = "only crops by starts/ends/axes are supported";
-            else if (starts.size() != ends.size() || starts.size() != axes.size() || starts.empty())
-                err = "starts, ends and axes differ in length";
-            else
-                for (size_t i = 0; i < axes.size() && err.empty(); ++i) {
-                    // Axes count over (c, h, w); negative from the end. Ends <= 0 count from the end.
-                    const int axis = axes[i] < 0 ? axes[i] + 3 : axes[i];
-                    if (axis != 1 && axis != 2) {
-                        err = "only spatial crops are supported";
-                        break;
-                    }
-                    if (starts[i] < 0 || starts[i] > 4096 || ends[i] > 0 || ends[i] < -4096) {
-                        err = "crop window out of range";
-                        break;
-                    }
-                    (axis == 1 ? L.cropTop : L.cropLeft) = starts[i];
-                    (axis == 1 ? L.cropBottom : L.cropRight) = -ends[i];
-                }
-        } else if (type == "Pooling") {
-            L.type = LayerType::GlobalAvgPool;
-            needIO(1, 1);
-            if (pd.Int(0, 0) != 1 || pd.Int(4, 0) != 1)
-                err = "only global average pooling is supported";
-        } else if (type == "Scale") {
-            L.type = LayerType::Scale;
-            needIO(1, 1);
-            const int n = pd.Int(0, 0), hasBias = pd.Int(1, 0);
-            if (n <= 0 || n > kMaxChannels)
-                err = "scale count out of range";
-            else if (pd.error.empty() && weights.Raw(n, L.slopes, err) && hasBias)
-                weights.Raw(n, L.bias, err);
-        } else {
-            return fail(name, "unknown layer type \"" + type.substr(0, 32) + "\"");
-        }
-        if (!pd.error.empty())
-            return fail(name, pd.error);
-        if (!err.empty())
-            return fail(name, err.rfind("weight", 0) == 0 ? binName + ": " + err : err);
-        if (std::string k = pd.Unused(); !k.empty())
-            return fail(name, "parameter " + k + " is not supported");
-        for (int o : outputs)
-            producer[o] = (int)out.layers.size();
-        out.layers.push_back(std::move(L));
-    }
-    if (nextLine())
-        return fail("", "more layers than the declared " + std::to_string(layerCount));
-    if (out.input < 0)
-        return CStatus::Error(paramName + ": no Input layer");
-    if (weights.remaining() != 0)
-        return CStatus::Error(binName + ": " + std::to_string(weights.remaining()) +
-                              " bytes left over after the last layer (weights do not match " + paramName + ")");
-    // The result is the one blob nobody reads.
-    std::vector<int> readers(out.blobNames.size(), 0);
-    for (const auto& L : out.layers)
-        for (int i : L.inputs)
-            ++readers[i];
-    for (const auto& L : out.layers)
-        for (int o : L.outputs)
-            if (readers[o] == 0) {
-                if (out.output >= 0)
-                    return CStatus::Error(paramName + ": more than one output blob (\"" + out.blobNames[out.output] +
-                                          "\", \"" + out.blobNames[o] + "\")");
-                out.output = o;
-            }
-    if (out.output < 0)
-        return CStatus::Error(paramName + ": no output blob");
-    return CStatus::Ok();
+    return CNcnnReader(paramText, bin, paramName, binName, out).Read();
 }

@@ -13,14 +13,26 @@ enum class LayerType {
     PReLU,
     ReLU,         // alpha = negative slope (0 = plain ReLU)
     Sigmoid,
-    Eltwise,      // op: 0 product, 1 sum (with coeffs), 2 max
-    BinaryOp,     // op: 0 add, 1 sub, 2 mul, 3 div, 4 max, 5 min; one blob + scalar or two blobs
+    Eltwise,      // an EltwiseOp over two or more blobs
+    BinaryOp,     // a BinaryOpKind of one blob and a scalar, or of two blobs
     Concat,       // along channels
     Interp,       // nearest neighbour, integer factors
-    PixelShuffle, // mode 0: channel = c*r*r + i*r + j (PyTorch); mode 1: (i*r + j)*C + c (depth-to-space)
+    PixelShuffle, // channels to space in a ShuffleOrder
     Crop,         // spatial window: top, left, height and width from the input size
     GlobalAvgPool,
     Scale,        // per-channel scale and optional bias
+};
+
+// What an Eltwise layer computes over its inputs.
+enum class EltwiseOp { Product, Sum, Max };   // Sum: weighted by coeffs (empty = all one)
+
+// What a BinaryOp layer computes from its two operands (the second may be a scalar).
+enum class BinaryOpKind { Add, Sub, Mul, Div, Max, Min };
+
+// Where output pixel (i, j) of a factor-r block of channel c comes from.
+enum class ShuffleOrder {
+    ChannelMajor,   // input channel c*r*r + i*r + j (PyTorch's pixel shuffle)
+    DepthToSpace,   // input channel (i*r + j)*C + c (TensorFlow's depth to space)
 };
 
 // Activation fused into a producing layer.
@@ -41,14 +53,15 @@ struct CLayer {
     std::vector<float> slopes;          // PReLU slopes (one, or one a channel); Scale: the scales
 
     // Eltwise and BinaryOp
-    int op = 0;
+    EltwiseOp eltwiseOp = EltwiseOp::Product;
+    BinaryOpKind binaryOp = BinaryOpKind::Add;
     std::vector<float> coeffs;          // Eltwise sum coefficients (empty = all one)
     bool withScalar = false;
     float scalar = 0.0f;
 
     // Interp, PixelShuffle
     int factor = 1;
-    int mode = 0;
+    ShuffleOrder shuffleOrder = ShuffleOrder::ChannelMajor;
 
     // Crop: removes cropTop/cropLeft at the start and cropBottom/cropRight at the end
     int cropTop = 0, cropBottom = 0, cropLeft = 0, cropRight = 0;

@@ -38,6 +38,308 @@ std::vector<int> IntPair(const json& v, const char* what)
     return {v[0].get<int>(), v[1].get<int>()};
 }
 
+Activation ConvActivation(const std::string& act)
+{
+    if (act == "linear")
+        return Activation::None;
+    if (act == "relu")
+        return Activation::ReLU;
+    if (act == "sigmoid")
+        return Activation::Sigmoid;
+    throw std::runtime_error("activation " + act);
+}
+
+// Reads model.json's layers in order into a network; format errors are thrown as std::runtime_error.
+class CTfjsReader {
+public:
+    explicit CTfjsReader(CNetwork& out) : m_out(out) {}
+
+    // Weights: the shards of every group in order, each weight following the previous one. A shard that
+    // cannot be read is returned as its own status; a manifest that does not fit the shards is thrown.
+    CStatus ReadWeights(const json& doc, const std::string& folder)
+    {
+        std::size_t total = 0;
+        for (const json& group : doc.at("weightsManifest")) {
+            std::vector<uint8_t> bytes;
+            for (const json& p : group.at("paths")) {
+                const std::string name = p.get<std::string>();
+                if (!SafeName(name))
+                    throw std::runtime_error("weight shard name \"" + name.substr(0, 64) + "\" is not a plain file name");
+                std::vector<uint8_t> shard;
+                if (CStatus st = ReadFileCapped(folder + "/" + name, kMaxShard, shard); !st)
+                    return st;
+                total += shard.size();
+                if (total > kMaxTotalWeights)
+                    throw std::runtime_error("weights exceed the size limit");
+                bytes.insert(bytes.end(), shard.begin(), shard.end());
+            }
+            std::size_t pos = 0;
+            for (const json& w : group.at("weights"))
+                pos = TakeWeight(w, bytes, pos);
+            if (pos != bytes.size())
+                throw std::runtime_error("weight shards hold " + std::to_string(bytes.size() - pos) + " unused bytes");
+        }
+        for (float v : m_all)
+            if (!std::isfinite(v))
+                throw std::runtime_error("weights hold a value that is not finite");
+        return CStatus::Ok();
+    }
+
+    // One layer of the model's list; `layerName` names it for messages.
+    void ReadLayer(const json& lj, std::string& layerName)
+    {
+        const std::string cls = lj.at("class_name").get<std::string>();
+        const json& c = lj.at("config");
+        layerName = lj.at("name").get<std::string>();
+        CLayer L;
+        L.name = layerName;
+        L.inputs = Inputs(lj.at("inbound_nodes"));
+        bool adds = true;
+        if (const auto it = kReaders.find(cls); it != kReaders.end())
+            adds = (this->*(it->second))(c, L);
+        else if (std::smatch m; std::regex_match(cls, m, m_shuffleName))
+            ReadPixelShuffle(std::stoi(m[1].str()), L);
+        else
+            throw std::runtime_error("unknown layer class \"" + cls.substr(0, 64) + "\"");
+        if (!adds)
+            return;
+        L.outputs = {NewBlob(layerName)};
+        if (L.type == LayerType::Input)
+            m_out.input = L.outputs[0];
+        m_out.layers.push_back(std::move(L));
+    }
+
+    void ReadOutput(const json& cfg)
+    {
+        const json& outs = cfg.at("output_layers");
+        if (outs.size() != 1 || !m_blobOf.count(outs.at(0).at(0).get<std::string>()))
+            throw std::runtime_error("the model must have exactly one known output");
+        m_out.output = m_blobOf[outs.at(0).at(0).get<std::string>()];
+        if (m_out.input < 0)
+            throw std::runtime_error("no input layer");
+    }
+
+private:
+    // A layer reader fills `L` from the layer's config; false: the layer adds no computation.
+    using CReader = bool (CTfjsReader::*)(const json& c, CLayer& L);
+    static const std::map<std::string, CReader> kReaders;
+
+    std::size_t TakeWeight(const json& w, const std::vector<uint8_t>& bytes, std::size_t pos)
+    {
+        const std::string name = w.at("name").get<std::string>();
+        if (w.value("dtype", "") != "float32" || w.contains("quantization"))
+            throw std::runtime_error("weight " + name + " is not plain float32");
+        CWeight cw;
+        std::size_t count = 1;
+        for (const json& d : w.at("shape")) {
+            const long long v = d.get<long long>();
+            if (v <= 0 || v > (1 << 20))
+                throw std::runtime_error("weight " + name + " has a bad shape");
+            cw.shape.push_back(v);
+            count *= (std::size_t)v;
+            if (count > kMaxTotalWeights / 4)
+                throw std::runtime_error("weight " + name + " is too large");
+        }
+        if (pos + count * 4 > bytes.size())
+            throw std::runtime_error("weight shards end before weight " + name);
+        cw.offset = m_all.size();
+        cw.count = count;
+        m_all.resize(cw.offset + count);
+        std::memcpy(m_all.data() + cw.offset, bytes.data() + pos, count * 4);
+        m_weights[name] = cw;
+        return pos + count * 4;
+    }
+
+    const CWeight& Weight(const std::string& name, std::size_t rank) const
+    {
+        auto it = m_weights.find(name);
+        if (it == m_weights.end())
+            throw std::runtime_error("weight " + name + " is missing");
+        if (it->second.shape.size() != rank)
+            throw std::runtime_error("weight " + name + " has the wrong rank");
+        return it->second;
+    }
+
+    int NewBlob(const std::string& name)
+    {
+        if (m_blobOf.count(name))
+            throw std::runtime_error("layer name used twice");
+        const int id = (int)m_out.blobNames.size();
+        m_out.blobNames.push_back(name);
+        m_blobOf[name] = id;
+        return id;
+    }
+
+    std::vector<int> Inputs(const json& nodes) const
+    {
+        std::vector<int> inputs;
+        if (nodes.size() > 1)
+            throw std::runtime_error("a shared layer (called more than once) is not supported");
+        if (!nodes.empty())
+            for (const json& in : nodes.at(0)) {
+                const std::string src = in.at(0).get<std::string>();
+                const auto it = m_blobOf.find(src);
+                if (it == m_blobOf.end())
+                    throw std::runtime_error("input \"" + src.substr(0, 64) + "\" is not an earlier layer");
+                if (in.at(1).get<int>() != 0 || in.at(2).get<int>() != 0)
+                    throw std::runtime_error("only the first output of a layer can be read");
+                inputs.push_back(it->second);
+            }
+        return inputs;
+    }
+
+    static void NeedInputs(const CLayer& L, std::size_t n)
+    {
+        if (L.inputs.size() != n)
+            throw std::runtime_error("expects " + std::to_string(n) + " input(s)");
+    }
+
+    bool ReadInput(const json& c, CLayer& L)
+    {
+        NeedInputs(L, 0);
+        const json& shape = c.at("batch_input_shape");
+        if (!shape.is_array() || shape.size() != 4 || shape[3] != 3)
+            throw std::runtime_error("input is not a three-channel picture");
+        if (m_out.input >= 0)
+            throw std::runtime_error("a second input");
+        L.type = LayerType::Input;
+        return true;
+    }
+
+    bool ReadConv2D(const json& c, CLayer& L)
+    {
+        NeedInputs(L, 1);
+        L.type = LayerType::Convolution;
+        const auto k = IntPair(c.at("kernel_size"), "kernel_size");
+        const auto s = IntPair(c.at("strides"), "strides");
+        const auto d = IntPair(c.value("dilation_rate", json::array({1, 1})), "dilation_rate");
+        if (c.value("data_format", "channels_last") != "channels_last" || d[0] != 1 || d[1] != 1 ||
+            c.value("groups", 1) != 1)
+            throw std::runtime_error("only plain channels-last convolutions are supported");
+        if (k[0] < 1 || k[1] < 1 || k[0] > 31 || k[1] > 31 || s[0] < 1 || s[1] < 1 || s[0] > 16 || s[1] > 16)
+            throw std::runtime_error("kernel or stride out of range");
+        const std::string padding = c.at("padding").get<std::string>();
+        L.kernelH = k[0];
+        L.kernelW = k[1];
+        L.strideH = s[0];
+        L.strideW = s[1];
+        if (padding == "same") {
+            if (s[0] != 1 || s[1] != 1)
+                throw std::runtime_error("\"same\" padding with strides is not supported");
+            L.padTop = (k[0] - 1) / 2;
+            L.padBottom = k[0] - 1 - L.padTop;
+            L.padLeft = (k[1] - 1) / 2;
+            L.padRight = k[1] - 1 - L.padLeft;
+        } else if (padding != "valid")
+            throw std::runtime_error("padding \"" + padding + "\" is not supported");
+        L.act = ConvActivation(c.value("activation", "linear"));
+        const CWeight& w = Weight(L.name + "/kernel", 4);
+        if (w.shape[0] != k[0] || w.shape[1] != k[1] || w.shape[3] != c.at("filters").get<int>())
+            throw std::runtime_error("kernel shape does not match the layer");
+        const int kh = k[0], kw = k[1], ic = (int)w.shape[2], oc = (int)w.shape[3];
+        L.outChannels = oc;
+        L.weights.resize(w.count);
+        // [kh][kw][ic][oc] -> [oc][ic][kh][kw]
+        for (int y = 0; y < kh; ++y)
+            for (int x = 0; x < kw; ++x)
+                for (int i = 0; i < ic; ++i)
+                    for (int o = 0; o < oc; ++o)
+                        L.weights[(((size_t)o * ic + i) * kh + y) * kw + x] =
+                            m_all[w.offset + (((size_t)y * kw + x) * ic + i) * oc + o];
+        if (c.value("use_bias", true)) {
+            const CWeight& b = Weight(L.name + "/bias", 1);
+            if (b.shape[0] != oc)
+                throw std::runtime_error("bias size does not match the filters");
+            L.bias.assign(m_all.begin() + b.offset, m_all.begin() + b.offset + b.count);
+        }
+        return true;
+    }
+
+    bool ReadActivation(const json& c, CLayer& L)
+    {
+        NeedInputs(L, 1);
+        const std::string act = c.at("activation").get<std::string>();
+        if (act == "linear") {
+            m_blobOf[L.name] = L.inputs[0];   // identity: readers take the input directly
+            return false;
+        }
+        if (act == "relu")
+            L.type = LayerType::ReLU;
+        else if (act == "sigmoid")
+            L.type = LayerType::Sigmoid;
+        else
+            throw std::runtime_error("activation \"" + act + "\" is not supported");
+        return true;
+    }
+
+    bool ReadConcatenate(const json& c, CLayer& L)
+    {
+        const int axis = c.value("axis", -1);
+        if (L.inputs.empty() || (axis != -1 && axis != 3))
+            throw std::runtime_error("only concatenation along channels is supported");
+        L.type = LayerType::Concat;
+        return true;
+    }
+
+    bool ReadAdd(const json&, CLayer& L)
+    {
+        if (L.inputs.size() < 2)
+            throw std::runtime_error("expects two or more inputs");
+        L.type = LayerType::Eltwise;
+        L.eltwiseOp = EltwiseOp::Sum;
+        return true;
+    }
+
+    // The UpscalerJS residual scaling layer: multiplies by its fixed beta of 0.2.
+    bool ReadMultiplyBeta(const json&, CLayer& L)
+    {
+        NeedInputs(L, 1);
+        L.type = LayerType::BinaryOp;
+        L.binaryOp = BinaryOpKind::Mul;
+        L.withScalar = true;
+        L.scalar = 0.2f;
+        return true;
+    }
+
+    // The UpscalerJS PixelShuffle<r>x layers: depth to space by r.
+    void ReadPixelShuffle(int factor, CLayer& L)
+    {
+        NeedInputs(L, 1);
+        L.type = LayerType::PixelShuffle;
+        L.factor = factor;
+        L.shuffleOrder = ShuffleOrder::DepthToSpace;
+        if (L.factor < 1 || L.factor > 16)
+            throw std::runtime_error("factor out of range");
+    }
+
+    bool ReadUpSampling2D(const json& c, CLayer& L)
+    {
+        NeedInputs(L, 1);
+        const auto size = IntPair(c.at("size"), "size");
+        if (size[0] != size[1] || size[0] < 1 || size[0] > 16 || c.value("interpolation", "nearest") != "nearest")
+            throw std::runtime_error("only equal nearest-neighbour factors are supported");
+        L.type = LayerType::Interp;
+        L.factor = size[0];
+        return true;
+    }
+
+    CNetwork& m_out;
+    std::map<std::string, CWeight> m_weights;
+    std::vector<float> m_all;
+    std::map<std::string, int> m_blobOf;   // Keras layer name -> blob id (its first output)
+    const std::regex m_shuffleName{"PixelShuffle([0-9]+)x"};
+};
+
+const std::map<std::string, CTfjsReader::CReader> CTfjsReader::kReaders = {
+    {"InputLayer", &CTfjsReader::ReadInput},
+    {"Conv2D", &CTfjsReader::ReadConv2D},
+    {"Activation", &CTfjsReader::ReadActivation},
+    {"Concatenate", &CTfjsReader::ReadConcatenate},
+    {"Add", &CTfjsReader::ReadAdd},
+    {"MultiplyBeta", &CTfjsReader::ReadMultiplyBeta},
+    {"UpSampling2D", &CTfjsReader::ReadUpSampling2D},
+};
+
 } // namespace
 
 CStatus LoadTfjs(const std::string& modelJsonPath, CNetwork& out)
@@ -58,221 +360,13 @@ CStatus LoadTfjs(const std::string& modelJsonPath, CNetwork& out)
         const json& layers = cfg.at("layers");
         if (!layers.is_array() || layers.empty() || layers.size() > (size_t)kMaxLayers)
             throw std::runtime_error("layer list missing or too long");
-
-        // Weights: the shards of every group in order, each weight following the previous one.
-        std::map<std::string, CWeight> weightsByName;
-        std::vector<float> all;
-        std::size_t total = 0;
-        for (const json& group : doc.at("weightsManifest")) {
-            std::vector<uint8_t> bytes;
-            for (const json& p : group.at("paths")) {
-                const std::string name = p.get<std::string>();
-                if (!SafeName(name))
-                    throw std::runtime_error("weight shard name \"" + name.substr(0, 64) + "\" is not a plain file name");
-                std::vector<uint8_t> shard;
-                if (CStatus st = ReadFileCapped(folder + "/" + name, kMaxShard, shard); !st)
-                    return st;
-                total += shard.size();
-                if (total > kMaxTotalWeights)
-                    throw std::runtime_error("weights exceed the size limit");
-                bytes.insert(bytes.end(), shard.begin(), shard.end());
-            }
-            std::size_t pos = 0;
-            for (const json& w : group.at("weights")) {
-                const std::string name = w.at("name").get<std::string>();
-                if (w.value("dtype", "") != "float32" || w.contains("quantization"))
-                    throw std::runtime_error("weight " + name + " is not plain float32");
-                CWeight cw;
-                std::size_t count = 1;
-                for (const json& d : w.at("shape")) {
-                    const long long v = d.get<long long>();
-                    if (v <= 0 || v > (1 << 20))
-                        throw std::runtime_error("weight " + name + " has a bad shape");
-                    cw.shape.push_back(v);
-                    count *= (std::size_t)v;
-                    if (count > kMaxTotalWeights / 4)
-                        throw std::runtime_error("weight " + name + " is too large");
-                }
-                if (pos + count * 4 > bytes.size())
-                    throw std::runtime_error("weight shards end before weight " + name);
-                cw.offset = all.size();
-                cw.count = count;
-                const std::size_t at = all.size();
-                all.resize(at + count);
-                std::memcpy(all.data() + at, bytes.data() + pos, count * 4);
-                pos += count * 4;
-                weightsByName[name] = cw;
-            }
-            if (pos != bytes.size())
-                throw std::runtime_error("weight shards hold " + std::to_string(bytes.size() - pos) + " unused bytes");
-        }
-        for (float v : all)
-            if (!std::isfinite(v))
-                throw std::runtime_error("weights hold a value that is not finite");
-        auto weight = [&](const std::string& name, std::size_t rank) -> const CWeight& {
-            auto it = weightsByName.find(name);
-            if (it == weightsByName.end())
-                throw std::runtime_error("weight " + name + " is missing");
-            if (it->second.shape.size() != rank)
-                throw std::runtime_error("weight " + name + " has the wrong rank");
-            return it->second;
-        };
-
-        std::map<std::string, int> blobOf;   // Keras layer name -> blob id (its first output)
-        auto newBlob = [&](const std::string& name) {
-            if (blobOf.count(name))
-                throw std::runtime_error("layer name used twice");
-            const int id = (int)out.blobNames.size();
-            out.blobNames.push_back(name);
-            blobOf[name] = id;
-            return id;
-        };
-        const std::regex shuffleName("PixelShuffle([0-9]+)x");
-        for (const json& lj : layers) {
-            const std::string cls = lj.at("class_name").get<std::string>();
-            const json& c = lj.at("config");
-            layerName = lj.at("name").get<std::string>();
-            std::vector<int> inputs;
-            const json& nodes = lj.at("inbound_nodes");
-            if (nodes.size() > 1)
-                throw std::runtime_error("a shared layer (called more than once) is not supported");
-            if (!nodes.empty())
-                for (const json& in : nodes.at(0)) {
-                    const std::string src = in.at(0).get<std::string>();
-                    if (!blobOf.count(src))
-                        throw std::runtime_error("input \"" + src.substr(0, 64) + "\" is not an earlier layer");
-                    if (in.at(1).get<int>() != 0 || in.at(2).get<int>() != 0)
-                        throw std::runtime_error("only the first output of a layer can be read");
-                    inputs.push_back(blobOf[src]);
-                }
-            CLayer L;
-            L.name = layerName;
-            L.inputs = inputs;
-            auto needInputs = [&](std::size_t n) {
-                if (inputs.size() != n)
-                    throw std::runtime_error("expects " + std::to_string(n) + " input(s)");
-            };
-            if (cls == "InputLayer") {
-                needInputs(0);
-                const json& shape = c.at("batch_input_shape");
-                if (!shape.is_array() || shape.size() != 4 || shape[3] != 3)
-                    throw std::runtime_error("input is not a three-channel picture");
-                if (out.input >= 0)
-                    throw std::runtime_error("a second input");
-                L.type = LayerType::Input;
-                L.outputs = {newBlob(layerName)};
-                out.input = L.outputs[0];
-            } else if (cls == "Conv2D") {
-                needInputs(1);
-                L.type = LayerType::Convolution;
-                const auto k = IntPair(c.at("kernel_size"), "kernel_size");
-                const auto s = IntPair(c.at("strides"), "strides");
-                const auto d = IntPair(c.value("dilation_rate", json::array({1, 1})), "dilation_rate");
-                if (c.value("data_format", "channels_last") != "channels_last" || d[0] != 1 || d[1] != 1 ||
-                    c.value("groups", 1) != 1)
-                    throw std::runtime_error("only plain channels-last convolutions are supported");
-                if (k[0] < 1 || k[1] < 1 || k[0] > 31 || k[1] > 31 || s[0] < 1 || s[1] < 1 || s[0] > 16 || s[1] > 16)
-                    throw std::runtime_error("kernel or stride out of range");
-                const std::string padding = c.at("padding").get<std::string>();
-                L.kernelH = k[0];
-                L.kernelW = k[1];
-                L.strideH = s[0];
-                L.strideW = s[1];
-                if (padding == "same") {
-                    if (s[0] != 1 || s[1] != 1)
-                        throw std::runtime_error("\"same\" padding with strides is not supported");
-                    L.padTop = (k[0] - 1) / 2;
-                    L.padBottom = k[0] - 1 - L.padTop;
-                    L.padLeft = (k[1] - 1) / 2;
-                    L.padRight = k[1] - 1 - L.padLeft;
-                } else if (padding != "valid")
-                    throw std::runtime_error("padding \"" + padding + "\" is not supported");
-                const std::string act = c.value("activation", "linear");
-                L.act = act == "linear" ? Activation::None : act == "relu" ? Activation::ReLU
-                        : act == "sigmoid"                 ? Activation::Sigmoid
-                                                           : throw std::runtime_error("activation " + act);
-                const CWeight& w = weight(layerName + "/kernel", 4);
-                if (w.shape[0] != k[0] || w.shape[1] != k[1] || w.shape[3] != c.at("filters").get<int>())
-                    throw std::runtime_error("kernel shape does not match the layer");
-                const int kh = k[0], kw = k[1], ic = (int)w.shape[2], oc = (int)w.shape[3];
-                L.outChannels = oc;
-                L.weights.resize(w.count);
-                // [kh][kw][ic][oc] -> [oc][ic][kh][kw]
-                for (int y = 0; y < kh; ++y)
-                    for (int x = 0; x < kw; ++x)
-                        for (int i = 0; i < ic; ++i)
-                            for (int o = 0; o < oc; ++o)
-                                L.weights[(((size_t)o * ic + i) * kh + y) * kw + x] =
-                                    all[w.offset + (((size_t)y * kw + x) * ic + i) * oc + o];
-                if (c.value("use_bias", true)) {
-                    const CWeight& b = weight(layerName + "/bias", 1);
-                    if (b.shape[0] != oc)
-                        throw std::runtime_error("bias size does not match the filters");
-                    L.bias.assign(all.begin() + b.offset, all.begin() + b.offset + b.count);
-                }
-                L.outputs = {newBlob(layerName)};
-            } else if (cls == "Activation") {
-                needInputs(1);
-                const std::string act = c.at("activation").get<std::string>();
-                if (act == "linear") {
-                    blobOf[layerName] = inputs[0];   // identity: readers take the input directly
-                    continue;
-                }
-                if (act == "relu")
-                    L.type = LayerType::ReLU;
-                else if (act == "sigmoid")
-                    L.type = LayerType::Sigmoid;
-                else
-                    throw std::runtime_error("activation \"" + act + "\" is not supported");
-                L.outputs = {newBlob(layerName)};
-            } else if (cls == "Concatenate") {
-                const int axis = c.value("axis", -1);
-                if (inputs.empty() || (axis != -1 && axis != 3))
-                    throw std::runtime_error("only concatenation along channels is supported");
-                L.type = LayerType::Concat;
-                L.outputs = {newBlob(layerName)};
-            } else if (cls == "Add") {
-                if (inputs.size() < 2)
-                    throw std::runtime_error("expects two or more inputs");
-                L.type = LayerType::Eltwise;
-                L.op = 1;
-                L.outputs = {newBlob(layerName)};
-            } else if (cls == "MultiplyBeta") {
-                // The UpscalerJS residual scaling layer: multiplies by its fixed beta of 0.2.
-                needInputs(1);
-                L.type = LayerType::BinaryOp;
-                L.op = 2;
-                L.withScalar = true;
-                L.scalar = 0.2f;
-                L.outputs = {newBlob(layerName)};
-            } else if (std::smatch m; std::regex_match(cls, m, shuffleName)) {
-                needInputs(1);
-                L.type = LayerType::PixelShuffle;
-                L.factor = std::stoi(m[1].str());
-                L.mode = 1;   // depth-to-space channel order
-                if (L.factor < 1 || L.factor > 16)
-                    throw std::runtime_error("factor out of range");
-                L.outputs = {newBlob(layerName)};
-            } else if (cls == "UpSampling2D") {
-                needInputs(1);
-                const auto size = IntPair(c.at("size"), "size");
-                if (size[0] != size[1] || size[0] < 1 || size[0] > 16 || c.value("interpolation", "nearest") != "nearest")
-                    throw std::runtime_error("only equal nearest-neighbour factors are supported");
-                L.type = LayerType::Interp;
-                L.factor = size[0];
-                L.outputs = {newBlob(layerName)};
-            } else {
-                throw std::runtime_error("unknown layer class \"" + cls.substr(0, 64) + "\"");
-            }
-            out.layers.push_back(std::move(L));
-        }
+        CTfjsReader reader(out);
+        if (CStatus st = reader.ReadWeights(doc, folder); !st)
+            return st;
+        for (const json& lj : layers)
+            reader.ReadLayer(lj, layerName);
         layerName.clear();
-        const json& outs = cfg.at("output_layers");
-        if (outs.size() != 1 || !blobOf.count(outs.at(0).at(0).get<std::string>()))
-            throw std::runtime_error("the model must have exactly one known output");
-        out.output = blobOf[outs.at(0).at(0).get<std::string>()];
-        if (out.input < 0)
-            throw std::runtime_error("no input layer");
+        reader.ReadOutput(cfg);
         SimplifyGraph(out);
     } catch (const std::exception& e) {
         out = CNetwork();

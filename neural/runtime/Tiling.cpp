@@ -1,6 +1,7 @@
 #include "neural/runtime/Tiling.h"
 
 #include "neural/runtime/Shapes.h"
+#include "neural/runtime/dnnl/DnnlNet.h"
 
 #include <algorithm>
 #include <cmath>
@@ -106,4 +107,109 @@ CStatus PlacePools(const CNetwork& net, std::vector<CPoolPlace>& out)
             out.push_back(place);
         }
     return CStatus::Ok();
+}
+
+namespace {
+
+constexpr int kMaxFarGrowth = 6;   // more mirrored pixels at a far edge for a faster size
+
+struct CAxisPlan {
+    int tile = 0;    // picture pixels a tile covers along the axis
+    int input = 0;   // network input along the axis
+    int far = 0;     // context beyond the picture's far edge (right or bottom)
+};
+
+class CAxisPlanner {
+public:
+    explicit CAxisPlanner(const CTilingRequest& r)
+        : m_r(r), m_context(r.overlap + r.border), m_edgeContext(r.edge + r.border)
+    {
+    }
+
+    CAxisPlan Plan(int size) const
+    {
+        CAxisPlan a;
+        a.far = FarContext(size);
+        a.tile = Balanced(size);
+        if (a.tile >= size) {
+            a.input = size + m_edgeContext + a.far;
+            return a;
+        }
+        // Slightly larger tiles keep their count (smaller ones might need one more).
+        for (int t = a.tile; t < size && t < a.tile + 16; ++t)
+            if (Fast(t + 2 * m_context)) {
+                a.tile = t;
+                break;
+            }
+        a.input = a.tile + 2 * m_context;
+        return a;
+    }
+
+    // Where a tile's network input starts along the axis: tiles at the picture's edges start
+    // `edgeContext` before it or end `far` after it and take the rest of their context from inside.
+    int InputStart(int t, const CAxisPlan& a, int size) const
+    {
+        if (a.tile >= size || t <= 0)
+            return -m_edgeContext;
+        if (t + a.tile >= size && m_r.align == 1)
+            return size + a.far - a.input;
+        return t - m_context;
+    }
+
+private:
+    // Networks that keep the input's size through their convolutions run them several times faster at
+    // some sizes than at others; the enlarged layers count too.
+    bool Fast(int n) const
+    {
+        return !m_r.tune || (WinogradFriendly(n) && WinogradFriendly(2 * n) && WinogradFriendly(4 * n));
+    }
+
+    int FarContext(int size) const
+    {
+        int g = 0;
+        while (g < kMaxFarGrowth && m_r.edge + g < m_r.overlap && !Fast(size + 2 * m_edgeContext + g))
+            ++g;
+        return Fast(size + 2 * m_edgeContext + g) ? m_edgeContext + g : m_edgeContext;
+    }
+
+    // A strided network sees the picture on a grid of `align` pixels: tiles that start on that grid
+    // compute what the whole picture would, so tiles are cut in multiples of it.
+    int Balanced(int size) const
+    {
+        const int side = std::max(1, m_r.side);
+        const int n = (size + side - 1) / side;
+        const int tile = (size + n - 1) / n;
+        return n == 1 ? size : std::min(size, (tile + m_r.align - 1) / m_r.align * m_r.align);
+    }
+
+    const CTilingRequest& m_r;
+    int m_context, m_edgeContext;
+};
+
+} // namespace
+
+CTilePlan PlanTiles(const CTilingRequest& request)
+{
+    CTilePlan plan;
+    if (request.width <= 0 || request.height <= 0)
+        return plan;
+    const CAxisPlanner planner(request);
+    const CAxisPlan ax = planner.Plan(request.width), ay = planner.Plan(request.height);
+    plan.tileW = ax.tile;
+    plan.tileH = ay.tile;
+    plan.inputW = ax.input;
+    plan.inputH = ay.input;
+    for (const CTileOrigin& o : MakeTileGrid(request.width, request.height, ax.tile, ay.tile)) {
+        CTile t;
+        // Strided networks keep every tile on their grid: the last ones reach past the picture (the
+        // picture mirrored) instead of moving inward, and only their part inside the picture is written.
+        t.x = request.align > 1 ? o.ownX : o.x;
+        t.y = request.align > 1 ? o.ownY : o.y;
+        t.ownX = o.ownX;
+        t.ownY = o.ownY;
+        t.inX = planner.InputStart(t.x, ax, request.width);
+        t.inY = planner.InputStart(t.y, ay, request.height);
+        plan.tiles.push_back(t);
+    }
+    return plan;
 }

@@ -26,7 +26,6 @@ constexpr int kMinTile = 16;
 // wider, differs from the one-piece result at seams by up to 17 levels with 16 pixels, 2 with 32.
 constexpr int kDefaultOverlapCap = 32;
 constexpr int kDefaultEdgePad = 10;
-constexpr int kMaxFarGrowth = 6;   // more mirrored pixels at a far edge for a faster size
 constexpr int kMaxFinePasses = 100000;
 constexpr int kMaxPictureSide = 1 << 16;
 
@@ -68,143 +67,156 @@ public:
         dopt.bf16 = options.precision == CRunOptions::Precision::BF16 && CpuHasBf16();
         dopt.preparedFolder = options.preparedFolder;
 
-        // Tiles overlap by `overlap` picture pixels so seams vanish; at the picture's own edges a tile
-        // sees `edge` mirrored pixels instead (the convention of these networks' own tools).
-        // Strided networks keep both equal so every tile stays on their grid.
-        const int overlap = m_entry.overlap > 0 ? m_entry.overlap : std::min(m_geo.radius, kDefaultOverlapCap);
-        const int edge = m_entry.overlap > 0 || m_align > 1 ? overlap : std::min(overlap, kDefaultEdgePad);
-        const int context = overlap + m_geo.border, edgeContext = edge + m_geo.border;
-        // Networks that keep the input's size through their convolutions run them several times faster
-        // at some sizes than at others (see WinogradFriendly; the enlarged layers count too). A side cut
-        // into one tile reaches such a size through a few more mirrored pixels at its far edge (right or
-        // bottom; at most six more, never beyond `overlap`); the same far edge is used whatever the
-        // tiles, so the picture's edges look alike however it is cut. Tiles of longer sides are cut to
-        // such sizes.
-        const bool tune = m_geo.border == 0 && m_align == 1 && !dopt.bf16;
-        auto fast = [&](int n) {
-            return !tune || (WinogradFriendly(n) && WinogradFriendly(2 * n) && WinogradFriendly(4 * n));
-        };
-        auto farPad = [&](int size) {
-            int g = 0;
-            while (g < kMaxFarGrowth && edge + g < overlap && !fast(size + 2 * edgeContext + g))
-                ++g;
-            return fast(size + 2 * edgeContext + g) ? edgeContext + g : edgeContext;
-        };
-        const int farX = farPad(width), farY = farPad(height);
-        auto inputSide = [&](int& tile, int size, int far) {
-            if (tile >= size)
-                return size + edgeContext + far;
-            // Slightly larger tiles keep their count (smaller ones might need one more).
-            for (int t = tile; t < size && t < tile + 16; ++t)
-                if (fast(t + 2 * context)) {
-                    tile = t;
-                    break;
-                }
-            return tile + 2 * context;
-        };
-        const std::size_t budget = options.memoryBudget ? options.memoryBudget : kDefaultBudget;
-        int side = m_entry.tileSize > 0 ? std::clamp(m_entry.tileSize, kMinTile, 4096) : kMaxTile;
+        CTilePlan tiles;
         CDnnlNet* plan = nullptr;
-        int tileW = 0, tileH = 0;
-        int inH = 0, inW = 0;
+        CShape input;
+        const std::size_t budget = options.memoryBudget ? options.memoryBudget : kDefaultBudget;
+        if (CStatus st = ChooseTiles(TilingRequest(width, height, dopt), budget, dopt, tiles, plan, input); !st)
+            return st;
+        if (plan->poolCount() != (int)m_pools.size())
+            return CStatus::Error("network pools do not match their placement");
+        CTileRun run(*this, *plan, tiles, width, height, pixels, stride, out, outStride, inputIsBGR, progress, cancel);
+        return run.All(input);
+    }
+
+private:
+    // The tiling's side of a run: overlap, edge context and how tiles may be sized for this network.
+    CTilingRequest TilingRequest(int width, int height, const CDnnlOptions& dopt) const
+    {
+        CTilingRequest r;
+        r.width = width;
+        r.height = height;
+        // Tiles overlap by `overlap` picture pixels so seams vanish; at the picture's own edges a tile
+        // sees `edge` mirrored pixels instead (the convention of these networks' own tools). Strided
+        // networks keep both equal so every tile stays on their grid.
+        r.overlap = m_entry.overlap > 0 ? m_entry.overlap : std::min(m_geo.radius, kDefaultOverlapCap);
+        r.edge = m_entry.overlap > 0 || m_align > 1 ? r.overlap : std::min(r.overlap, kDefaultEdgePad);
+        r.border = m_geo.border;
+        r.align = m_align;
+        // Networks that keep the input's size through their convolutions run them several times faster
+        // at some sizes than at others (see WinogradFriendly).
+        r.tune = m_geo.border == 0 && m_align == 1 && !dopt.bf16;
+        r.side = m_entry.tileSize > 0 ? std::clamp(m_entry.tileSize, kMinTile, 4096) : kMaxTile;
+        return r;
+    }
+
+    // The tiles and the compiled plan that runs them: the requested side, shrunk until the plan's
+    // activations fit the memory budget.
+    CStatus ChooseTiles(CTilingRequest request, std::size_t budget, const CDnnlOptions& dopt, CTilePlan& tiles,
+                        CDnnlNet*& plan, CShape& input)
+    {
+        const int context = request.overlap + m_geo.border;
         for (int attempt = 0;; ++attempt) {
-            // As few tiles as the side allows, all of one size: a 512-pixel side under a 434-pixel
-            // limit becomes two tiles of 256, not two of 434 that overlap by 356. A strided network
-            // sees the picture on a grid of `m_align` pixels: tiles that start on that grid compute
-            // what the whole picture would, so cut tiles in multiples of it.
-            auto balanced = [&](int size) {
-                const int n = (size + side - 1) / side;
-                const int tile = (size + n - 1) / n;
-                return n == 1 ? size : std::min(size, (tile + m_align - 1) / m_align * m_align);
-            };
-            tileW = balanced(width);
-            tileH = balanced(height);
-            const int needH = inputSide(tileH, height, farY), needW = inputSide(tileW, width, farX);
-            if (CStatus st = AlignedInput(needH, needW, inH, inW); !st)
+            tiles = PlanTiles(request);
+            int inH = 0, inW = 0;
+            if (CStatus st = AlignedInput(tiles.inputH, tiles.inputW, inH, inW); !st)
                 return st;
-            CStatus st = Plan(inH, inW, dopt, plan);
-            if (!st)
+            if (CStatus st = Plan(inH, inW, dopt, plan); !st)
                 return st;
-            if (plan->arenaBytes() <= budget || side <= kMinTile || attempt >= 4)
-                break;
+            input = {3, inH, inW};
+            if (plan->arenaBytes() <= budget || request.side <= kMinTile || attempt >= 4)
+                return CStatus::Ok();
             // Activations grow with the tile's area: shrink its side by the square root of the excess.
-            const int current = std::max(tileW, tileH);
+            const int current = std::max(tiles.tileW, tiles.tileH);
             const double shrink = std::sqrt((double)budget / plan->arenaBytes()) * 0.95;
             const int next = std::max(kMinTile, (int)((current + 2 * context) * shrink) - 2 * context);
             if (next >= current)
-                break;
-            side = next;
+                return CStatus::Ok();
+            request.side = next;
+        }
+    }
+
+    // One run over the tiles of a picture: fills each tile's network input from the picture, runs the
+    // plan and writes the tile's part of the result.
+    struct CTileRun {
+        CTileRun(const CNetworkUpscaler& up, CDnnlNet& plan, const CTilePlan& tiles, int width, int height,
+                 const uint8_t* pixels, std::size_t stride, uint8_t* out, std::size_t outStride, bool inputIsBGR,
+                 const CProgressFn& progress, const std::atomic<bool>* cancel)
+            : up(up), plan(plan), tiles(tiles), width(width), height(height), pixels(pixels), stride(stride), out(out),
+              outStride(outStride), inputIsBGR(inputIsBGR), progress(progress), cancel(cancel)
+        {
         }
 
-        auto tiles = MakeTileGrid(width, height, tileW, tileH);
-        if (m_align > 1) {
-            // Keep every tile on the grid: the last ones reach past the picture (the picture mirrored)
-            // instead of moving inward, and only their part inside the picture is written.
-            for (CTileOrigin& t : tiles) {
-                t.x = t.ownX;
-                t.y = t.ownY;
-            }
+        const CNetworkUpscaler& up;
+        CDnnlNet& plan;
+        const CTilePlan& tiles;
+        int width, height;
+        const uint8_t* pixels;
+        std::size_t stride;
+        uint8_t* out;
+        std::size_t outStride;
+        bool inputIsBGR;
+        const CProgressFn& progress;
+        const std::atomic<bool>* cancel;
+
+        CTensor in, result;
+        std::vector<int> columns;
+        int map[3] = {0, 1, 2};   // network channel k reads source byte map[k] of a pixel and writes it back there
+        int done = 0, total = 0, unit = 1;
+
+        CStatus All(const CShape& input)
+        {
+            in = CTensor(input);
+            columns.resize(input.w);
+            const bool swap = inputIsBGR != up.m_entry.networkIsBGR;
+            map[0] = swap ? 2 : 0;
+            map[2] = swap ? 0 : 2;
+            // A picture in one tile runs once: each pool pass stops at its pool and the next goes on
+            // from there.
+            const int pools = plan.poolCount();
+            total = OneTile() ? 1 : (int)tiles.tiles.size() * (pools + 1);
+            // Progress moves between layers: each tile pass counts kProgressPerPass units.
+            unit = total > kMaxFinePasses ? 1 : kProgressPerPass;
+            if (progress)
+                progress(0, total * unit);
+            struct CStepReport {
+                CDnnlNet& plan;
+                ~CStepReport() { plan.SetStepCallback({}); }
+            } stepReport{plan};
+            if (progress && unit > 1)
+                plan.SetStepCallback([this](int step, int steps) {
+                    progress(done * unit + (int)((long long)step * unit / std::max(1, steps)), total * unit);
+                });
+            for (int k = 0; k < pools; ++k)
+                plan.SetPoolValues(k, {});
+            for (int k = 0; k < pools; ++k)
+                if (CStatus st = PoolPass(k); !st)
+                    return st;
+            for (const CTile& t : tiles.tiles)
+                if (CStatus st = Final(t); !st)
+                    return st;
+            for (int k = 0; k < pools; ++k)
+                plan.SetPoolValues(k, {});
+            return CStatus::Ok();
         }
-        const int s = m_geo.scale;
-        // Network channel k reads source byte map[k] of a pixel and writes it back there.
-        const bool swap = inputIsBGR != m_entry.networkIsBGR;
-        const int map[3] = {swap ? 2 : 0, 1, swap ? 0 : 2};
-        // Where a tile's network input starts, in picture pixels along one axis: tiles at the picture's
-        // edges start `edgeContext` before it or end `far` after it and take the rest of their context
-        // from inside.
-        auto inputStart = [&](int t, int tile, int size, int in, int far) {
-            if (tile >= size || t <= 0)
-                return -edgeContext;
-            if (t + tile >= size && m_align == 1)
-                return size + far - in;
-            return t - context;
-        };
-        CTensor in({3, inH, inW}), result;
-        int inX = 0, inY = 0;   // the current tile's input start
-        std::vector<int> columns(inW);
-        auto fill = [&](const CTileOrigin& t) {
-            inX = inputStart(t.x, tileW, width, inW, farX);
-            inY = inputStart(t.y, tileH, height, inH, farY);
-            for (int x = 0; x < inW; ++x)
-                columns[x] = MirrorIndex(inX + x, width);
+
+        bool OneTile() const { return tiles.tiles.size() == 1; }
+
+        void Fill(const CTile& t)
+        {
+            for (int x = 0; x < in.shape.w; ++x)
+                columns[x] = MirrorIndex(t.inX + x, width);
+            const CModelEntry& e = up.m_entry;
 #pragma omp parallel for schedule(static)
             for (int y = 0; y < in.shape.h; ++y) {
-                const uint8_t* row = pixels + (std::size_t)MirrorIndex(inY + y, height) * stride;
+                const uint8_t* row = pixels + (std::size_t)MirrorIndex(t.inY + y, height) * stride;
                 for (int x = 0; x < in.shape.w; ++x) {
                     const uint8_t* px = row + (std::size_t)columns[x] * 3;
                     for (int k = 0; k < 3; ++k)
-                        in.at(k, y, x) = px[map[k]] * m_entry.inputScale + m_entry.inputOffset;
+                        in.at(k, y, x) = px[map[k]] * e.inputScale + e.inputOffset;
                 }
             }
-        };
+        }
+
         // Networks with global pools must see the whole picture through them: one pass over the tiles
         // per pool sums that pool's input over the part of the picture each tile alone covers (with the
         // picture's padding at its edges) and fixes the picture's means before the next pass.
-        const int pools = plan->poolCount();
-        if (pools != (int)m_pools.size())
-            return CStatus::Error("network pools do not match their placement");
-        // A picture in one tile runs once: each pass stops at its pool and the next goes on from there.
-        const bool oneTile = tiles.size() == 1;
-        const int total = oneTile ? 1 : (int)tiles.size() * (pools + 1);
-        int done = 0;
-        // Progress moves between layers: each tile pass counts kProgressPerPass units.
-        const int unit = total > kMaxFinePasses ? 1 : kProgressPerPass;
-        if (progress)
-            progress(0, total * unit);
-        struct CStepReport {
-            CDnnlNet* plan;
-            ~CStepReport() { plan->SetStepCallback({}); }
-        } stepReport{plan};
-        if (progress && unit > 1)
-            plan->SetStepCallback([&](int step, int steps) {
-                progress(done * unit + (int)((long long)step * unit / std::max(1, steps)), total * unit);
-            });
-        for (int k = 0; k < pools; ++k)
-            plan->SetPoolValues(k, {});
-        for (int k = 0; k < pools; ++k) {
+        CStatus PoolPass(int k)
+        {
+            const int border = up.m_geo.border;
             std::vector<double> sums;
             long long count = 0;
-            const CPoolPlace& pl = m_pools[k];
+            const CPoolPlace& pl = up.m_pools[k];
             // Pool pixel of a picture position in the current tile's input.
             auto at = [&](double picture, int inputStart) {
                 return (int)std::lround((picture - inputStart - pl.offset) * pl.ratio);
@@ -213,67 +225,75 @@ public:
             // the picture's edges also what the network keeps there of a picture padded by `border`
             // mirrored pixels (odd sides made even first), as Real-CUGAN's own tools average it.
             auto window = [&](int own, int tile, int size, double& from, double& to) {
-                from = own <= 0 ? -m_geo.border + pl.offset : own;
-                to = own + tile >= size ? size + size % 2 + m_geo.border - pl.offset : own + tile;
+                from = own <= 0 ? -border + pl.offset : own;
+                to = own + tile >= size ? size + size % 2 + border - pl.offset : own + tile;
             };
-            for (const CTileOrigin& t : tiles) {
-                const bool resume = oneTile && k > 0;
+            for (const CTile& t : tiles.tiles) {
+                const bool resume = OneTile() && k > 0;
                 if (!resume)
-                    fill(t);
+                    Fill(t);
                 // The tile's own part, in the coordinates of its network input.
                 double y0, y1, x0, x1;
-                window(t.ownY, tileH, height, y0, y1);
-                window(t.ownX, tileW, width, x0, x1);
-                if (CStatus st = plan->RunToPool(in, k, at(y0, inY), at(y1, inY), at(x0, inX), at(x1, inX), sums,
-                                                 count, cancel, resume);
+                window(t.ownY, tiles.tileH, height, y0, y1);
+                window(t.ownX, tiles.tileW, width, x0, x1);
+                if (CStatus st = plan.RunToPool(in, k, at(y0, t.inY), at(y1, t.inY), at(x0, t.inX), at(x1, t.inX),
+                                                sums, count, cancel, resume);
                     !st)
                     return st;
-                if (!oneTile && ++done && progress)
+                if (!OneTile() && ++done && progress)
                     progress(done * unit, total * unit);
             }
             std::vector<float> mean(sums.size());
             for (size_t i = 0; i < sums.size(); ++i)
                 mean[i] = (float)(sums[i] / std::max(1LL, count));
-            plan->SetPoolValues(k, std::move(mean));
+            plan.SetPoolValues(k, std::move(mean));
+            return CStatus::Ok();
         }
-        for (const CTileOrigin& t : tiles) {
+
+        // The last pass of a tile: the whole network, then the tile's part of the result written out.
+        CStatus Final(const CTile& t)
+        {
             if (cancel && cancel->load())
                 return CStatus::Error(kCancelled, "cancelled");
-            if (oneTile && pools > 0) {
-                if (CStatus st = plan->Continue(result, cancel); !st)
+            if (OneTile() && plan.poolCount() > 0) {
+                if (CStatus st = plan.Continue(result, cancel); !st)
                     return st;
             } else {
-                fill(t);
-                if (CStatus st = plan->Run(in, result, cancel); !st)
+                Fill(t);
+                if (CStatus st = plan.Run(in, result, cancel); !st)
                     return st;
             }
+            Write(t);
+            ++done;
+            if (progress)
+                progress(done * unit, total * unit);
+            return CStatus::Ok();
+        }
+
+        void Write(const CTile& t)
+        {
+            const CModelEntry& e = up.m_entry;
+            const int s = up.m_geo.scale;
             // The result starts at input pixel inX + border (times the scale); the tile's part of the
             // picture starts `offX` input pixels after that.
-            const int offX = t.x - inX - m_geo.border, offY = t.y - inY - m_geo.border;
-            const int rows = std::min(tileH, height - t.y) * s, cols = std::min(tileW, width - t.x) * s;
+            const int offX = t.x - t.inX - up.m_geo.border, offY = t.y - t.inY - up.m_geo.border;
+            const int rows = std::min(tiles.tileH, height - t.y) * s, cols = std::min(tiles.tileW, width - t.x) * s;
 #pragma omp parallel for schedule(static)
             for (int y = 0; y < rows; ++y) {
                 uint8_t* row = out + (std::size_t)(t.y * s + y) * outStride + (std::size_t)t.x * s * 3;
                 for (int x = 0; x < cols; ++x)
                     for (int k = 0; k < 3; ++k) {
                         float r = result.at(k, y + offY * s, x + offX * s);
-                        if (m_entry.addsNearestInput)
-                            r += in.at(k, t.y - inY + y / s, t.x - inX + x / s);
-                        const float v = r * m_entry.outputScale + m_entry.outputOffset;
+                        if (e.addsNearestInput)
+                            r += in.at(k, t.y - t.inY + y / s, t.x - t.inX + x / s);
+                        const float v = r * e.outputScale + e.outputOffset;
                         // Written so that a value that is not a number becomes 0.
                         row[x * 3 + map[k]] = (uint8_t)std::lround(v > 0.0f ? (v < 255.0f ? v : 255.0f) : 0.0f);
                     }
             }
-            ++done;
-            if (progress)
-                progress(done * unit, total * unit);
         }
-        for (int k = 0; k < pools; ++k)
-            plan->SetPoolValues(k, {});
-        return CStatus::Ok();
-    }
+    };
 
-private:
     // Networks that reduce and enlarge inside (the U-Nets of Real-CUGAN) only accept inputs whose sides
     // fit their strides. Grows the input at the bottom and right, where the tile reads further picture
     // (or the mirrored picture) that is never written out, to a size at which every blob's shape is

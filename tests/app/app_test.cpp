@@ -2,13 +2,16 @@
 #include "app/AmpliorApp.h"
 #include "app/dialogs/AboutDlg.h"
 #include "app/frame/MainFrame.h"
+#include "app/tools/ToolCommands.h"
 #include "app/tools/gputest/CGPUTest.h"
 #include "app/view/AmpliorView.h"
 #include "engine/document/AmpliorDoc.h"
 #include "engine/settings/SettingsStore.h"
 #include "imaging/ImagingLibrary.h"
+#include "support/ModalCloser.h"
 
 #include <QFile>
+#include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -102,6 +105,100 @@ TEST(AppStartup, StoredSettingsAreRead)
     EXPECT_EQ(app.Document().autoRotate, 0);
     EXPECT_EQ(app.MainFrame()->outputSettings().suffix, QStringLiteral("_x2"));
     EXPECT_EQ(app.MainFrame()->outputSettings().format, 1);
+}
+
+TEST(AppStartup, StoredChoicesOfWhatResultsKeepAreRead)
+{
+    struct Case {
+        int colourProfile, metadata, transparency;
+    } cases[] = {{0, 1, 1}, {1, 0, 1}, {1, 1, 0}};
+    for (const Case& c : cases) {
+        QTemporaryDir dir;
+        {
+            CSettingsStore store(dir.filePath(QStringLiteral("profile.ini")));
+            store.Write(AmpliorKeys::Firsttest, 1);
+            store.Write(AmpliorKeys::KeepColourProfile, c.colourProfile);
+            store.Write(AmpliorKeys::KeepMetadata, c.metadata);
+            store.Write(AmpliorKeys::KeepTransparency, c.transparency);
+            store.Sync();
+        }
+        CAmpliorApp app({QStringLiteral("amplior")}, StoreIn(dir));
+        ASSERT_TRUE(app.InitInstance(false));
+        EXPECT_EQ(app.Document().faithful.colourProfile, c.colourProfile != 0);
+        EXPECT_EQ(app.Document().faithful.metadata, c.metadata != 0);
+        EXPECT_EQ(app.Document().faithful.transparency, c.transparency != 0);
+    }
+}
+
+namespace {
+
+// The batch list the program's "Batch Process..." offers.
+QStringList BatchList(CAmpliorApp& app)
+{
+    auto* tools = app.MainFrame()->view()->findChild<CToolCommands*>();
+    return tools ? tools->Batch().List() : QStringList{QStringLiteral("(no tool commands)")};
+}
+
+} // namespace
+
+TEST(AppStartup, OpenWithLoadsTheFirstPictureAndListsEveryFileForTheBatch)
+{
+    QTemporaryDir dir;
+    const QString a = dir.filePath(QStringLiteral("a.png"));
+    const QString b = dir.filePath(QStringLiteral("b.jpg"));
+    QImage picture(12, 8, QImage::Format_RGB888);
+    picture.fill(QColor(200, 40, 10));
+    ASSERT_TRUE(picture.save(a));
+    ASSERT_TRUE(picture.save(b));
+    const QString missing = dir.filePath(QStringLiteral("gone.png"));
+    CAmpliorApp app({QStringLiteral("amplior"), QStringLiteral("--open"), a, missing, b}, StoreIn(dir));
+    app.SetFirstRunTest([] {});
+    ModalCloser closer;
+    ASSERT_TRUE(app.InitInstance(false));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !app.Document().picture.IsEmpty(); }, 5000));
+    EXPECT_EQ(app.Document().path, a);
+    EXPECT_EQ(app.Document().picture.Width, 12u);
+    EXPECT_EQ(app.Document().picture.Height, 8u);
+    EXPECT_EQ(BatchList(app), QStringList({a, b}));
+    QTest::qWait(100);
+    EXPECT_EQ(closer.closed, 0) << closer.texts.join(QStringLiteral(" | ")).toStdString();
+}
+
+TEST(AppStartup, OpenWithADamagedFirstFileSaysWhyAndKeepsTheList)
+{
+    QTemporaryDir dir;
+    const QString damaged = dir.filePath(QStringLiteral("cut.png"));
+    QFile file(damaged);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("\x89PNG\r\n\x1a\n but nothing after the signature");
+    file.close();
+    CAmpliorApp app({QStringLiteral("amplior"), QStringLiteral("--open"), damaged}, StoreIn(dir));
+    app.SetFirstRunTest([] {});
+    ModalCloser closer;
+    ASSERT_TRUE(app.InitInstance(false));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return closer.closed == 1; }, 5000));
+    // The load's own reason follows the file's name.
+    EXPECT_TRUE(closer.texts.value(0).contains(QStringLiteral("Can't load image"))) << closer.texts.value(0).toStdString();
+    EXPECT_TRUE(closer.texts.value(0).contains(QStringLiteral("cut.png")));
+    EXPECT_GT(closer.texts.value(0).section(QStringLiteral("cut.png"), 1).trimmed().size(), 0)
+        << closer.texts.value(0).toStdString();
+    EXPECT_TRUE(app.Document().picture.IsEmpty());
+    EXPECT_EQ(BatchList(app), QStringList({damaged}));
+}
+
+TEST(AppStartup, APlainPathIsNeitherOpenedNorListed)
+{
+    QTemporaryDir dir;
+    const QString a = dir.filePath(QStringLiteral("a.png"));
+    QImage picture(4, 4, QImage::Format_RGB888);
+    picture.fill(Qt::white);
+    ASSERT_TRUE(picture.save(a));
+    CAmpliorApp app({QStringLiteral("amplior"), a}, StoreIn(dir));
+    app.SetFirstRunTest([] {});
+    ASSERT_TRUE(app.InitInstance(false));
+    QTest::qWait(100);
+    EXPECT_TRUE(app.Document().picture.IsEmpty());
+    EXPECT_TRUE(BatchList(app).isEmpty());
 }
 
 TEST(AppAbout, CaptionVersionAndTrueCredits)

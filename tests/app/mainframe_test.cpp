@@ -1,6 +1,7 @@
 // The main frame under the offscreen platform with a settings file of its own: the panes and what they
 // hold, the commands' states, the relay operations, the output settings, the layout names it stores,
 // and the close rules.
+#include "app/dialogs/SettingsDlg.h"
 #include "app/frame/LeftPanel.h"
 #include "app/frame/MainFrame.h"
 #include "app/frame/MenuTable.h"
@@ -12,11 +13,14 @@
 #include "controls/CBlackButton.h"
 #include "controls/CBlackComboBox.h"
 #include "controls/CHistoWnd2.h"
+#include "engine/core/ProgramFiles.h"
 #include "engine/document/AmpliorDoc.h"
 #include "engine/settings/SettingsStore.h"
 #include "support/ModalCloser.h"
+#include "tests/app/support/UrlCatcher.h"
 
 #include <QAction>
+#include <QDesktopServices>
 #include <QDockWidget>
 #include <QFile>
 #include <QLineEdit>
@@ -24,6 +28,7 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -278,6 +283,36 @@ TEST_F(AppMainFrame, GeneralSettingsOkStoresAndCancelKeeps)
     EXPECT_EQ(store->Read(AmpliorKeys::LargestSize), 12000);
     EXPECT_EQ(store->Read(AmpliorKeys::AutpRotate), 1);
     EXPECT_EQ(frame->view()->JobState().simplifyPasses, 3);
+    EXPECT_EQ(store->Read(AmpliorKeys::KeepMetadata), 1);
+
+    // "Keep metadata" unticked, then OK or Cancel as a person would press them.
+    const auto untickMetadataAnd = [&](int button) {
+        int answered = 0;
+        QTimer hand;
+        QObject::connect(&hand, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<CSettingsDlg*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            qobject_cast<CBlackButton*>(dialog->FindConverted(CSettingsDlg::kIdKeepMetadata))->click();
+            qobject_cast<CBlackButton*>(dialog->FindConverted(button))->click();
+            ++answered;
+        });
+        hand.start(20);
+        frame->GeneralSettingsCommand();
+        EXPECT_EQ(answered, 1);
+    };
+    untickMetadataAnd(CBlackDlg::kIdCancel);
+    EXPECT_EQ(store->Read(AmpliorKeys::KeepMetadata), 1);
+    EXPECT_TRUE(doc.faithful.metadata);
+    untickMetadataAnd(CBlackDlg::kIdOk);
+    EXPECT_EQ(store->Read(AmpliorKeys::KeepMetadata), 0);
+    EXPECT_FALSE(doc.faithful.metadata);
+    EXPECT_EQ(store->Read(AmpliorKeys::KeepColourProfile), 1);
+    EXPECT_EQ(store->Read(AmpliorKeys::KeepTransparency), 1);
+    // The next opening shows what was stored.
+    untickMetadataAnd(CBlackDlg::kIdOk);
+    EXPECT_EQ(store->Read(AmpliorKeys::KeepMetadata), 1);
+    EXPECT_TRUE(doc.faithful.metadata);
 }
 
 TEST_F(AppMainFrame, LoadImageFailureSaysWhy)
@@ -290,14 +325,20 @@ TEST_F(AppMainFrame, LoadImageFailureSaysWhy)
     EXPECT_TRUE(doc.picture.IsEmpty());
 }
 
-TEST_F(AppMainFrame, HomePageIsTheInstalledReadme)
+TEST_F(AppMainFrame, HomePageOpensTheDocumentation)
 {
-    const QString page = CMainFrame::HomePagePath(QStringLiteral(AMPLIOR_BIN_DIR));
-    EXPECT_TRUE(page.endsWith(QStringLiteral("README.md")));
+    // The build tree's program has no installed README: the source tree's README is its documentation.
+    const QString page = ProgramFiles::DocumentationFile(QStringLiteral(AMPLIOR_BIN_DIR));
+    ASSERT_TRUE(page.endsWith(QStringLiteral("README.md")));
     QFile file(page);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.readAll().contains("Amplior"));
-    EXPECT_TRUE(CMainFrame::HomePagePath(dir.path()).isEmpty());
+    // The menu command hands it to the desktop.
+    CUrlCatcher catcher;
+    QDesktopServices::setUrlHandler("file", &catcher, "Open");
+    Action(Commands::kHomePage)->trigger();
+    QDesktopServices::unsetUrlHandler("file");
+    EXPECT_EQ(catcher.opened, QList<QUrl>({QUrl::fromLocalFile(page)}));
 }
 
 TEST_F(AppMainFrame, SaveAsksForANameOnlyWithAResultAndNewResetsTheTitle)
@@ -328,3 +369,4 @@ TEST_F(AppMainFrame, SaveAsksForANameOnlyWithAResultAndNewResetsTheTitle)
     EXPECT_EQ(frame->windowTitle(), QStringLiteral("Untitled - Clarivo Studio"));
     EXPECT_TRUE(doc.path.isEmpty());
 }
+

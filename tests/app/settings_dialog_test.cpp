@@ -96,6 +96,48 @@ TEST(AppSettingsDialog, OkTakesNumbersAndRefusesOthers)
     }
 }
 
+TEST(AppSettingsDialog, WhatResultsKeepIsShownAndGivenBackOnOk)
+{
+    // Each box shows its value, and OK gives back exactly the box that was toggled.
+    struct Box {
+        int id;
+        bool CFaithfulSettings::*value;
+        const char* text;
+    } boxes[] = {
+        {CSettingsDlg::kIdKeepColourProfile, &CFaithfulSettings::colourProfile, "Keep colour profile"},
+        {CSettingsDlg::kIdKeepMetadata, &CFaithfulSettings::metadata, "Keep metadata (EXIF, XMP)"},
+        {CSettingsDlg::kIdKeepTransparency, &CFaithfulSettings::transparency, "Keep transparency"},
+    };
+    for (const Box& box : boxes) {
+        CSettingsValues v;
+        v.faithful.*box.value = false;
+        CSettingsDlg d(v);
+        d.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+        CBlackButton* check = Check(d, box.id);
+        ASSERT_TRUE(check) << box.text;
+        EXPECT_EQ(check->text(), QString::fromLatin1(box.text));
+        for (const Box& other : boxes)
+            EXPECT_EQ(Check(d, other.id)->GetCheck(), other.id == box.id ? 0 : 1) << box.text;
+        check->click();
+        qobject_cast<CBlackButton*>(d.FindConverted(CBlackDlg::kIdOk))->click();
+        EXPECT_EQ(d.result(), CBlackDlg::kIdOk);
+        EXPECT_TRUE(d.values().faithful.colourProfile) << box.text;
+        EXPECT_TRUE(d.values().faithful.metadata) << box.text;
+        EXPECT_TRUE(d.values().faithful.transparency) << box.text;
+    }
+    // Cancel gives none of it back.
+    CSettingsDlg d(CSettingsValues{});
+    d.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    for (const Box& box : boxes)
+        Check(d, box.id)->click();
+    d.reject();
+    EXPECT_TRUE(d.values().faithful.colourProfile);
+    EXPECT_TRUE(d.values().faithful.metadata);
+    EXPECT_TRUE(d.values().faithful.transparency);
+}
+
 TEST(AppSettingsDialog, CancelGivesNothingBack)
 {
     CSettingsDlg d(CSettingsValues{});

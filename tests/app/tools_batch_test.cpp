@@ -220,13 +220,20 @@ TEST_F(AppToolsBatchReal, ADamagedFileIsNamedAfterTheBatchAndTheOthersAreSaved)
 
     // One failure, named with its reason, in one message right after "Batch Finished"; no box during the
     // batch.
+    // The reason is the load's own sentence, the one the batch report and the command line give.
+    CAmpliorDoc reader;
+    const CStatus load = reader.LoadPicture(dir + "/b.png");
+    ASSERT_FALSE(load.ok());
+    const QString sentence = QString::fromStdString(load.message());
+    EXPECT_EQ(sentence, "the picture data is damaged");
+    EXPECT_EQ(report.unreadable, QStringList{dir + "/b.png: " + sentence});
     ASSERT_EQ(command.Failures().size(), 1);
     EXPECT_EQ(command.Failures()[0].path, dir + "/b.png");
-    EXPECT_EQ(command.Failures()[0].reason, "The file cannot be read as a picture");
+    EXPECT_EQ(command.Failures()[0].reason, sentence);
     ASSERT_EQ(host.messages.size(), 2) << host.messages.join(" | ").toStdString();
     EXPECT_EQ(host.messages[0], CBatchRunner::kFinishedText);
     EXPECT_TRUE(host.messages[1].startsWith("Batch Errors\r\n1 of 3 files failed:\r\n")) << host.messages[1].toStdString();
-    EXPECT_TRUE(host.messages[1].contains("b.png: The file cannot be read as a picture"));
+    EXPECT_TRUE(host.messages[1].contains("b.png: " + sentence)) << host.messages[1].toStdString();
     // The progress line carried the batch counter.
     EXPECT_TRUE(std::any_of(progressLines.begin(), progressLines.end(),
                             [](const QString& l) { return l.endsWith("  [Batch 1/3]"); }))

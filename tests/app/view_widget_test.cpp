@@ -5,6 +5,7 @@
 #include "app/view/AmpliorView.h"
 #include "engine/document/AmpliorDoc.h"
 #include "tests/engine/support/FakeNeural.h"
+#include "tests/app/support/UrlCatcher.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -59,16 +60,6 @@ public:
     }
     QStringList messages;
     std::function<void()> onRepaint;
-};
-
-// Stands in for the desktop's file viewer.
-class CUrlCatcher : public QObject {
-    Q_OBJECT
-public slots:
-    void Open(const QUrl& url) { opened << url; }
-
-public:
-    QList<QUrl> opened;
 };
 
 // A top-level window that asks the view before it closes, as the main frame does.
@@ -457,4 +448,3 @@ TEST_F(AppView, ResizingRecomputesOnceAfterItSettles)
 
 } // namespace
 
-#include "view_widget_test.moc"

@@ -164,7 +164,7 @@ CNetwork NestedDenseBlock()
     };
     auto scaled = [&](int in, const std::string& name) {
         CLayer& L = add(LayerType::BinaryOp, {in}, name);
-        L.op = 2;
+        L.binaryOp = BinaryOpKind::Mul;
         L.withScalar = true;
         L.scalar = 0.2f;
         return L.outputs[0];
@@ -185,7 +185,7 @@ CNetwork NestedDenseBlock()
         x = add(LayerType::BinaryOp, {x, scaled(lff, "beta" + b)}, "lrl" + b).outputs[0];   // x + 0.2 * lff
     }
     const int out = add(LayerType::Eltwise, {pre, scaled(x, "beta")}, "rrdb").outputs[0];
-    net.layers.back().op = 1;
+    net.layers.back().eltwiseOp = EltwiseOp::Sum;
     net.output = conv(out, 16, 3, "last");
     return net;
 }

@@ -90,12 +90,12 @@ const COpCase kCases[] = {
     {"residual sum fused (0.2 conv + x)", {64, 11, 9},
      [](CBuilder& b, int x) {
          const int c = b.Conv(x, 64, 64, 3, 1, 1, Activation::LeakyReLU, 0.2f);
-         b.Finish(b.Simple(LayerType::Eltwise, {c, x}, [](CLayer& L) { L.op = 1; L.coeffs = {0.2f, 1.0f}; }));
+         b.Finish(b.Simple(LayerType::Eltwise, {c, x}, [](CLayer& L) { L.eltwiseOp = EltwiseOp::Sum; L.coeffs = {0.2f, 1.0f}; }));
      }},
     {"residual add, input still needed afterwards", {16, 9, 9},
      [](CBuilder& b, int x) {
          const int c = b.Conv(x, 16, 16, 3, 1, 1);
-         const int s = b.Simple(LayerType::BinaryOp, {x, c}, [](CLayer& L) { L.op = 0; });
+         const int s = b.Simple(LayerType::BinaryOp, {x, c}, [](CLayer& L) { L.binaryOp = BinaryOpKind::Add; });
          b.Finish(b.Simple(LayerType::Concat, {s, x}));
      }},
     {"deconv 2x2 stride 2", {16, 7, 5}, [](CBuilder& b, int x) { b.Finish(b.Deconv(x, 16, 16, 2, 2, 0, Activation::LeakyReLU)); }},
@@ -122,14 +122,14 @@ const COpCase kCases[] = {
          const int c2 = b.Conv(cat1, 32, 32, 3, 1, 1, Activation::LeakyReLU, 0.2f);
          const int cat2 = b.Simple(LayerType::Concat, {x, c1, c2});
          const int c3 = b.Conv(cat2, 64, 16, 3, 1, 1);
-         b.Finish(b.Simple(LayerType::Eltwise, {c3, x}, [](CLayer& L) { L.op = 1; L.coeffs = {0.2f, 1.0f}; }));
+         b.Finish(b.Simple(LayerType::Eltwise, {c3, x}, [](CLayer& L) { L.eltwiseOp = EltwiseOp::Sum; L.coeffs = {0.2f, 1.0f}; }));
      }},
     {"upsampling: deconv 2x2 stride 2 leaky, then added to a crop", {16, 10, 12},
      [](CBuilder& b, int x) {
          const int d = b.Deconv(x, 16, 16, 2, 2, 0, Activation::LeakyReLU);
          const int up = b.Simple(LayerType::Interp, {x}, [](CLayer& L) { L.factor = 2; });
          const int c = b.Simple(LayerType::Crop, {up}, [](CLayer& L) { L.cropTop = L.cropBottom = L.cropLeft = L.cropRight = 0; });
-         b.Finish(b.Simple(LayerType::BinaryOp, {c, d}, [](CLayer& L) { L.op = 0; }));
+         b.Finish(b.Simple(LayerType::BinaryOp, {c, d}, [](CLayer& L) { L.binaryOp = BinaryOpKind::Add; }));
      }},
     {"conv3x3 leaky 32->32, then a standalone leaky relu and sigmoid", {32, 12, 9},
      [](CBuilder& b, int x) {
@@ -141,7 +141,7 @@ const COpCase kCases[] = {
     {"pixel shuffle channel-major", {12, 5, 7},
      [](CBuilder& b, int x) { b.Finish(b.Simple(LayerType::PixelShuffle, {x}, [](CLayer& L) { L.factor = 2; })); }},
     {"pixel shuffle depth-to-space", {12, 5, 7},
-     [](CBuilder& b, int x) { b.Finish(b.Simple(LayerType::PixelShuffle, {x}, [](CLayer& L) { L.factor = 2; L.mode = 1; })); }},
+     [](CBuilder& b, int x) { b.Finish(b.Simple(LayerType::PixelShuffle, {x}, [](CLayer& L) { L.factor = 2; L.shuffleOrder = ShuffleOrder::DepthToSpace; })); }},
     {"crop of a blocked tensor", {32, 20, 18},
      [](CBuilder& b, int x) {
          const int c = b.Conv(x, 32, 32, 3, 1, 1);
@@ -151,7 +151,7 @@ const COpCase kCases[] = {
      [](CBuilder& b, int x) {
          const int g = b.Simple(LayerType::GlobalAvgPool, {x});
          const int s = b.Simple(LayerType::Sigmoid, {g});
-         const int m = b.Simple(LayerType::BinaryOp, {x, s}, [](CLayer& L) { L.op = 2; });
+         const int m = b.Simple(LayerType::BinaryOp, {x, s}, [](CLayer& L) { L.binaryOp = BinaryOpKind::Mul; });
          b.Finish(b.Simple(LayerType::Concat, {m, x}));
      }},
     {"squeeze-excitation block", {32, 9, 7},
@@ -161,20 +161,20 @@ const COpCase kCases[] = {
              L.outChannels = 8; L.weights = ntest::Random(8 * 32, 3); L.act = Activation::ReLU; });
          const int f2 = b.Simple(LayerType::InnerProduct, {f1}, [](CLayer& L) {
              L.outChannels = 32; L.weights = ntest::Random(8 * 32, 4); L.bias = ntest::Random(32, 9); L.act = Activation::Sigmoid; });
-         b.Finish(b.Simple(LayerType::BinaryOp, {x, f2}, [](CLayer& L) { L.op = 2; }));
+         b.Finish(b.Simple(LayerType::BinaryOp, {x, f2}, [](CLayer& L) { L.binaryOp = BinaryOpKind::Mul; }));
      }},
     {"scale with bias", {5, 6, 7},
      [](CBuilder& b, int x) { b.Finish(b.Simple(LayerType::Scale, {x}, [](CLayer& L) { L.slopes = ntest::Random(5, 1); L.bias = ntest::Random(5, 2); })); }},
     {"scalar multiply, relu, sigmoid", {3, 5, 4},
      [](CBuilder& b, int x) {
-         const int m = b.Simple(LayerType::BinaryOp, {x}, [](CLayer& L) { L.op = 2; L.withScalar = true; L.scalar = 0.2f; });
+         const int m = b.Simple(LayerType::BinaryOp, {x}, [](CLayer& L) { L.binaryOp = BinaryOpKind::Mul; L.withScalar = true; L.scalar = 0.2f; });
          const int r = b.Simple(LayerType::ReLU, {m}, [](CLayer& L) { L.actAlpha = 0.1f; });
          b.Finish(b.Simple(LayerType::Sigmoid, {r}));
      }},
     {"sum of three without coefficients", {16, 5, 3},
      [](CBuilder& b, int x) {
          const int c1 = b.Conv(x, 16, 16, 1, 1, 0), c2 = b.Conv(x, 16, 16, 3, 1, 1);
-         b.Finish(b.Simple(LayerType::Eltwise, {c1, c2, x}, [](CLayer& L) { L.op = 1; }));
+         b.Finish(b.Simple(LayerType::Eltwise, {c1, c2, x}, [](CLayer& L) { L.eltwiseOp = EltwiseOp::Sum; }));
      }},
 };
 

@@ -294,3 +294,76 @@ TEST(NeuralTiling, ProgressRisesBetweenLayers)
         }
     }
 }
+
+TEST(NeuralTiling, PlanCutsPicturesIntoTilesWithTheirContext)
+{
+    struct Case {
+        const char* what;
+        CTilingRequest r;   // width, height, side, overlap, edge, border, align, tune
+        int tileW, tileH, inputW, inputH;
+        size_t tiles;
+        CTile last;         // x, y, ownX, ownY, inX, inY
+    };
+    const Case cases[] = {
+        // 4 x 2 tiles of 25 x 30; the last ones end at the picture's edge plus its mirrored context.
+        {"grid", {100, 60, 32, 8, 8, 0, 1, false}, 25, 30, 41, 46, 8, {75, 30, 75, 30, 67, 22}},
+        // The last column moves inward (46 instead of 48) so all tiles keep one size.
+        {"edge tiles move inward", {70, 40, 32, 4, 2, 0, 1, false}, 24, 20, 32, 28, 6, {46, 20, 48, 20, 40, 14}},
+        // Smaller than one tile: the whole picture with its mirrored edges in one input.
+        {"picture smaller than a tile", {20, 10, 128, 16, 10, 0, 1, false}, 20, 10, 40, 30, 1, {0, 0, 0, 0, -10, -10}},
+        {"one column", {1, 300, 128, 16, 16, 0, 1, false}, 1, 100, 33, 132, 3, {0, 200, 0, 200, -16, 184}},
+        {"one row", {300, 1, 128, 16, 16, 0, 1, false}, 100, 1, 132, 33, 3, {200, 0, 200, 0, 184, -16}},
+        {"one pixel", {1, 1, 128, 16, 16, 0, 1, false}, 1, 1, 33, 33, 1, {0, 0, 0, 0, -16, -16}},
+        // A network of unpadded convolutions loses 4 pixels a side: every tile reads them too.
+        {"network border", {50, 20, 32, 6, 6, 4, 1, false}, 25, 20, 45, 40, 2, {25, 0, 25, 0, 15, -10}},
+        // A strided network: tiles of multiples of its grid, the last ones reach past the picture.
+        {"strided grid", {45, 30, 16, 6, 6, 0, 2, false}, 16, 16, 28, 28, 6, {32, 16, 32, 16, 26, 10}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const CTilePlan plan = PlanTiles(c.r);
+        EXPECT_EQ(plan.tileW, c.tileW);
+        EXPECT_EQ(plan.tileH, c.tileH);
+        EXPECT_EQ(plan.inputW, c.inputW);
+        EXPECT_EQ(plan.inputH, c.inputH);
+        ASSERT_EQ(plan.tiles.size(), c.tiles);
+        const CTile& t = plan.tiles.back();
+        EXPECT_EQ(std::make_tuple(t.x, t.y, t.ownX, t.ownY, t.inX, t.inY),
+                  std::make_tuple(c.last.x, c.last.y, c.last.ownX, c.last.ownY, c.last.inX, c.last.inY));
+        // Every picture pixel is written by a tile whose input holds it with at least the asked context
+        // towards the inside of the picture (the mirrored edge context towards its outside).
+        const int ctx = c.r.overlap + c.r.border, edgeCtx = c.r.edge + c.r.border;
+        std::vector<int> written((size_t)c.r.width * c.r.height, 0);
+        for (const CTile& tile : plan.tiles) {
+            const int w = std::min(plan.tileW, c.r.width - tile.x), h = std::min(plan.tileH, c.r.height - tile.y);
+            for (int y = tile.y; y < tile.y + h; ++y)
+                for (int x = tile.x; x < tile.x + w; ++x)
+                    written[(size_t)y * c.r.width + x] = 1;
+            EXPECT_LE(tile.inX, tile.x - (tile.x > 0 ? ctx : edgeCtx));
+            EXPECT_LE(tile.inY, tile.y - (tile.y > 0 ? ctx : edgeCtx));
+            EXPECT_GE(tile.inX + plan.inputW, tile.x + w + (tile.x + w < c.r.width ? ctx : edgeCtx));
+            EXPECT_GE(tile.inY + plan.inputH, tile.y + h + (tile.y + h < c.r.height ? ctx : edgeCtx));
+            EXPECT_EQ(tile.x % c.r.align, 0);
+        }
+        EXPECT_EQ(std::count(written.begin(), written.end(), 1), c.r.width * c.r.height);
+    }
+}
+
+TEST(NeuralTiling, TunedPlanPrefersSidesTheConvolutionsRunFastAt)
+{
+    // 3000 x 2000 in 128-pixel tiles with 16 pixels of context: 24 x 16 tiles of 125 x 125 whose inputs
+    // (and their 2x and 4x enlargements) are sides oneDNN's Winograd kernel runs at full speed.
+    const CTilePlan plan = PlanTiles({3000, 2000, 128, 16, 16, 0, 1, true});
+    EXPECT_EQ(plan.tiles.size(), 24u * 16u);
+    for (int side : {plan.inputW, plan.inputH})
+        EXPECT_TRUE(WinogradFriendly(side) && WinogradFriendly(2 * side) && WinogradFriendly(4 * side)) << side;
+    EXPECT_GE(plan.tileW, 125);
+    EXPECT_LT(plan.tileW, 125 + 16);
+    // A picture in one tile grows at its far edge only, by at most six mirrored pixels.
+    const CTilePlan one = PlanTiles({151, 101, 512, 16, 10, 0, 1, true});
+    ASSERT_EQ(one.tiles.size(), 1u);
+    EXPECT_EQ(one.tiles[0].inX, -10);
+    EXPECT_GE(one.inputW, 151 + 20);
+    EXPECT_LE(one.inputW, 151 + 26);
+    EXPECT_TRUE(WinogradFriendly(one.inputW) && WinogradFriendly(4 * one.inputW)) << one.inputW;
+}

@@ -83,6 +83,7 @@ public:
         m_host.collected.clear();
         m_host.collecting = true;
         CStatus loaded = m_inner.LoadItem(path);
+        m_loadFailure = loaded.ok() ? QString() : OneLine(QString::fromStdString(loaded.message()));
         m_loaded = loaded.ok();
         m_host.collecting = false;
         return loaded;
@@ -95,9 +96,10 @@ public:
         m_host.collecting = false;
         if (!saved && !m_state.abortRequested) {
             QString reason;
+            // A file that could not be read is listed with the load's own reason, as the command line
+            // and the batch report say it.
             if (!m_loaded)
-                reason = QFileInfo::exists(m_path) ? QStringLiteral("The file cannot be read as a picture")
-                                                   : QStringLiteral("The file does not exist");
+                reason = m_loadFailure;
             else if (!m_host.collected.isEmpty())
                 reason = m_host.collected.join(QStringLiteral(" / "));
             else
@@ -117,6 +119,7 @@ private:
     int m_total;
     QString m_path;
     bool m_loaded = false;
+    QString m_loadFailure;
 };
 
 } // namespace

@@ -327,7 +327,34 @@ struct CDnnlNet::CImpl {
         blobBuf[L.outputs[0]] = ob;
     }
 
+    // How a convolution takes in the layers that follow it and which kernel runs it.
+    struct CConvFusion {
+        bool deconv = false;
+        Activation act = Activation::None;
+        float alpha = 0.0f;
+        const std::vector<float>* slopes = nullptr;   // PReLU
+        int outBlob = -1;                             // the blob the fused step finally writes
+        std::vector<int> outBlobs;                    // every blob it stands for
+        bool winograd = false;                        // a shape oneDNN's Winograd kernel takes
+        bool separate = false;                        // the activation follows as a step of its own
+        float selfScale = 1.0f, otherScale = 0.0f;    // a fused sum: self * selfScale + other * otherScale
+        int other = -1;                               // the other blob of a fused sum
+        bool sumAfter = false;                        // the sum follows as a step of its own
+    };
+    struct CConvPrimitive {
+        primitive prim;
+        memory::desc src, dst, weights, scratch;
+    };
     void AddConvolution(const CNetwork& net, int li);
+    void FuseActivation(const CNetwork& net, CConvFusion& f);
+    void ChooseKernel(const CNetwork& net, const CLayer& L, CConvFusion& f) const;
+    void FuseResidual(const CNetwork& net, CConvFusion& f);
+    void Absorb(const CNetwork& net, int li, CConvFusion& f);
+    primitive_attr ConvAttributes(const CConvFusion& f, bool fuseAct, bool withSum) const;
+    CConvPrimitive MakeConvPrimitive(const CLayer& L, CConvFusion& f) const;
+    int ConvDestination(const CLayer& L, const CConvFusion& f, const memory::desc& dstMd, int srcBuf);
+    void AddConvStep(const CLayer& L, const CConvFusion& f, const CConvPrimitive& p, int srcBuf, int dstBuf);
+    void AddResidualStep(const CLayer& L, int other, int dstBuf);
     bool AddPhaseDeconvolution(const CLayer& L);
     void AddActivation(const std::string& layer, int src, Activation act, float alpha, int dst = -1);
     // True when a layer may overwrite buffer `b` of its input blob: nobody reads the blob afterwards and
@@ -342,6 +369,16 @@ struct CDnnlNet::CImpl {
     }
     void AddManual(const CLayer& L);
     void AddLayer(const CNetwork& net, int li);
+    // One function a layer type; those returning bool leave cases they cannot run to AddManual.
+    void AddConcat(const CLayer& L, int group);
+    bool AddSum(const CLayer& L);
+    bool AddScalarOp(const CLayer& L);
+    bool AddBinary(const CLayer& L);
+    void AddPReLU(const CLayer& L);
+    void AddActivationLayer(const CLayer& L);
+    void AddPixelShuffle(const CLayer& L);
+    void AddInterp(const CLayer& L);
+    void AddCrop(const CLayer& L);
     void Plan();
     CStatus Execute(const CTensor* input, int stopPool, const std::atomic<bool>* cancel);
     int resumeStep = -1;   // where a run stopped before a pool, or -1
@@ -509,224 +546,258 @@ bool CDnnlNet::CImpl::AddPhaseDeconvolution(const CLayer& L)
     return true;
 }
 
-void CDnnlNet::CImpl::AddConvolution(const CNetwork& net, int li)
+// A following activation layer joins the convolution (ReLU, leaky ReLU and sigmoid; PReLU stays a layer
+// of its own: oneDNN 2.6 runs convolutions with a prelu post-op only in its slow reference kernel).
+void CDnnlNet::CImpl::FuseActivation(const CNetwork& net, CConvFusion& f)
 {
-    const CLayer& L = net.layers[li];
-    const bool deconv = L.type == LayerType::Deconvolution;
-    if (deconv && AddPhaseDeconvolution(L))
+    if (!opt.fuse || f.act != Activation::None || consumer[f.outBlob] < 0)
         return;
-    const CShape is = shapes[L.inputs[0]];
-    const CShape os0 = shapes[L.outputs[0]];
-    const dt adt = ActType();
-    Consume(L.inputs[0]);
+    const CLayer& A = net.layers[consumer[f.outBlob]];
+    if (A.type != LayerType::ReLU && A.type != LayerType::Sigmoid)
+        return;
+    f.act = A.type == LayerType::Sigmoid ? Activation::Sigmoid
+            : A.actAlpha == 0.0f         ? Activation::ReLU
+                                         : Activation::LeakyReLU;
+    f.alpha = A.actAlpha;
+    f.slopes = &A.slopes;
+    Absorb(net, consumer[f.outBlob], f);
+}
 
-    // Fusion: a following activation layer, then a following residual sum.
-    Activation act = L.act;
-    float alpha = L.actAlpha;
-    const std::vector<float>* slopes = nullptr;
-    int outBlob = L.outputs[0];
-    std::vector<int> outBlobs{outBlob};
-    if (opt.fuse && act == Activation::None && consumer[outBlob] >= 0) {
-        const CLayer& A = net.layers[consumer[outBlob]];
-        // PReLU stays a layer of its own: oneDNN 2.6 runs convolutions with a prelu post-op only in its
-        // slow reference kernel.
-        if (A.type == LayerType::ReLU || A.type == LayerType::Sigmoid) {
-            act = A.type == LayerType::Sigmoid ? Activation::Sigmoid
-                  : A.actAlpha == 0.0f ? Activation::ReLU
-                                       : Activation::LeakyReLU;
-            alpha = A.actAlpha;
-            slopes = &A.slopes;
-            absorbed[consumer[outBlob]] = true;
-            Consume(outBlob);
-            outBlob = A.outputs[0];
-            outBlobs.push_back(outBlob);
-        }
-    }
-    // oneDNN 2.6 runs a deconvolution with any post-op in a kernel about nine times slower than the
-    // plain one, and its Winograd convolutions accept no activation but plain ReLU. Those layers apply
-    // their activation as a step of its own, in place, right after; a residual sum then stays a layer
-    // of its own too (it must follow the activation).
-    const bool winoShape = opt.winograd && !opt.bf16 && !deconv && L.kernelH == 3 && L.kernelW == 3 &&
-                           L.strideH == 1 && L.strideW == 1 && is.c >= 16 && os0.c >= 16 &&
-                           WinogradFriendly(os0.h) && WinogradFriendly(os0.w);
-    const bool separable = act == Activation::ReLU || act == Activation::LeakyReLU || act == Activation::Sigmoid;
-    bool separate = deconv && separable;
-    if (winoShape && separable && !(act == Activation::ReLU && alpha == 0.0f)) {
+// oneDNN 2.6 runs a deconvolution with any post-op in a kernel about nine times slower than the plain
+// one, and its Winograd convolutions accept no activation but plain ReLU. Those layers apply their
+// activation as a step of its own, in place, right after; a residual sum then stays a layer of its own
+// too (it must follow the activation).
+void CDnnlNet::CImpl::ChooseKernel(const CNetwork& net, const CLayer& L, CConvFusion& f) const
+{
+    const CShape is = shapes[L.inputs[0]], os = shapes[L.outputs[0]];
+    f.winograd = opt.winograd && !opt.bf16 && !f.deconv && L.kernelH == 3 && L.kernelW == 3 && L.strideH == 1 &&
+                 L.strideW == 1 && is.c >= 16 && os.c >= 16 && WinogradFriendly(os.h) && WinogradFriendly(os.w);
+    const bool separable =
+        f.act == Activation::ReLU || f.act == Activation::LeakyReLU || f.act == Activation::Sigmoid;
+    f.separate = f.deconv && separable;
+    if (f.winograd && separable && !(f.act == Activation::ReLU && f.alpha == 0.0f)) {
         // Winograd pays for the extra pass over the output unless a residual sum could be fused instead.
-        const int ci = consumer[outBlob];
-        const bool residualFollows = opt.fuse && ci >= 0 &&
-                                     (net.layers[ci].type == LayerType::Eltwise ||
-                                      (net.layers[ci].type == LayerType::BinaryOp && net.layers[ci].op == 0));
-        separate = !residualFollows;
+        const int ci = consumer[f.outBlob];
+        const bool residualFollows =
+            opt.fuse && ci >= 0 &&
+            (net.layers[ci].type == LayerType::Eltwise ||
+             (net.layers[ci].type == LayerType::BinaryOp && net.layers[ci].binaryOp == BinaryOpKind::Add));
+        f.separate = !residualFollows;
     }
-    float selfScale = 1.0f, otherScale = 0.0f;
-    int other = -1;
-    if (opt.fuse && !deconv && !separate && consumer[outBlob] >= 0 && act != Activation::Sigmoid) {
-        const int ci = consumer[outBlob];
-        const CLayer& E = net.layers[ci];
-        const bool sum2 = (E.type == LayerType::Eltwise && E.op == 1 && E.inputs.size() == 2) ||
-                          (E.type == LayerType::BinaryOp && E.op == 0 && !E.withScalar &&
-                           shapes[E.inputs[0]] == shapes[E.inputs[1]]);
-        const int k = E.inputs[0] == outBlob ? 0 : 1;
-        if (sum2 && E.inputs[0] != E.inputs[1] && blobBuf[E.inputs[1 - k]] >= 0) {
-            const float cs = E.coeffs.empty() ? 1.0f : E.coeffs[k];
-            const float co = E.coeffs.empty() ? 1.0f : E.coeffs[1 - k];
-            if (cs > 0.0f) {
-                selfScale = cs;
-                otherScale = co;
-                other = E.inputs[1 - k];
-                absorbed[ci] = true;
-                Consume(outBlob);
-                outBlob = E.outputs[0];
-                outBlobs.push_back(outBlob);
-            }
-        }
-    }
-    const CShape os = os0;
+}
+
+// A following sum of two blobs joins the convolution: the convolution's own coefficient is folded into
+// its weights, the other blob is added with its coefficient.
+void CDnnlNet::CImpl::FuseResidual(const CNetwork& net, CConvFusion& f)
+{
+    if (!opt.fuse || f.deconv || f.separate || consumer[f.outBlob] < 0 || f.act == Activation::Sigmoid)
+        return;
+    const int ci = consumer[f.outBlob];
+    const CLayer& E = net.layers[ci];
+    const bool sum2 = (E.type == LayerType::Eltwise && E.eltwiseOp == EltwiseOp::Sum && E.inputs.size() == 2) ||
+                      (E.type == LayerType::BinaryOp && E.binaryOp == BinaryOpKind::Add && !E.withScalar &&
+                       shapes[E.inputs[0]] == shapes[E.inputs[1]]);
+    const int k = E.inputs[0] == f.outBlob ? 0 : 1;
+    if (!sum2 || E.inputs[0] == E.inputs[1] || blobBuf[E.inputs[1 - k]] < 0)
+        return;
+    const float cs = E.coeffs.empty() ? 1.0f : E.coeffs[k];
+    const float co = E.coeffs.empty() ? 1.0f : E.coeffs[1 - k];
+    if (cs <= 0.0f)
+        return;
+    f.selfScale = cs;
+    f.otherScale = co;
+    f.other = E.inputs[1 - k];
+    Absorb(net, ci, f);
     // oneDNN's Winograd kernel runs about 60% longer with a sum post-op (192->64 channels at 152 x 152:
-    // 24.5 against 15.5 ms) while a separate in-place add takes 0.4 ms: a plain residual sum follows
-    // a Winograd convolution as a step of its own.
-    bool sumAfter = winoShape && other >= 0 && otherScale == 1.0f && !separate;
+    // 24.5 against 15.5 ms) while a separate in-place add takes 0.4 ms: a plain residual sum follows a
+    // Winograd convolution as a step of its own.
+    f.sumAfter = f.winograd && f.otherScale == 1.0f;
+}
 
-    auto attrFor = [&](bool fuseAct, bool withSum) {
-        post_ops po;
-        if (!fuseAct)
-            ;   // applied by a step of its own
-        else if (act == Activation::ReLU)
-            po.append_eltwise(1.0f, algorithm::eltwise_relu, 0.0f, 0.0f);
-        else if (act == Activation::LeakyReLU)
-            po.append_eltwise(1.0f, algorithm::eltwise_relu, alpha, 0.0f);
-        else if (act == Activation::Sigmoid)
-            po.append_eltwise(1.0f, algorithm::eltwise_logistic, 0.0f, 0.0f);
-        else if (act == Activation::PReLU)
-            po.append_prelu(slopes->size() == 1 ? 0 : 1 << 1);
-        if (other >= 0 && withSum)
-            po.append_sum(otherScale);
-        primitive_attr attr;
-        attr.set_post_ops(po);
-        // Working memory comes from the arena, planned like the activations, instead of oneDNN's own
-        // allocations on every run.
-        attr.set_scratchpad_mode(scratchpad_mode::user);
-        return attr;
-    };
+// Layer `li`, read only by the convolution, becomes part of it: its output is the convolution's.
+void CDnnlNet::CImpl::Absorb(const CNetwork& net, int li, CConvFusion& f)
+{
+    absorbed[li] = true;
+    Consume(f.outBlob);
+    f.outBlob = net.layers[li].outputs[0];
+    f.outBlobs.push_back(f.outBlob);
+}
 
+// The activation and the residual sum as post-ops (each only where it is not a step of its own).
+primitive_attr CDnnlNet::CImpl::ConvAttributes(const CConvFusion& f, bool fuseAct, bool withSum) const
+{
+    post_ops po;
+    if (!fuseAct)
+        ;   // applied by a step of its own
+    else if (f.act == Activation::ReLU)
+        po.append_eltwise(1.0f, algorithm::eltwise_relu, 0.0f, 0.0f);
+    else if (f.act == Activation::LeakyReLU)
+        po.append_eltwise(1.0f, algorithm::eltwise_relu, f.alpha, 0.0f);
+    else if (f.act == Activation::Sigmoid)
+        po.append_eltwise(1.0f, algorithm::eltwise_logistic, 0.0f, 0.0f);
+    else if (f.act == Activation::PReLU)
+        po.append_prelu(f.slopes->size() == 1 ? 0 : 1 << 1);
+    if (f.other >= 0 && withSum)
+        po.append_sum(f.otherScale);
+    primitive_attr attr;
+    attr.set_post_ops(po);
+    // Working memory comes from the arena, planned like the activations, instead of oneDNN's own
+    // allocations on every run.
+    attr.set_scratchpad_mode(scratchpad_mode::user);
+    return attr;
+}
+
+// The oneDNN primitive: Winograd where chosen and available, else the direct kernel (which fuses any
+// activation and the sum, so nothing follows as a step of its own).
+CDnnlNet::CImpl::CConvPrimitive CDnnlNet::CImpl::MakeConvPrimitive(const CLayer& L, CConvFusion& f) const
+{
+    const CShape is = shapes[L.inputs[0]], os = shapes[L.outputs[0]];
     const memory::dims wdims{os.c, is.c, L.kernelH, L.kernelW};
-    const memory::desc srcAny = Activations(is), dstAny = Activations(os), wAny(wdims, adt, tag::any),
+    const memory::desc srcAny = Activations(is), dstAny = Activations(os), wAny(wdims, ActType(), tag::any),
                        bMd({os.c}, dt::f32, tag::x);
     const memory::dims strides{L.strideH, L.strideW}, padL{L.padTop, L.padLeft}, padR{L.padBottom, L.padRight};
-    memory::desc srcMd, dstMd, wMd, scratchMd;
-    primitive prim;
-    if (!deconv) {
-        convolution_forward::primitive_desc pd;
-        bool made = false;
-        if (winoShape) {
-            try {
-                pd = convolution_forward::primitive_desc(
-                    convolution_forward::desc(prop_kind::forward_inference, algorithm::convolution_winograd, srcAny,
-                                              wAny, bMd, dstAny, strides, padL, padR),
-                    attrFor(!separate, !sumAfter), eng);
-                made = true;
-            } catch (const dnnl::error&) {
-            }
-        }
-        if (!made) {
-            separate = false;   // the direct kernel fuses any activation and the sum
-            sumAfter = false;
-            pd = convolution_forward::primitive_desc(
-                convolution_forward::desc(prop_kind::forward_inference, algorithm::convolution_direct, srcAny, wAny,
-                                          bMd, dstAny, strides, padL, padR),
-                attrFor(true, true), eng);
-        }
-        srcMd = pd.src_desc();
-        dstMd = pd.dst_desc();
-        wMd = pd.weights_desc();
-        scratchMd = pd.scratchpad_desc();
-        prim = convolution_forward(pd);
-    } else {
+    CConvPrimitive p;
+    auto take = [&p](const auto& pd) {
+        p.src = pd.src_desc();
+        p.dst = pd.dst_desc();
+        p.weights = pd.weights_desc();
+        p.scratch = pd.scratchpad_desc();
+    };
+    if (f.deconv) {
         auto pd = deconvolution_forward::primitive_desc(
             deconvolution_forward::desc(prop_kind::forward_inference, algorithm::deconvolution_direct, srcAny, wAny,
                                         bMd, dstAny, strides, padL, padR),
-            attrFor(!separate, true), eng);
-        srcMd = pd.src_desc();
-        dstMd = pd.dst_desc();
-        wMd = pd.weights_desc();
-        scratchMd = pd.scratchpad_desc();
-        prim = deconvolution_forward(pd);
+            ConvAttributes(f, !f.separate, true), eng);
+        take(pd);
+        p.prim = deconvolution_forward(pd);
+        return p;
     }
-
-    const int srcBuf = Need(L.inputs[0], srcMd);
-    int dstBuf = -1;
-    if (other >= 0 && !sumAfter) {
-        const int ob = blobBuf[other];
-        Consume(other);
-        if (readersLeft[other] == 0 && buffers[ob].md == dstMd && ob != srcBuf && ob != inBuf &&
-            buffers[ob].parent < 0 && buffers[srcBuf].parent < 0) {
-            dstBuf = ob;   // the residual is not needed afterwards: accumulate onto it in place
-        } else {
-            dstBuf = NewBuffer(dstMd);
-            const int src = blobBuf[other];
-            CStep s;
-            s.layer = L.name + " (residual copy)";
-            s.prim = reorder(reorder::primitive_desc(eng, buffers[src].md, eng, dstMd));
-            s.hasPrim = true;
-            s.bufArgs = {{DNNL_ARG_SRC, src, buffers[src].md}, {DNNL_ARG_DST, dstBuf, dstMd}};
-            Use(src, Step());
-            Use(dstBuf, Step());
-            steps.push_back(std::move(s));
+    if (f.winograd) {
+        try {
+            auto pd = convolution_forward::primitive_desc(
+                convolution_forward::desc(prop_kind::forward_inference, algorithm::convolution_winograd, srcAny, wAny,
+                                          bMd, dstAny, strides, padL, padR),
+                ConvAttributes(f, !f.separate, !f.sumAfter), eng);
+            take(pd);
+            p.prim = convolution_forward(pd);
+            return p;
+        } catch (const dnnl::error&) {
         }
-    } else if (auto h = home.find(outBlob); h != home.end() && dstMd == Blocked(os)) {
-        dstBuf = GroupView(h->second.first, h->second.second, os);
-        groups[h->second.first].placed.insert(h->second.second);
-    } else {
-        dstBuf = NewBuffer(dstMd);
     }
+    f.separate = false;
+    f.sumAfter = false;
+    auto pd = convolution_forward::primitive_desc(
+        convolution_forward::desc(prop_kind::forward_inference, algorithm::convolution_direct, srcAny, wAny, bMd,
+                                  dstAny, strides, padL, padR),
+        ConvAttributes(f, true, true), eng);
+    take(pd);
+    p.prim = convolution_forward(pd);
+    return p;
+}
 
+// Where the convolution writes: onto the residual in place when nobody reads it afterwards (else onto a
+// copy of it), into its channel range of a later concatenation, or into a buffer of its own.
+int CDnnlNet::CImpl::ConvDestination(const CLayer& L, const CConvFusion& f, const memory::desc& dstMd, int srcBuf)
+{
+    const CShape os = shapes[L.outputs[0]];
+    if (f.other >= 0 && !f.sumAfter) {
+        const int ob = blobBuf[f.other];
+        Consume(f.other);
+        if (readersLeft[f.other] == 0 && buffers[ob].md == dstMd && ob != srcBuf && ob != inBuf &&
+            buffers[ob].parent < 0 && buffers[srcBuf].parent < 0)
+            return ob;
+        const int dstBuf = NewBuffer(dstMd);
+        AddStep(L.name + " (residual copy)", reorder(reorder::primitive_desc(eng, buffers[ob].md, eng, dstMd)), ob,
+                buffers[ob].md, dstBuf, dstMd);
+        return dstBuf;
+    }
+    if (auto h = home.find(f.outBlob); h != home.end() && dstMd == Blocked(os)) {
+        const int b = GroupView(h->second.first, h->second.second, os);
+        groups[h->second.first].placed.insert(h->second.second);
+        return b;
+    }
+    return NewBuffer(dstMd);
+}
+
+// The convolution step with its weights (times the convolution's coefficient in a fused sum).
+void CDnnlNet::CImpl::AddConvStep(const CLayer& L, const CConvFusion& f, const CConvPrimitive& p, int srcBuf,
+                                  int dstBuf)
+{
+    const CShape is = shapes[L.inputs[0]], os = shapes[L.outputs[0]];
     std::vector<float> w = L.weights, b = L.bias;
     if (b.empty())
         b.assign(os.c, 0.0f);
-    if (selfScale != 1.0f) {
+    if (f.selfScale != 1.0f) {
         for (float& v : w)
-            v *= selfScale;
+            v *= f.selfScale;
         for (float& v : b)
-            v *= selfScale;
+            v *= f.selfScale;
     }
+    const memory::desc bMd({os.c}, dt::f32, tag::x);
     CStep s;
     s.layer = L.name;
-    s.prim = prim;
+    s.prim = p.prim;
     s.hasPrim = true;
-    s.args[DNNL_ARG_WEIGHTS] = Constant(memory::desc(wdims, dt::f32, deconv ? tag::oihw : tag::oihw), w.data(), wMd);
+    s.args[DNNL_ARG_WEIGHTS] =
+        Constant(memory::desc({os.c, is.c, L.kernelH, L.kernelW}, dt::f32, tag::oihw), w.data(), p.weights);
     s.args[DNNL_ARG_BIAS] = Constant(bMd, b.data(), bMd);
-    if (act == Activation::PReLU) {
-        const memory::desc pmd = slopes->size() == 1 ? memory::desc({1, 1, 1, 1}, dt::f32, tag::nchw)
-                                                     : memory::desc({1, os.c, 1, 1}, dt::f32, tag::nchw);
-        s.args[DNNL_ARG_ATTR_MULTIPLE_POST_OP(0) | DNNL_ARG_WEIGHTS] = Constant(pmd, slopes->data(), pmd);
+    if (f.act == Activation::PReLU) {
+        const memory::desc pmd = f.slopes->size() == 1 ? memory::desc({1, 1, 1, 1}, dt::f32, tag::nchw)
+                                                       : memory::desc({1, os.c, 1, 1}, dt::f32, tag::nchw);
+        s.args[DNNL_ARG_ATTR_MULTIPLE_POST_OP(0) | DNNL_ARG_WEIGHTS] = Constant(pmd, f.slopes->data(), pmd);
     }
-    s.bufArgs = {{DNNL_ARG_SRC, srcBuf, srcMd}, {DNNL_ARG_DST, dstBuf, dstMd}};
+    s.bufArgs = {{DNNL_ARG_SRC, srcBuf, p.src}, {DNNL_ARG_DST, dstBuf, p.dst}};
     Use(srcBuf, Step());
     Use(dstBuf, Step());
-    if (scratchMd.get_size() > 0) {
-        const int sb = NewBuffer(scratchMd);
-        s.bufArgs.push_back({DNNL_ARG_SCRATCHPAD, sb, scratchMd});
+    if (p.scratch.get_size() > 0) {
+        const int sb = NewBuffer(p.scratch);
+        s.bufArgs.push_back({DNNL_ARG_SCRATCHPAD, sb, p.scratch});
         Use(sb, Step());
     }
     steps.push_back(std::move(s));
-    if (separate)
-        AddActivation(L.name, dstBuf, act, alpha);
-    if (sumAfter) {
-        const memory::desc md = buffers[dstBuf].md;
-        const int ob = Need(other, md);
-        Consume(other);
-        auto bpd = binary::primitive_desc(binary::desc(algorithm::binary_add, md, md, md), eng);
-        CStep add;
-        add.layer = L.name + " (residual)";
-        add.prim = binary(bpd);
-        add.hasPrim = true;
-        add.bufArgs = {{DNNL_ARG_SRC_0, dstBuf, md}, {DNNL_ARG_SRC_1, ob, md}, {DNNL_ARG_DST, dstBuf, md}};
-        Use(ob, Step());
-        Use(dstBuf, Step());
-        steps.push_back(std::move(add));
-    }
-    for (int ob : outBlobs)
+}
+
+// The residual sum after a Winograd convolution: an in-place add of the other blob.
+void CDnnlNet::CImpl::AddResidualStep(const CLayer& L, int other, int dstBuf)
+{
+    const memory::desc md = buffers[dstBuf].md;
+    const int ob = Need(other, md);
+    Consume(other);
+    auto bpd = binary::primitive_desc(binary::desc(algorithm::binary_add, md, md, md), eng);
+    CStep add;
+    add.layer = L.name + " (residual)";
+    add.prim = binary(bpd);
+    add.hasPrim = true;
+    add.bufArgs = {{DNNL_ARG_SRC_0, dstBuf, md}, {DNNL_ARG_SRC_1, ob, md}, {DNNL_ARG_DST, dstBuf, md}};
+    Use(ob, Step());
+    Use(dstBuf, Step());
+    steps.push_back(std::move(add));
+}
+
+void CDnnlNet::CImpl::AddConvolution(const CNetwork& net, int li)
+{
+    const CLayer& L = net.layers[li];
+    CConvFusion f;
+    f.deconv = L.type == LayerType::Deconvolution;
+    if (f.deconv && AddPhaseDeconvolution(L))
+        return;
+    Consume(L.inputs[0]);
+    f.act = L.act;
+    f.alpha = L.actAlpha;
+    f.outBlob = L.outputs[0];
+    f.outBlobs = {f.outBlob};
+    FuseActivation(net, f);
+    ChooseKernel(net, L, f);
+    FuseResidual(net, f);
+    const CConvPrimitive p = MakeConvPrimitive(L, f);
+    const int srcBuf = Need(L.inputs[0], p.src);
+    const int dstBuf = ConvDestination(L, f, p.dst, srcBuf);
+    AddConvStep(L, f, p, srcBuf, dstBuf);
+    if (f.separate)
+        AddActivation(L.name, dstBuf, f.act, f.alpha);
+    if (f.sumAfter)
+        AddResidualStep(L, f.other, dstBuf);
+    for (int ob : f.outBlobs)
         blobBuf[ob] = dstBuf;
 }
 
@@ -811,185 +882,210 @@ void CDnnlNet::CImpl::AddManual(const CLayer& L)
 void CDnnlNet::CImpl::AddLayer(const CNetwork& net, int li)
 {
     const CLayer& L = net.layers[li];
-    const dt adt = ActType();
+    bool added = true;
     switch (L.type) {
-    case LayerType::Input: blobBuf[L.outputs[0]] = inBuf; return;
+    case LayerType::Input: blobBuf[L.outputs[0]] = inBuf; break;
     case LayerType::Convolution:
-    case LayerType::Deconvolution: AddConvolution(net, li); return;
-    case LayerType::Concat:
-        if (groupOf[li] >= 0) {
-            const int g = groupOf[li];
-            int off = 0;
-            for (int i : L.inputs) {
-                if (!groups[g].placed.count(off)) {
-                    // Produced elsewhere: copied once into its channel range.
-                    const int src = blobBuf[i];
-                    const int dst = GroupView(g, off, shapes[i]);
-                    CStep s;
-                    s.layer = L.name + " (gather)";
-                    s.prim = reorder(reorder::primitive_desc(eng, buffers[src].md, eng, buffers[dst].md));
-                    s.hasPrim = true;
-                    s.bufArgs = {{DNNL_ARG_SRC, src, buffers[src].md}, {DNNL_ARG_DST, dst, buffers[dst].md}};
-                    Use(src, Step());
-                    Use(dst, Step());
-                    steps.push_back(std::move(s));
-                    groups[g].placed.insert(off);
-                }
-                Consume(i);
-                off += shapes[i].c;
-            }
-            blobBuf[L.outputs[0]] = GroupView(g, 0, shapes[L.outputs[0]]);
-            return;
-        }
-        {
-            std::vector<int> ins;
-            std::vector<memory::desc> mds;
-            GatherInputs(L, ins, mds);
-            auto pd = concat::primitive_desc(Activations(shapes[L.outputs[0]]), 1, mds, eng);
-            AddMultiSource(L, concat(pd), pd.dst_desc(), ins, mds);
-            return;
-        }
-    case LayerType::Eltwise:
-        if (L.op == 1) {
-            std::vector<int> ins;
-            std::vector<memory::desc> mds;
-            GatherInputs(L, ins, mds);
-            std::vector<float> scales = L.coeffs;
-            if (scales.empty())
-                scales.assign(L.inputs.size(), 1.0f);
-            auto pd = sum::primitive_desc(Activations(shapes[L.outputs[0]]), scales, mds, eng);
-            AddMultiSource(L, sum(pd), pd.dst_desc(), ins, mds);
-            return;
-        }
-        break;
-    case LayerType::BinaryOp: {
-        if (L.withScalar && L.op <= 2) {
-            // With a constant: one in-place linear step (a*x + b) in whatever layout the input has.
-            const int ib = blobBuf[L.inputs[0]];
-            const memory::desc md = buffers[ib].md;
-            Consume(L.inputs[0]);
-            const int ob = Overwritable(L.inputs[0], ib) ? ib : NewBuffer(md);
-            const float a = L.op == 2 ? L.scalar : 1.0f, b = L.op == 0 ? L.scalar : L.op == 1 ? -L.scalar : 0.0f;
-            auto pd = eltwise_forward::primitive_desc(
-                eltwise_forward::desc(prop_kind::forward_inference, algorithm::eltwise_linear, md, a, b), eng);
-            AddStep(L.name, eltwise_forward(pd), ib, md, ob, buffers[ob].md);
-            blobBuf[L.outputs[0]] = ob;
-            return;
-        }
-        if (L.withScalar || L.op > 2)
-            break;
-        int a = L.inputs[0], b = L.inputs[1];
-        if (!(shapes[a] == shapes[L.outputs[0]])) {
-            if (L.op == 1)
-                break;   // a broadcast minuend: rare, left to the reference operator
-            std::swap(a, b);
-        }
-        const algorithm alg = L.op == 0 ? algorithm::binary_add : L.op == 1 ? algorithm::binary_sub : algorithm::binary_mul;
-        int ab = blobBuf[a];
-        if (buffers[ab].md.data_type() != adt)
-            ab = Need(a, Plain(shapes[a], adt));
-        const memory::desc amd = buffers[ab].md;
-        // A per-channel operand (squeeze-excitation scales) in the 16-channel blocked layout: oneDNN 2.6
-        // broadcasts a plain one only in its reference kernel, hundreds of times slower.
-        const CShape bs = shapes[b];
-        const bool perChannel = bs.h == 1 && bs.w == 1 && bs.c == shapes[a].c &&
-                                amd == memory::desc(Dims(shapes[a]), amd.data_type(), tag::nChw16c);
-        const int bb = bs == shapes[a] ? Need(b, amd)
-                       : perChannel    ? Need(b, memory::desc(Dims(bs), dt::f32, tag::nChw16c))
-                                       : Need(b, Plain(bs));
-        const memory::desc bmd = buffers[bb].md;
-        Consume(L.inputs[0]);
-        Consume(L.inputs[1]);
-        auto pd = binary::primitive_desc(binary::desc(alg, amd, bmd, amd), eng);
-        // Element by element: overwrite the first operand when nobody reads it afterwards.
-        const int ob = Overwritable(a, ab) ? ab : NewBuffer(pd.dst_desc());
-        CStep s;
-        s.layer = L.name;
-        s.prim = binary(pd);
-        s.hasPrim = true;
-        s.bufArgs = {{DNNL_ARG_SRC_0, ab, amd}, {DNNL_ARG_SRC_1, bb, bmd}, {DNNL_ARG_DST, ob, pd.dst_desc()}};
-        Use(ab, Step());
-        Use(bb, Step());
-        Use(ob, Step());
-        steps.push_back(std::move(s));
-        blobBuf[L.outputs[0]] = ob;
-        return;
-    }
-    case LayerType::PReLU: {
-        const CShape os = shapes[L.outputs[0]];
-        const int ib = blobBuf[L.inputs[0]];
-        const memory::desc imd = buffers[ib].md;
-        Consume(L.inputs[0]);
-        const memory::desc wUser = L.slopes.size() == 1 ? memory::desc({1, 1, 1, 1}, dt::f32, tag::nchw)
-                                                        : memory::desc({1, os.c, 1, 1}, dt::f32, tag::nchw);
-        auto pd = prelu_forward::primitive_desc(
-            prelu_forward::desc(prop_kind::forward_inference, imd,
-                                memory::desc(wUser.dims(), imd.data_type(), tag::any)),
-            eng);
-        // Element by element: overwrite the input when nobody reads it afterwards.
-        const int ob = Overwritable(L.inputs[0], ib) ? ib : NewBuffer(pd.dst_desc());
-        auto& args = AddStep(L.name, prelu_forward(pd), ib, imd, ob, pd.dst_desc()).args;
-        args[DNNL_ARG_WEIGHTS] = Constant(wUser, L.slopes.data(), pd.weights_desc());
-        blobBuf[L.outputs[0]] = ob;
-        return;
-    }
+    case LayerType::Deconvolution: AddConvolution(net, li); break;
+    case LayerType::Concat: AddConcat(L, groupOf[li]); break;
+    case LayerType::Eltwise: added = AddSum(L); break;
+    case LayerType::BinaryOp: added = L.withScalar ? AddScalarOp(L) : AddBinary(L); break;
+    case LayerType::PReLU: AddPReLU(L); break;
     case LayerType::ReLU:
-    case LayerType::Sigmoid: {
-        const int ib = blobBuf[L.inputs[0]];
-        Consume(L.inputs[0]);
-        const int ob = Overwritable(L.inputs[0], ib) ? ib : NewBuffer(buffers[ib].md);
-        const Activation act = L.type == LayerType::Sigmoid ? Activation::Sigmoid
-                               : L.actAlpha == 0.0f         ? Activation::ReLU
-                                                            : Activation::LeakyReLU;
-        AddActivation(L.name, ib, act, L.actAlpha, ob);
-        blobBuf[L.outputs[0]] = ob;
+    case LayerType::Sigmoid: AddActivationLayer(L); break;
+    case LayerType::PixelShuffle: AddPixelShuffle(L); break;
+    case LayerType::Interp: AddInterp(L); break;
+    case LayerType::Crop: AddCrop(L); break;
+    default: added = false; break;
+    }
+    if (!added)
+        AddManual(L);
+}
+
+// A concatenation of a group writes nothing itself: its inputs already sit in their channel ranges of
+// the group's buffer (those produced elsewhere are copied there once). Others run oneDNN's concat.
+void CDnnlNet::CImpl::AddConcat(const CLayer& L, int g)
+{
+    if (g < 0) {
+        std::vector<int> ins;
+        std::vector<memory::desc> mds;
+        GatherInputs(L, ins, mds);
+        auto pd = concat::primitive_desc(Activations(shapes[L.outputs[0]]), 1, mds, eng);
+        AddMultiSource(L, concat(pd), pd.dst_desc(), ins, mds);
         return;
     }
-    case LayerType::PixelShuffle: {
-        // Depth to space as one strided copy: both sides seen as (channel, row, sub-row, column,
-        // sub-column) with the strides of their plain layouts.
-        const CShape is = shapes[L.inputs[0]], os = shapes[L.outputs[0]];
-        const int ib = Need(L.inputs[0], Plain(is));
-        Consume(L.inputs[0]);
-        const memory::dim C = os.c, H = is.h, W = is.w, R = L.factor;
-        const memory::dims d5{C, H, R, W, R};
-        const memory::dims from = L.mode == 0 ? memory::dims{R * R * H * W, W, R * H * W, 1, H * W}
-                                              : memory::dims{H * W, W, R * C * H * W, 1, C * H * W};
-        const memory::desc smd(d5, dt::f32, from), dmd(d5, dt::f32, {R * R * H * W, R * R * W, R * W, R, 1});
-        const int ob = NewBuffer(Plain(os));
-        AddStep(L.name, reorder(reorder::primitive_desc(eng, smd, eng, dmd)), ib, smd, ob, dmd);
-        blobBuf[L.outputs[0]] = ob;
-        return;
+    int off = 0;
+    for (int i : L.inputs) {
+        if (!groups[g].placed.count(off)) {
+            const int src = blobBuf[i];
+            const int dst = GroupView(g, off, shapes[i]);
+            AddStep(L.name + " (gather)", reorder(reorder::primitive_desc(eng, buffers[src].md, eng, buffers[dst].md)),
+                    src, buffers[src].md, dst, buffers[dst].md);
+            groups[g].placed.insert(off);
+        }
+        Consume(i);
+        off += shapes[i].c;
     }
-    case LayerType::Interp: {
-        const int ib = blobBuf[L.inputs[0]];
-        const memory::desc imd = buffers[ib].md;
-        Consume(L.inputs[0]);
-        auto pd = resampling_forward::primitive_desc(
-            resampling_forward::desc(prop_kind::forward_inference, algorithm::resampling_nearest, imd,
-                                     memory::desc(Dims(shapes[L.outputs[0]]), imd.data_type(), tag::any)),
-            eng);
-        const int ob = NewBuffer(pd.dst_desc());
-        AddStep(L.name, resampling_forward(pd), ib, imd, ob, pd.dst_desc());
-        blobBuf[L.outputs[0]] = ob;
-        return;
+    blobBuf[L.outputs[0]] = GroupView(g, 0, shapes[L.outputs[0]]);
+}
+
+// A weighted sum of any number of blobs; products and maxima are left to the reference operator.
+bool CDnnlNet::CImpl::AddSum(const CLayer& L)
+{
+    if (L.eltwiseOp != EltwiseOp::Sum)
+        return false;
+    std::vector<int> ins;
+    std::vector<memory::desc> mds;
+    GatherInputs(L, ins, mds);
+    std::vector<float> scales = L.coeffs;
+    if (scales.empty())
+        scales.assign(L.inputs.size(), 1.0f);
+    auto pd = sum::primitive_desc(Activations(shapes[L.outputs[0]]), scales, mds, eng);
+    AddMultiSource(L, sum(pd), pd.dst_desc(), ins, mds);
+    return true;
+}
+
+// A sum, difference or product with a constant: one in-place linear step (a*x + b) in whatever layout
+// the input has. Quotients, maxima and minima are left to the reference operator.
+bool CDnnlNet::CImpl::AddScalarOp(const CLayer& L)
+{
+    if (L.binaryOp != BinaryOpKind::Add && L.binaryOp != BinaryOpKind::Sub && L.binaryOp != BinaryOpKind::Mul)
+        return false;
+    const int ib = blobBuf[L.inputs[0]];
+    const memory::desc md = buffers[ib].md;
+    Consume(L.inputs[0]);
+    const int ob = Overwritable(L.inputs[0], ib) ? ib : NewBuffer(md);
+    const float a = L.binaryOp == BinaryOpKind::Mul ? L.scalar : 1.0f;
+    const float b = L.binaryOp == BinaryOpKind::Add   ? L.scalar
+                    : L.binaryOp == BinaryOpKind::Sub ? -L.scalar
+                                                      : 0.0f;
+    auto pd = eltwise_forward::primitive_desc(
+        eltwise_forward::desc(prop_kind::forward_inference, algorithm::eltwise_linear, md, a, b), eng);
+    AddStep(L.name, eltwise_forward(pd), ib, md, ob, buffers[ob].md);
+    blobBuf[L.outputs[0]] = ob;
+    return true;
+}
+
+// A sum, difference or product of two blobs, the second possibly one value a channel (broadcast).
+bool CDnnlNet::CImpl::AddBinary(const CLayer& L)
+{
+    if (L.binaryOp != BinaryOpKind::Add && L.binaryOp != BinaryOpKind::Sub && L.binaryOp != BinaryOpKind::Mul)
+        return false;
+    int a = L.inputs[0], b = L.inputs[1];
+    if (!(shapes[a] == shapes[L.outputs[0]])) {
+        if (L.binaryOp == BinaryOpKind::Sub)
+            return false;   // a broadcast minuend: rare, left to the reference operator
+        std::swap(a, b);
     }
-    case LayerType::Crop: {
-        const int ib = blobBuf[L.inputs[0]];
-        const memory::desc imd = buffers[ib].md;
-        const CShape os = shapes[L.outputs[0]];
-        Consume(L.inputs[0]);
-        const memory::desc view = imd.submemory_desc(Dims(os), {0, 0, L.cropTop, L.cropLeft});
-        const memory::desc omd = os.c % 16 == 0 ? memory::desc(Dims(os), imd.data_type(), tag::nChw16c)
-                                                : Plain(os, imd.data_type());
-        const int ob = NewBuffer(omd);
-        AddStep(L.name, reorder(reorder::primitive_desc(eng, view, eng, omd)), ib, view, ob, omd);
-        blobBuf[L.outputs[0]] = ob;
-        return;
-    }
-    default: break;
-    }
-    AddManual(L);
+    const algorithm alg = L.binaryOp == BinaryOpKind::Add   ? algorithm::binary_add
+                          : L.binaryOp == BinaryOpKind::Sub ? algorithm::binary_sub
+                                                            : algorithm::binary_mul;
+    int ab = blobBuf[a];
+    if (buffers[ab].md.data_type() != ActType())
+        ab = Need(a, Plain(shapes[a], ActType()));
+    const memory::desc amd = buffers[ab].md;
+    // A per-channel operand (squeeze-excitation scales) in the 16-channel blocked layout: oneDNN 2.6
+    // broadcasts a plain one only in its reference kernel, hundreds of times slower.
+    const CShape bs = shapes[b];
+    const bool perChannel = bs.h == 1 && bs.w == 1 && bs.c == shapes[a].c &&
+                            amd == memory::desc(Dims(shapes[a]), amd.data_type(), tag::nChw16c);
+    const int bb = bs == shapes[a] ? Need(b, amd)
+                   : perChannel    ? Need(b, memory::desc(Dims(bs), dt::f32, tag::nChw16c))
+                                   : Need(b, Plain(bs));
+    const memory::desc bmd = buffers[bb].md;
+    Consume(L.inputs[0]);
+    Consume(L.inputs[1]);
+    auto pd = binary::primitive_desc(binary::desc(alg, amd, bmd, amd), eng);
+    // Element by element: overwrite the first operand when nobody reads it afterwards.
+    const int ob = Overwritable(a, ab) ? ab : NewBuffer(pd.dst_desc());
+    CStep s;
+    s.layer = L.name;
+    s.prim = binary(pd);
+    s.hasPrim = true;
+    s.bufArgs = {{DNNL_ARG_SRC_0, ab, amd}, {DNNL_ARG_SRC_1, bb, bmd}, {DNNL_ARG_DST, ob, pd.dst_desc()}};
+    Use(ab, Step());
+    Use(bb, Step());
+    Use(ob, Step());
+    steps.push_back(std::move(s));
+    blobBuf[L.outputs[0]] = ob;
+    return true;
+}
+
+void CDnnlNet::CImpl::AddPReLU(const CLayer& L)
+{
+    const CShape os = shapes[L.outputs[0]];
+    const int ib = blobBuf[L.inputs[0]];
+    const memory::desc imd = buffers[ib].md;
+    Consume(L.inputs[0]);
+    const memory::desc wUser = L.slopes.size() == 1 ? memory::desc({1, 1, 1, 1}, dt::f32, tag::nchw)
+                                                    : memory::desc({1, os.c, 1, 1}, dt::f32, tag::nchw);
+    auto pd = prelu_forward::primitive_desc(
+        prelu_forward::desc(prop_kind::forward_inference, imd, memory::desc(wUser.dims(), imd.data_type(), tag::any)),
+        eng);
+    // Element by element: overwrite the input when nobody reads it afterwards.
+    const int ob = Overwritable(L.inputs[0], ib) ? ib : NewBuffer(pd.dst_desc());
+    auto& args = AddStep(L.name, prelu_forward(pd), ib, imd, ob, pd.dst_desc()).args;
+    args[DNNL_ARG_WEIGHTS] = Constant(wUser, L.slopes.data(), pd.weights_desc());
+    blobBuf[L.outputs[0]] = ob;
+}
+
+// A ReLU or sigmoid layer no convolution took in.
+void CDnnlNet::CImpl::AddActivationLayer(const CLayer& L)
+{
+    const int ib = blobBuf[L.inputs[0]];
+    Consume(L.inputs[0]);
+    const int ob = Overwritable(L.inputs[0], ib) ? ib : NewBuffer(buffers[ib].md);
+    const Activation act = L.type == LayerType::Sigmoid ? Activation::Sigmoid
+                           : L.actAlpha == 0.0f         ? Activation::ReLU
+                                                        : Activation::LeakyReLU;
+    AddActivation(L.name, ib, act, L.actAlpha, ob);
+    blobBuf[L.outputs[0]] = ob;
+}
+
+// Depth to space as one strided copy: both sides seen as (channel, row, sub-row, column, sub-column)
+// with the strides of their plain layouts.
+void CDnnlNet::CImpl::AddPixelShuffle(const CLayer& L)
+{
+    const CShape is = shapes[L.inputs[0]], os = shapes[L.outputs[0]];
+    const int ib = Need(L.inputs[0], Plain(is));
+    Consume(L.inputs[0]);
+    const memory::dim C = os.c, H = is.h, W = is.w, R = L.factor;
+    const memory::dims d5{C, H, R, W, R};
+    const memory::dims from = L.shuffleOrder == ShuffleOrder::ChannelMajor
+                                  ? memory::dims{R * R * H * W, W, R * H * W, 1, H * W}
+                                  : memory::dims{H * W, W, R * C * H * W, 1, C * H * W};
+    const memory::desc smd(d5, dt::f32, from), dmd(d5, dt::f32, {R * R * H * W, R * R * W, R * W, R, 1});
+    const int ob = NewBuffer(Plain(os));
+    AddStep(L.name, reorder(reorder::primitive_desc(eng, smd, eng, dmd)), ib, smd, ob, dmd);
+    blobBuf[L.outputs[0]] = ob;
+}
+
+void CDnnlNet::CImpl::AddInterp(const CLayer& L)
+{
+    const int ib = blobBuf[L.inputs[0]];
+    const memory::desc imd = buffers[ib].md;
+    Consume(L.inputs[0]);
+    auto pd = resampling_forward::primitive_desc(
+        resampling_forward::desc(prop_kind::forward_inference, algorithm::resampling_nearest, imd,
+                                 memory::desc(Dims(shapes[L.outputs[0]]), imd.data_type(), tag::any)),
+        eng);
+    const int ob = NewBuffer(pd.dst_desc());
+    AddStep(L.name, resampling_forward(pd), ib, imd, ob, pd.dst_desc());
+    blobBuf[L.outputs[0]] = ob;
+}
+
+void CDnnlNet::CImpl::AddCrop(const CLayer& L)
+{
+    const int ib = blobBuf[L.inputs[0]];
+    const memory::desc imd = buffers[ib].md;
+    const CShape os = shapes[L.outputs[0]];
+    Consume(L.inputs[0]);
+    const memory::desc view = imd.submemory_desc(Dims(os), {0, 0, L.cropTop, L.cropLeft});
+    const memory::desc omd = os.c % 16 == 0 ? memory::desc(Dims(os), imd.data_type(), tag::nChw16c)
+                                            : Plain(os, imd.data_type());
+    const int ob = NewBuffer(omd);
+    AddStep(L.name, reorder(reorder::primitive_desc(eng, view, eng, omd)), ib, view, ob, omd);
+    blobBuf[L.outputs[0]] = ob;
 }
 
 // Places every buffer in one arena: largest first, at the lowest offset free during its lifetime.

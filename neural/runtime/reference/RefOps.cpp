@@ -71,16 +71,17 @@ void Deconvolution(const CLayer& L, const CTensor& in, CTensor& out)
                 (float)(acc[(size_t)o * out.shape.h * out.shape.w + i] + (L.bias.empty() ? 0.0 : L.bias[o]));
 }
 
-float Binary(int op, float a, float b)
+float Binary(BinaryOpKind op, float a, float b)
 {
     switch (op) {
-    case 0: return a + b;
-    case 1: return a - b;
-    case 2: return a * b;
-    case 3: return a / b;
-    case 4: return std::max(a, b);
-    default: return std::min(a, b);
+    case BinaryOpKind::Add: return a + b;
+    case BinaryOpKind::Sub: return a - b;
+    case BinaryOpKind::Mul: return a * b;
+    case BinaryOpKind::Div: return a / b;
+    case BinaryOpKind::Max: return std::max(a, b);
+    case BinaryOpKind::Min: return std::min(a, b);
     }
+    return 0.0f;
 }
 
 } // namespace
@@ -144,12 +145,12 @@ void RefForward(const CLayer& L, const std::vector<const CTensor*>& in, CTensor&
     }
     case LayerType::Eltwise:
         for (size_t i = 0; i < out.data.size(); ++i) {
-            float v = L.op == 0 ? 1.0f : L.op == 1 ? 0.0f : -INFINITY;
+            float v = L.eltwiseOp == EltwiseOp::Product ? 1.0f : L.eltwiseOp == EltwiseOp::Sum ? 0.0f : -INFINITY;
             for (size_t k = 0; k < in.size(); ++k) {
                 const float x = in[k]->data[i];
-                if (L.op == 0)
+                if (L.eltwiseOp == EltwiseOp::Product)
                     v *= x;
-                else if (L.op == 1)
+                else if (L.eltwiseOp == EltwiseOp::Sum)
                     v += x * (L.coeffs.empty() ? 1.0f : L.coeffs[k]);
                 else
                     v = std::max(v, x);
@@ -166,7 +167,7 @@ void RefForward(const CLayer& L, const std::vector<const CTensor*>& in, CTensor&
                         return t.shape == os ? t.at(c, y, x) : t.data[t.shape.c == 1 ? 0 : c];
                     };
                     const float av = pick(a), bv = L.withScalar ? L.scalar : pick(*in[1]);
-                    out.at(c, y, x) = Binary(L.op, av, bv);
+                    out.at(c, y, x) = Binary(L.binaryOp, av, bv);
                 }
         break;
     }
@@ -190,7 +191,7 @@ void RefForward(const CLayer& L, const std::vector<const CTensor*>& in, CTensor&
             for (int y = 0; y < os.h; ++y)
                 for (int x = 0; x < os.w; ++x) {
                     const int i = y % r, j = x % r;
-                    const int src = L.mode == 0 ? c * r * r + i * r + j : (i * r + j) * os.c + c;
+                    const int src = L.shuffleOrder == ShuffleOrder::ChannelMajor ? c * r * r + i * r + j : (i * r + j) * os.c + c;
                     out.at(c, y, x) = in[0]->at(src, y / r, x / r);
                 }
         break;
