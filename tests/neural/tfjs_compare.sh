@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The TensorFlow.js networks run by our neural process against TensorFlow.js itself (float32, its
 # WebAssembly back end), fed the same picture mirrored at its edges as our tiler feeds it: odd sizes,
-# and a picture wider than one tile of 01DFC so the seams between tiles are held to the same limits.
+# and pictures cut into two tiles (by a copy of the process whose list asks for 128-pixel tiles; the
+# installed list sizes tiles from the memory budget) so the seams are held to the same limits.
 # At most 1 level and at most 0.1 % of values may differ (rounding of values within a hair of .5).
 # Skipped (77) where Node.js, TensorFlow.js (scripts/fetch-tfjs.sh) or the networks are missing.
 #
@@ -27,20 +28,30 @@ chmod 700 "$work/run"
 tmpdir="$work/Documents/RerudUruvi/tmp"
 export AMPLIOR_TFJS="$tfjs"
 
+# The copy: the program beside a models folder that links the installed networks and holds a list with
+# 128-pixel tiles for every name.
+mkdir -p "$work/tiled/models"
+cp "$build/bin/dovazeze" "$work/tiled/"
+for f in "$models"/*; do [[ "${f##*/}" == names.json ]] || ln -s "$f" "$work/tiled/models/"; done
+node -e 'const fs = require("fs"); const list = JSON.parse(fs.readFileSync(process.argv[1], "utf8"));
+         for (const name of Object.values(list.names)) name.tile = 128;
+         fs.writeFileSync(process.argv[2], JSON.stringify(list));' "$models/names.json" "$work/tiled/models/names.json"
+
 failed=0
-# name, process code, feeding, mirrored edge (the code's context), width, height, seed
-while read -r net code feed pad w h seed; do
+# name, process code, feeding, mirrored edge (the code's context), width, height, seed, program
+while read -r net code feed pad w h seed program; do
   node "$here/tfjs_oracle.js" make "$w" "$h" "$seed" "$tmpdir/prev.tmp"
+  exe="$build/bin/dovazeze"; [[ "$program" == tiled ]] && exe="$work/tiled/dovazeze"
   if ! HOME="$work" XDG_RUNTIME_DIR="$work/run" XDG_CONFIG_HOME="$work/.config" \
-       "$build/bin/dovazeze" -i prev.tmp -m "$code" -g -1 >"$work/log" 2>&1 || [[ ! -f "$tmpdir/prev_x.tmp" ]]; then
-    echo "tfjs_compare: dovazeze failed on $code ${w}x$h:"; cat "$work/log"; failed=1; continue
+       "$exe" -i prev.tmp -m "$code" -g -1 >"$work/log" 2>&1 || [[ ! -f "$tmpdir/prev_x.tmp" ]]; then
+    echo "tfjs_compare: dovazeze ($program) failed on $code ${w}x$h:"; cat "$work/log"; failed=1; continue
   fi
   node "$here/tfjs_oracle.js" check "$models/$net/model.json" "$feed" "$pad" "$tmpdir/prev.tmp" "$tmpdir/prev_x.tmp" \
     --max 1 --share 0.001 || failed=1
 done <<'CASES'
-esrgan-thick-x4 01DFC thick 16 37 29 1
-esrgan-thick-x4 01DFC thick 16 139 21 2
-esrgan-medium-x4 05DUS medium 16 33 27 3
-esrgan-medium-x4 05DUS medium 16 141 19 4
+esrgan-thick-x4 01DFC thick 16 37 29 1 installed
+esrgan-thick-x4 01DFC thick 16 139 21 2 tiled
+esrgan-medium-x4 05DUS medium 16 33 27 3 installed
+esrgan-medium-x4 05DUS medium 16 141 19 4 tiled
 CASES
 exit $failed

@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# What a whole neural process (dovazeze, as the program starts it) costs per model code on a crop of a
+# photo: median wall and CPU seconds (user + sys) and peak resident memory of N runs, with the weights
+# prepared for the processor kept from a warming run (a warm start, as every run after the first). On
+# an 8x8 picture this is the start-up; on 151x101 a preview. The machine's load is printed beside each
+# line: on a busy machine the wall time stretches, CPU seconds much less.
+#
+#   bench/neural_process_cost.sh [build-folder] [runs]
+#   CODES="01DFC 05DUS" SIZE=151x101 bench/neural_process_cost.sh build 5
+set -euo pipefail
+source "$(dirname "$0")/neural_peer_common.sh"
+neural_bench_paths "${1:-}"
+runs="${2:-5}" size="${SIZE:-8x8}"
+codes="${CODES:-01DFC 01DFCplus 05DUS 05DARTRE 02DFSM 03DFNET 04DFV 09VSTXT}"
+[[ -x "$bin/dovazeze" ]] || { echo "neural_process_cost: build dovazeze first" >&2; exit 77; }
+[[ -f "$pictures/coffee.png" ]] || { echo "neural_process_cost: sample pictures unavailable (bench/neural_peer.sh fetches them)" >&2; exit 77; }
+
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/run" "$work/Documents/RerudUruvi/tmp"; chmod 700 "$work/run"
+tmp="$work/Documents/RerudUruvi/tmp"
+# The process reads a raw picture: width, height and channels as 32-bit little-endian numbers, then
+# the pixels (RGB, row by row).
+gm convert "$pictures/coffee.png" -resize "${size}^" -gravity center -crop "${size}+0+0" +repage -type TrueColor \
+  -depth 8 "$work/in.ppm"
+python3 - "$work/in.ppm" "$tmp/prev.tmp" <<'PY'
+import struct, sys
+data = open(sys.argv[1], 'rb').read()
+fields, pos = [], 0
+while len(fields) < 4:
+    while data[pos:pos + 1].isspace(): pos += 1
+    end = pos
+    while not data[end:end + 1].isspace(): end += 1
+    fields.append(data[pos:end]); pos = end
+w, h = int(fields[1]), int(fields[2])
+open(sys.argv[2], 'wb').write(struct.pack('<iii', w, h, 3) + data[pos + 1:pos + 1 + w * h * 3])
+PY
+median() { sort -n | awk '{a[NR]=$1} END{print a[int((NR+1)/2)]}'; }
+process() {   # $1 = code, $2 = file of times
+  /usr/bin/time -f "%e %U %S %M" -a -o "$2" env HOME="$work" XDG_RUNTIME_DIR="$work/run" XDG_CACHE_HOME="$work/cache" \
+    XDG_CONFIG_HOME="$work/config" "$bin/dovazeze" -i prev.tmp -m "$1" -g -1 > /dev/null 2>&1
+}
+echo "$(nproc) cores; load average: $(cut -d' ' -f1-3 /proc/loadavg); picture $size"
+for code in $codes; do
+  process "$code" "$work/warm"
+  : > "$work/t"; : > "$work/load"
+  for ((i = 0; i < runs; ++i)); do
+    process "$code" "$work/t"
+    cut -d' ' -f1 /proc/loadavg >> "$work/load"
+  done
+  printf '%-10s wall %6.2f s  cpu %6.2f s  peak %5.0f MiB  (runs: wall %s; cpu %s)  load %s\n' "$code" \
+    "$(awk '{print $1}' "$work/t" | median)" "$(awk '{print $2+$3}' "$work/t" | median)" \
+    "$(awk '{print $4/1024}' "$work/t" | median)" "$(awk '{printf "%s ", $1}' "$work/t")" \
+    "$(awk '{printf "%.2f ", $2+$3}' "$work/t")" "$(median < "$work/load")"
+done
