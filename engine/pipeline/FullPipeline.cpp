@@ -184,8 +184,6 @@ COutcome Run(CJobState& state, CEngineHost& host, CAmpliorDoc& doc, CStepTimes* 
             host.Repaint(true);
         }))
         return Fail(state, kNotCompleted, reserved);
-    QFile::remove(resultFile);
-    QFile::remove(inputFile);
     host.Repaint(false);
     clock.start();
 
@@ -208,6 +206,10 @@ COutcome Run(CJobState& state, CEngineHost& host, CAmpliorDoc& doc, CStepTimes* 
         CWritten w;
         QElapsedTimer stepClock;
         stepClock.start();
+        // The last run's working files go first (a result of 12000 x 8000 is 288 MB; removing it takes a
+        // tenth of a second and more), so no file of an earlier run passes for this run's result.
+        QFile::remove(resultFile);
+        QFile::remove(inputFile);
         CISImageEx picture;
         if (picture.FromBGR(doc.picture.Pixels(), sourceWidth, sourceHeight) != IS_OK) {
             w.prepared.ok = false;
