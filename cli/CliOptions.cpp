@@ -105,7 +105,8 @@ CCliOptions ParseCliOptions(const QCoreApplication& app, std::optional<int>& exi
     for (const CCatalogueEntry& e : Catalogue::Entries())
         codes << e.code;
     const QCommandLineOption process({"p", "process"},
-                                     "Process code: " + codes.join(", ") + " (default 01DFC).", "CODE", "01DFC");
+                                     "Process code: " + codes.join(", ") + " (default " + Catalogue::kDefaultCode + ").",
+                                     "CODE", Catalogue::kDefaultCode);
     const QCommandLineOption cpu("cpu", "Run the network on the CPU.");
     const QCommandLineOption gpu("gpu", "Run the network on graphics device N.", "N");
     const QCommandLineOption suffix("suffix", "Suffix of the output names (default _ups).", "S");
@@ -154,12 +155,12 @@ CCliOptions ParseCliOptions(const QCoreApplication& app, std::optional<int>& exi
     o.code = parser.value(process);
     if (!Catalogue::IsKnownCode(o.code))
         return usage(QStringLiteral("unknown process code \"%1\"").arg(o.code));
-    o.cpu = parser.isSet(cpu);
+    o.overrides.cpu = parser.isSet(cpu);
     o.quiet = parser.isSet(quiet);
     o.keepColourProfile = !parser.isSet(noProfile);
     o.keepMetadata = !parser.isSet(noMetadata);
     o.keepTransparency = !parser.isSet(noAlpha);
-    if (parser.isSet(gpu) && !(o.gpu = PositiveInt(parser.value(gpu), 0, AmpliorKeys::GPUID.maxValue)))
+    if (parser.isSet(gpu) && !(o.overrides.device = PositiveInt(parser.value(gpu), 0, AmpliorKeys::GPUID.maxValue)))
         return usage(QStringLiteral("--gpu needs a device number"));
     if (parser.isSet(suffix)) {
         o.output.suffix = parser.value(suffix);
@@ -185,15 +186,15 @@ CCliOptions ParseCliOptions(const QCoreApplication& app, std::optional<int>& exi
         into = PositiveInt(parser.value(opt), key.minValue, key.maxValue);
         return into.has_value();
     };
-    if (!number(largest, AmpliorKeys::LargestSize, o.largestSize))
+    if (!number(largest, AmpliorKeys::LargestSize, o.overrides.largestSize))
         return usage(QStringLiteral("--largest needs a number from %1 to %2")
                          .arg(AmpliorKeys::LargestSize.minValue)
                          .arg(AmpliorKeys::LargestSize.maxValue));
-    if (!number(largestSim, AmpliorKeys::LargestSizeSim, o.largestSizeSim))
+    if (!number(largestSim, AmpliorKeys::LargestSizeSim, o.overrides.largestSizeSim))
         return usage(QStringLiteral("--largest-sim needs a number from %1 to %2")
                          .arg(AmpliorKeys::LargestSizeSim.minValue)
                          .arg(AmpliorKeys::LargestSizeSim.maxValue));
-    if (!number(iterations, AmpliorKeys::Iterations, o.iterations))
+    if (!number(iterations, AmpliorKeys::Iterations, o.overrides.iterations))
         return usage(QStringLiteral("--iterations needs a number from %1 to %2")
                          .arg(AmpliorKeys::Iterations.minValue)
                          .arg(AmpliorKeys::Iterations.maxValue));

@@ -3,7 +3,8 @@
 // output settings and the list of pictures.
 #include "engine/core/EngineHost.h"
 #include "engine/core/JobState.h"
-#include "engine/reframe/ReframeWarp.h"
+#include "engine/reframe/ReframeImage.h"
+#include "engine/settings/JobSettings.h"
 
 #include <QStringList>
 
@@ -11,17 +12,10 @@
 
 class QCoreApplication;
 
-struct CReframeRequest {
-    CReframeParams params;
-    int width = 0;
-    int height = 0;
-};
-
 struct CCliOptions {
     QString code = QStringLiteral("01DFC");
     COutputSettings output;          // "_ups", beside the input, JPEG unless options say otherwise
-    std::optional<int> largestSize, largestSizeSim, iterations, gpu;
-    bool cpu = false;
+    CRunOverrides overrides;         // size limits, passes and device given on the command line
     bool quiet = false;
     // What a result keeps of its source; each on unless turned off on the command line.
     bool keepColourProfile = true;

@@ -122,7 +122,7 @@ CMainFrame::CMainFrame(CAmpliorDoc& doc, CSettingsStore& store, const QString& p
     if (g_splashEnabled)
         CSplashWnd::ShowSplash();
     // The view fills the client area.
-    m_view = new CAmpliorView(m_doc, this, this);
+    m_view = new CAmpliorView(m_doc, this, this, &m_store);
     setCentralWidget(m_view);
     m_doc.SetHost(m_view);
     // The image browser covers the view while shown; a picture chosen in it becomes the document.

@@ -12,6 +12,7 @@
 #include "engine/document/AmpliorDoc.h"
 #include "engine/pipeline/Handoff.h"
 #include "engine/runner/BridgeRunner.h"
+#include "engine/settings/JobSettings.h"
 #include "engine/settings/SettingsGroups.h"
 
 #include <QApplication>
@@ -44,16 +45,11 @@ unsigned MessageType(CMessageButtons buttons)
 
 } // namespace
 
-CAmpliorView::CAmpliorView(CAmpliorDoc& doc, CFrameRelay* frame, QWidget* parent)
+CAmpliorView::CAmpliorView(CAmpliorDoc& doc, CFrameRelay* frame, QWidget* parent, const CSettingsStore* store)
     : QWidget(parent), m_doc(doc), m_frame(frame)
 {
-    const CViewSettings settings = CViewSettings::Load(CSettingsStore());
-    m_state.largestSize = settings.largestSize;
-    m_state.largestSizeSim = settings.largestSizeSim;
-    m_state.simplifyPasses = settings.iterations;
-    m_state.cpuOnly = settings.cpuOnly ? 1 : 0;
-    m_state.forceDevice = settings.forceGpu ? 1 : 0;
-    m_state.deviceIndex = settings.gpuId;
+    const CViewSettings settings = store ? CViewSettings::Load(*store) : CViewSettings::Load(CSettingsStore());
+    m_state = JobStateFromSettings(settings, m_state.processCode, {});
     m_preview = std::make_unique<CPreviewPipeline>(m_state, *this, m_doc);
     SetFonts(QApplication::font("QMenu"));
     m_doc.SetHost(this);
@@ -272,6 +268,7 @@ void CAmpliorView::PictureLoaded()
         SelectProcessInList(Catalogue::kDefaultCode);
     }
     m_preview->RefreshSizes();
+    m_regionSize = size();
     m_preview->PrepareRegion(true);
     m_preview->RunPreview();
 }
@@ -591,6 +588,10 @@ void CAmpliorView::resizeEvent(QResizeEvent*)
 
 void CAmpliorView::ResizeSettled()
 {
+    // A size that ends where the region was last placed changes nothing: the preview shown stays.
+    if (size() == m_regionSize)
+        return;
+    m_regionSize = size();
     SetWaitCursor(true);
     m_preview->SetClientSize(size());
     m_preview->RefreshSizes();

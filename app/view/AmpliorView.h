@@ -28,6 +28,8 @@
 class CAmpliorDoc;
 class QMenu;
 
+class CSettingsStore;
+
 class CAmpliorView : public QWidget, public CEngineHost {
     Q_OBJECT
 public:
@@ -54,7 +56,8 @@ public:
     // Creates the overlay window as a child of `parent` (the view), covering it.
     using COverlayFactory = std::function<QWidget*(QWidget* parent)>;
 
-    CAmpliorView(CAmpliorDoc& doc, CFrameRelay* frame, QWidget* parent = nullptr);
+    // The view's settings come from `store` (the program's), or from the user's default store.
+    CAmpliorView(CAmpliorDoc& doc, CFrameRelay* frame, QWidget* parent = nullptr, const CSettingsStore* store = nullptr);
     ~CAmpliorView() override;
     CAmpliorView(const CAmpliorView&) = delete;
     CAmpliorView& operator=(const CAmpliorView&) = delete;
@@ -182,6 +185,7 @@ private:
     bool m_hover = false;
 
     QTimer m_resizeTimer;
+    QSize m_regionSize; // the view size the preview region was last placed for
     QTimer m_handoffTimer;
     QString m_handoffCommandLine;
 

@@ -1,31 +1,38 @@
 #pragma once
-// The process catalogue: the fifteen processes the user can choose from, in list order, and per code
-// everything the pipelines look up: the network passed to the neural process, the preparation, the size
-// limit, the finishing and the texts. Codes are compared exactly, case included, over their whole length.
+// The process catalogue: the fifteen processes the user can choose from, in list order. Each entry is
+// the one place that says what its code does: the network passed to the neural process, the preparation
+// (pre-scale, local contrast, sharpening), the size limit and its setting, the finishing, the preview's
+// factor and texts, and the result caption. The pipelines read the entry and never compare codes; a new
+// process is a new row. Codes are compared exactly, case included, over their whole length.
 #include <QString>
 
 #include <optional>
 #include <vector>
 
-struct CCatalogueEntry {
-    QString code;
-    QString title;       // as stored: "&&" is the list control's escape for one "&"
-    QString description; // the longer explanation under the title
-    QString thumbnail;   // path below the program's folder, with the native separator ("/models/module1.jpg")
-};
-
 // How the picture is prepared before the neural run.
 enum class CPreScale {
     None,
     Double,            // PIX: 2x enlargement with Resize mode 17
-    PaintingReduction, // BRU1 (base 1200), BRU2 (base 1500, then the local-contrast pass)
+    PaintingReduction, // BRU1 (base 1200), BRU2 (base 1500): the halves, or the base on the longer half
     SimplifyLimit,     // BRU4: reduced so that 4x its longer side fits LargestSizeSim
-    Halve,             // NR1: capped at half of 4x the source
+    Halve,             // NR1: the result capped at half of 4x the source
     NoNeuralRun,       // CFM: the content reframe tool instead
 };
 
+// The limit on the result's longer side.
+enum class CSizeLimit {
+    LargestSize,    // the "LargestSize" setting; " Limit: %d" in the progress line
+    LargestSizeSim, // the "LargestSizeSim" setting; " S. Limit: %d"
+    Halving,        // half of 4x the working picture, at most 24000; "*"
+};
+
 // The step after the neural run.
-enum class CFinish { None, DetailBoost, DetailBoostBackToSource, ColourAndContrast };
+enum class CFinish {
+    None,
+    DetailBoost,             // TXT: detail boost 50
+    DetailBoostBackToSource, // NR1: detail boost 50, then back to the source's size
+    ColourAndContrast,       // BRU3: the colour and contrast finish, announced as "Finishing ..."
+};
 
 // The unsharp mask applied while preparing (radius, amount).
 struct CSharpen {
@@ -33,12 +40,31 @@ struct CSharpen {
     double amount = 0;
 };
 
-struct CProcessProfile {
-    QString model;   // -m value; empty for CFM
+struct CCatalogueEntry {
+    QString code;
+    QString title;       // as stored: "&&" is the list control's escape for one "&"
+    QString description; // the longer explanation under the title
+    QString thumbnail;   // path below the program's folder, with the native separator ("/models/module1.jpg")
+
+    // What the code does.
+    QString model;                    // -m value; empty for CFM
     CPreScale preScale = CPreScale::None;
-    int paintingBase = 0; // base of the painting reduction (BRU1 1200, BRU2 1500)
+    int paintingBase = 0;             // base of the painting reduction
+    bool paintingNeverEnlarges = false; // BRU1: never past the source; BRU2: never below a quarter
+    bool localContrast = false;       // BRU2: the local-contrast pass after the pre-scale (full run and preview)
+    bool simplifyPasses = false;      // BRU4: "-s <passes> -o <longSide>" on the neural process's command line
+    CSizeLimit limit = CSizeLimit::LargestSize;
+    std::optional<CSharpen> sharpenSmall; // preparation sharpening for sources below 1800 pixels on both sides
+    std::optional<CSharpen> sharpenLarge; // ... and for 1800 pixels or more on a side
     CFinish finish = CFinish::None;
-    bool simplifyLimit = false; // the limit is LargestSizeSim instead of LargestSize
+    int previewFactor = 4;            // preview enlargement shown: 4, PIX 8, NR1 1 (the region at its size)
+
+    // Texts.
+    QString fullRunText;              // the description a full run sets (large sources for BRU1/BRU2)
+    QString smallSourceText;          // BRU1/BRU2 below 1800 pixels: the description instead, with the warning flag
+    QString previewText;              // the description a preview sets; empty: the preview leaves it alone
+    QString resultCaption = QStringLiteral("Grandiva "); // the result half of the preview, before the zoom label
+    bool noiseReductionLine = false;  // NR1: "Ai NR Processing (w x h)" as the progress line
 };
 
 namespace Catalogue {
@@ -51,12 +77,12 @@ const std::vector<CCatalogueEntry>& Entries();
 // The entry with exactly this code, or nullptr.
 const CCatalogueEntry* Find(const QString& code);
 bool IsKnownCode(const QString& code);
+// The entry of a code; a code outside the catalogue does nothing special and passes itself as the model.
+CCatalogueEntry Entry(const QString& code);
 
 // The -m value for a code: BRU1/BRU2 "01DFC", BRU3 "02DFSM", BRU4/PIX "04DFV", NR1 "03DFNET",
 // TXT "09VSTXT", every other code itself.
 QString ModelForCode(const QString& code);
-
-CProcessProfile Profile(const QString& code);
 
 // A source of 1800 pixels or more on a side (width >= 1800 or height >= 1800 of the loaded picture).
 bool IsLargeSource(int width, int height);

@@ -1,5 +1,6 @@
 #include "engine/core/JobControl.h"
 
+#include "engine/core/PictureWorker.h"
 #include "engine/catalogue/Catalogue.h"
 #include "engine/document/AmpliorDoc.h"
 #include "engine/pipeline/FullPipeline.h"
@@ -61,7 +62,8 @@ bool AbortBoxClicked(CJobState& state, CEngineHost& host)
 
 bool MayClose(CJobState& state)
 {
-    if (state.ProcessRunning() && state.processAlive) {
+    // Picture work on a worker is a run under way as much as a live neural process is.
+    if ((state.ProcessRunning() && state.processAlive) || PictureWorker::Busy()) {
         state.abortRequested = 1;
         return false;
     }

@@ -38,8 +38,9 @@ void Abort(CJobState& state, CEngineHost& host);
 // The click into the abort box of the progress bar: only while a process is alive and no abort is pending.
 bool AbortBoxClicked(CJobState& state, CEngineHost& host);
 
-// The frame asks whether the view may close: while a neural process runs, the run is aborted and the
-// answer is no (the user closes again once it has ended).
+// The frame asks whether the view may close: while a neural process runs or picture work of a run is on
+// a worker (PictureWorker::Busy), the run is aborted and the answer is no (the user closes again once it
+// has ended).
 bool MayClose(CJobState& state);
 
 } // namespace JobControl

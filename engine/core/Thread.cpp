@@ -7,7 +7,10 @@
 CThread::~CThread()
 {
     Stop();
-    if (m_orphan && !m_orphan->isFinished()) {
+    // A worker that ignored an earlier Stop() still runs Work() on this object: it is waited for, since
+    // ending a thread from outside leaves whatever it held half done. Only one that is still running after
+    // a long wait is ended by force.
+    if (m_orphan && !m_orphan->wait(QDeadlineTimer(kOrphanWaitMs))) {
         m_orphan->terminate();
         m_orphan->wait();
     }

@@ -15,6 +15,9 @@
 
 class CThread {
 public:
+    // How long destruction waits for a worker that ignored Stop() before ending it by force.
+    static constexpr int kOrphanWaitMs = 10000;
+
     CThread() = default;
     virtual ~CThread();
     CThread(const CThread&) = delete;

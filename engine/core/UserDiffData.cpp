@@ -1,7 +1,9 @@
 #include "engine/core/UserDiffData.h"
 
 #include "engine/core/PathHelpers.h"
-#include "imaging/platform/UserFolders.h"
+#include "imaging/contract/NeuralContract.h"
+#include "imaging/contract/UserFolders.h"
+#include "imaging/contract/WorkFiles.h"
 
 #include <QDir>
 
@@ -15,6 +17,21 @@ CUserDiffData::CUserDiffData(const QString& appFolder, const QString& subFolder)
     const QString folder = FolderPath();
     if (!FileExists(folder))
         QDir().mkpath(folder);
+}
+
+CUserDiffData CUserDiffData::WorkFolder()
+{
+    return CUserDiffData(QString::fromUtf8(NeuralContract::kAppFolder), QString::fromUtf8(NeuralContract::kWorkFolder));
+}
+
+CUserDiffData CUserDiffData::InputFolder()
+{
+    return CUserDiffData(QString::fromUtf8(NeuralContract::kAppFolder), QString::fromUtf8(NeuralContract::kInputFolder));
+}
+
+QString CUserDiffData::ResultNameFor(const QString& inputName)
+{
+    return QString::fromStdString(ResultPathFor(inputName.toStdString()).string());
 }
 
 QString CUserDiffData::BaseFolder() const

@@ -12,6 +12,13 @@ public:
     // level by level when it does not exist.
     CUserDiffData(const QString& appFolder, const QString& subFolder);
 
+    // The neural runs' working folder, "RerudUruvi/tmp", and the hand-off's, "RerudUruvi/input" (the names
+    // are the neural-process contract's, imaging/contract/NeuralContract.h).
+    static CUserDiffData WorkFolder();
+    static CUserDiffData InputFolder();
+    // The result file the neural process writes for an input name ("full.tmp" -> "full_x.tmp").
+    static QString ResultNameFor(const QString& inputName);
+
     // The base folder: the user's documents folder (created when missing), else the home folder.
     QString BaseFolder() const;
     // The working folder, without a trailing separator.

@@ -1,6 +1,8 @@
 #include "engine/document/AmpliorDoc.h"
 
+#include "engine/core/MemoryBudget.h"
 #include "engine/core/PathHelpers.h"
+#include "engine/core/PictureWorker.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -70,44 +72,65 @@ CImageMetadata CAmpliorDoc::ResultMetadata() const
     return meta;
 }
 
-void CAmpliorDoc::MakeThumbnails()
+void CAmpliorDoc::MakeThumbnails(const CISImageEx& from, CISImageEx& sharp, CISImageEx& soft)
 {
-    const CISSize size = ThumbnailSize(picture.Width, picture.Height);
+    const CISSize size = ThumbnailSize(from.Width, from.Height);
     CISImageEx thumb;
-    if (thumb.ResizeBilinearFrom(picture, std::max(1u, size.Width), std::max(1u, size.Height)) != IS_OK)
+    if (thumb.ResizeBilinearFrom(from, std::max(1u, size.Width), std::max(1u, size.Height)) != IS_OK)
         return;
-    softThumbnail.CopyFrom(thumb);
+    soft.CopyFrom(thumb);
     thumb.Sharpen(10);
-    softThumbnail.GaussianBlur(1.3);
-    thumbnail.TakeOver(thumb);
+    soft.GaussianBlur(1.3);
+    sharp.TakeOver(thumb);
 }
 
 void CAmpliorDoc::RebuildThumbnails()
 {
     if (picture.Width == 0 || picture.Height == 0)
         return;
-    MakeThumbnails();
+    MakeThumbnails(picture, thumbnail, softThumbnail);
 }
 
 CStatus CAmpliorDoc::Load(const QString& file, bool full)
 {
+    // Events keep flowing while the file decodes or a run works on the picture off this thread; a load
+    // they might start meanwhile is refused, so no worker ever reads a picture that is being replaced.
+    if (m_loading)
+        return CStatus::Error(int(IS_ERR_EMPTY), "another picture is still loading");
+    if (PictureWorker::Busy())
+        return CStatus::Error(int(IS_ERR_EMPTY), "the current picture is still being worked on");
     sourcePath.clear();
     if (full && m_host)
         m_host->CloseBrowser();
     CWaitCursor wait(m_host);
 
-    CISImageEx loaded;
     if (file.isEmpty())
         return ReadFailure(IS_ERR_EMPTY_PATH, {});
-    unsigned rc = ReadInto(file, loaded);
-    if (rc == IS_OK && loaded.IsEmpty())
-        rc = IS_ERR_EMPTY;
-    if (rc != IS_OK)
-        return ReadFailure(rc, file.toStdString());
+    // A picture that would not fit the memory available is refused before anything is allocated.
+    if (unsigned w = 0, h = 0; CISImageEx::ReadAnnouncedSize(file.toStdString(), w, h))
+        if (CStatus fits = MemoryBudget::CheckLoad(w, h); !fits)
+            return fits;
+    m_loading = true;
+    CISImageEx loaded, thumb, soft;
+    const CStatus read = PictureWorker::OffThread(nullptr, [&](const std::atomic<bool>&) {
+        unsigned rc = ReadInto(file, loaded);
+        if (rc == IS_OK && loaded.IsEmpty())
+            rc = IS_ERR_EMPTY;
+        if (rc != IS_OK)
+            return ReadFailure(rc, file.toStdString());
+        MakeThumbnails(loaded, thumb, soft);
+        return CStatus::Ok();
+    });
+    m_loading = false;
+    if (!read)
+        return read;
 
     sourcePath = file;
     picture.TakeOver(loaded); // the freshly read picture moves in; nothing to copy
-    MakeThumbnails();
+    if (!thumb.IsEmpty()) {
+        thumbnail.TakeOver(thumb);
+        softThumbnail.TakeOver(soft);
+    }
     if (m_host) {
         m_host->ShowPicture(picture.Pixels(), int(picture.Width), int(picture.Height));
         if (full) {

@@ -83,7 +83,9 @@ public:
 private:
     CStatus Load(const QString& file, bool full);
     unsigned ReadInto(const QString& file, CISImageEx& into) const;
-    void MakeThumbnails();
+    // The two thumbnails of a picture (pure picture work: runs on the load's worker).
+    static void MakeThumbnails(const CISImageEx& from, CISImageEx& sharp, CISImageEx& soft);
 
     CEngineHost* m_host = nullptr;
+    bool m_loading = false; // a load is decoding on a worker
 };

@@ -4,6 +4,7 @@
 #include "engine/gputest/VulkanInfo.h"
 #include "engine/pipeline/RawExchange.h"
 #include "engine/runner/BridgeRunner.h"
+#include "imaging/contract/NeuralContract.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -72,7 +73,7 @@ void CGpuTest::RunBenchmark()
 {
     if (m_running)
         return;
-    // 1.
+    // A fresh log and no result shown.
     m_log.clear();
     m_unsupported = false;
     m_job.abortRequested = 0;
@@ -101,17 +102,18 @@ void CGpuTest::RunBenchmark()
         return;
     }
 
-    // 3-4. The working files; the run lock keeps another program's run off them meanwhile.
-    const CUserDiffData tmp(QStringLiteral("RerudUruvi"), QStringLiteral("tmp"));
-    const QString inputFile = tmp.FilePath(QStringLiteral("full.tmp"));
-    const QString resultFile = tmp.FilePath(QStringLiteral("full_x.tmp"));
+    // The working files; the run lock keeps another program's run off them meanwhile.
+    const CUserDiffData tmp = CUserDiffData::WorkFolder();
+    const QString inputName = QString::fromUtf8(NeuralContract::kFullInput);
+    const QString inputFile = tmp.FilePath(inputName);
+    const QString resultFile = tmp.FilePath(CUserDiffData::ResultNameFor(inputName));
     CRunLock lock;
     lock.Acquire();
     QFile::remove(inputFile);
     QFile::remove(resultFile);
     const bool written = RawExchange::WriteInput(inputFile, test);
 
-    // 5.
+    // The log names the device asked for.
     m_log = kStarted;
     if (m_cpuOnly)
         m_log += kCpuProcessing;
@@ -124,7 +126,7 @@ void CGpuTest::RunBenchmark()
         RunProcess();
     m_elapsed = static_cast<uint32_t>(timer.elapsed());
 
-    // 7-8. Success branch: a result file exists.
+    // Success: a result file exists.
     if (QFile::exists(resultFile)) {
         Append(GpuTestLogic::TimingText(m_elapsed), false);
         GpuTestLogic::CResult result;
@@ -142,7 +144,7 @@ void CGpuTest::RunBenchmark()
         return;
     }
 
-    // Failure branch.
+    // Failure.
     const bool aborted = m_job.abortRequested != 0;
     if (aborted) {
         Append(kAborted, false);
@@ -174,7 +176,7 @@ void CGpuTest::RunProcess()
     m_running = true;
     // The full variant reports the unsupported-device exit status. Abort sets the job's flag, which the
     // runner reads every round.
-    CBridgeRunner::Run(m_job, host, CRunVariant::Full, QStringLiteral("full.tmp"), 4800);
+    CBridgeRunner::Run(m_job, host, CRunVariant::Full, QString::fromUtf8(NeuralContract::kFullInput), 4800);
     m_unsupported = m_job.unsupportedDevice != 0;
     m_running = false;
 }

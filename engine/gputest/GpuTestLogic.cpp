@@ -1,4 +1,5 @@
 #include "engine/gputest/GpuTestLogic.h"
+#include "imaging/contract/NeuralContract.h"
 
 #include <QFile>
 
@@ -8,7 +9,7 @@ namespace GpuTestLogic {
 
 QStringList Arguments(bool cpuOnly, bool forceGpu, int gpuId)
 {
-    QStringList args{QStringLiteral("-i"), QStringLiteral("full.tmp"), QStringLiteral("-m"), QStringLiteral("01DFC")};
+    QStringList args{QStringLiteral("-i"), QString::fromUtf8(NeuralContract::kFullInput), QStringLiteral("-m"), QStringLiteral("01DFC")};
     if (cpuOnly)
         args << QStringLiteral("-g") << QStringLiteral("-1");
     else if (forceGpu)

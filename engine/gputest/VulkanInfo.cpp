@@ -35,7 +35,7 @@ QStringList Arguments(const QString& reportPath)
 QString Run(const QString& programFolder, const QString& reportPath)
 {
     const QString report = reportPath.isEmpty()
-                               ? CUserDiffData(QStringLiteral("RerudUruvi"), QStringLiteral("tmp")).FilePath(QStringLiteral("vulkan.txt"))
+                               ? CUserDiffData::WorkFolder().FilePath(QStringLiteral("vulkan.txt"))
                                : reportPath;
     QFile::remove(report);
     const QString tool = FindTool(programFolder);

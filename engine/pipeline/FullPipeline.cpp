@@ -1,13 +1,16 @@
 #include "engine/pipeline/FullPipeline.h"
 
 #include "engine/catalogue/Catalogue.h"
+#include "engine/core/MemoryBudget.h"
 #include "engine/core/PathHelpers.h"
+#include "engine/core/PictureWorker.h"
 #include "engine/core/UserDiffData.h"
 #include "engine/pipeline/OutputNaming.h"
 #include "engine/pipeline/Preparation.h"
 #include "engine/pipeline/RawExchange.h"
 #include "engine/pipeline/SizeRules.h"
 #include "engine/runner/BridgeRunner.h"
+#include "imaging/contract/NeuralContract.h"
 #include "imaging/pyramid/LaplacePyramid.h"
 
 #include <QElapsedTimer>
@@ -17,8 +20,6 @@ using namespace PathHelpers;
 
 namespace FullPipeline {
 namespace {
-
-const QString kApp = QStringLiteral("RerudUruvi");
 
 // Clears full run busy and re-enables the panels whichever way the run ends.
 class CBusyScope {
@@ -39,88 +40,64 @@ private:
     CEngineHost& m_host;
 };
 
-class CWaitCursorScope {
-public:
-    explicit CWaitCursorScope(CEngineHost& host) : m_host(host) { m_host.SetWaitCursor(true); }
-    ~CWaitCursorScope() { End(); }
-    void End()
-    {
-        if (m_on)
-            m_host.SetWaitCursor(false);
-        m_on = false;
-    }
-
-private:
-    CEngineHost& m_host;
-    bool m_on = true;
+// What the preparation needs from the job state, copied on the caller's thread so the worker reads no
+// shared state.
+struct CPrepareInput {
+    CCatalogueEntry entry;
+    int largestSize = 0;
+    int largestSizeSim = 0;
+    double viewScale = 1.0;
 };
 
-// Prepares the working picture (blue-green-red) in place per code; returns the -o value and whether a
-// limit applied. False when an allocation failed.
+// The working picture (blue-green-red) prepared per code: the -o value and whether a limit applied.
+// `ok` false when an allocation failed.
 struct CPrepared {
     bool ok = true;
     bool limited = false;
     int expectedLongSide = 4800;
 };
 
-CPrepared Prepare(CJobState& state, CEngineHost& host, const CISImageEx& source, CISImageEx& working)
+// Pure picture work: runs on the worker. A local-contrast pass leaves its progress thumbnail in
+// `thumbnail`.
+CPrepared Prepare(const CPrepareInput& in, const CISImageEx& source, CISImageEx& working, CISImageEx& thumbnail)
 {
     CPrepared p;
-    const QString& code = state.processCode;
+    const CCatalogueEntry& entry = in.entry;
     const int sw = int(source.Width), sh = int(source.Height);
     auto check = [&](unsigned rc) {
         if (rc != IS_OK)
             p.ok = false;
     };
 
-    const Catalogue::CDescription text = Catalogue::FullRunDescription(code, sw, sh);
-    state.description = text.text;
-    state.warningFlag = text.warning ? 1 : 0;
-
-    if (code == u"PIX") {
+    if (entry.preScale == CPreScale::Double) {
         check(working.Resize(working.Width * 2, working.Height * 2, 17));
-    } else if (code == u"BRU1" || code == u"BRU2") {
-        const bool bru1 = code == u"BRU1";
+    } else if (entry.preScale == CPreScale::PaintingReduction) {
         check(Preparation::ResizeTo(working, SizeRules::PaintingReduction(int(working.Width), int(working.Height),
-                                                                          bru1 ? 1200 : 1500, bru1)));
-        if (!bru1 && p.ok)
-            Preparation::LocalContrastPass(working, state.viewScale, &host, sw, sh);
-    } else if (code == u"BRU4") {
-        const SizeRules::CSimplify s = SizeRules::SimplifyLimit(sw, sh, state.largestSizeSim);
+                                                                          entry.paintingBase,
+                                                                          entry.paintingNeverEnlarges)));
+    } else if (entry.preScale == CPreScale::SimplifyLimit) {
+        const SizeRules::CSimplify s = SizeRules::SimplifyLimit(sw, sh, in.largestSizeSim);
         p.expectedLongSide = s.expectedLongSide;
         p.limited = s.limited;
         if (s.size.width != int(working.Width))
             check(Preparation::ResizeTo(working, s.size));
     }
+    if (entry.localContrast && p.ok)
+        Preparation::LocalContrastPass(working, in.viewScale, &thumbnail, sw, sh);
     if (!p.ok)
         return p;
-    Preparation::Sharpen(code, working, sw, sh);
+    Preparation::Sharpen(entry.code, working, sw, sh);
 
-    // The result limit, for every code but BRU4.
-    if (code != u"BRU4") {
-        const int limit = code == u"NR1" ? SizeRules::HalvingLimit(int(working.Width), int(working.Height))
-                                         : state.largestSize;
+    // The result limit, unless the pre-scale already fitted the picture to it.
+    if (entry.preScale != CPreScale::SimplifyLimit) {
+        const int limit = entry.limit == CSizeLimit::Halving
+                              ? SizeRules::HalvingLimit(int(working.Width), int(working.Height))
+                              : entry.limit == CSizeLimit::LargestSizeSim ? in.largestSizeSim : in.largestSize;
         const SizeRules::CLimit l = SizeRules::ResultLimit(int(working.Width), int(working.Height), limit);
         p.limited = l.limited;
         check(Preparation::ResizeTo(working, l.size));
     }
     return p;
-}
-
-// Finishing by code on the red-green-blue result.
-void Finish(CJobState& state, CEngineHost& host, const CISImageEx& source, CISImageEx& result)
-{
-    const QString& code = state.processCode;
-    if (code == u"TXT") {
-        DetailBoost(50, result.Pixels(), int(result.Width), int(result.Height));
-    } else if (code == u"NR1") {
-        DetailBoost(50, result.Pixels(), int(result.Width), int(result.Height));
-        Preparation::ResizeTo(result, {int(source.Width), int(source.Height)});
-    } else if (code == u"BRU3") {
-        state.statusLine = QStringLiteral("Finishing ...");
-        host.Repaint(true);
-        Preparation::ColourAndContrastFinish(result);
-    }
 }
 
 COutcome Fail(CJobState& state, const QString& text, const QString& reservedOutput)
@@ -147,14 +124,14 @@ COutcome Run(CJobState& state, CEngineHost& host, CAmpliorDoc& doc, CStepTimes* 
 
     // Output settings: the main frame's, or those of a run without one.
     const COutputSettings output = host.StoreOutputSettings().value_or(NoFrameOutputSettings());
-    // 2.
     state.warningFlag = 0;
     state.description.clear();
-    // 3.
-    const CUserDiffData tmp(kApp, QStringLiteral("tmp"));
-    const QString inputFile = tmp.FilePath(QStringLiteral("full.tmp"));
-    const QString resultFile = tmp.FilePath(QStringLiteral("full_x.tmp"));
-    // 5.
+    // The working files of the neural run.
+    const CUserDiffData tmp = CUserDiffData::WorkFolder();
+    const QString inputName = QString::fromUtf8(NeuralContract::kFullInput);
+    const QString inputFile = tmp.FilePath(inputName);
+    const QString resultFile = tmp.FilePath(CUserDiffData::ResultNameFor(inputName));
+    // A picture and the file it came from are needed.
     if (doc.picture.IsEmpty()) {
         host.MessageBox(QStringLiteral("Error, Load input image first!"));
         return COutcome::NotStarted;
@@ -163,7 +140,17 @@ COutcome Run(CJobState& state, CEngineHost& host, CAmpliorDoc& doc, CStepTimes* 
         host.MessageBox(QStringLiteral("Error, no input image"));
         return COutcome::NotStarted;
     }
-    // 6.
+    // A run whose pictures would not fit the memory available is refused before anything is allocated.
+    const CCatalogueEntry entry = Catalogue::Entry(state.processCode);
+    if (const CStatus fits = MemoryBudget::CheckRun(entry, doc.picture.Width, doc.picture.Height, state.largestSize,
+                                                    state.largestSizeSim);
+        !fits) {
+        state.resultSaved = 0;
+        state.resultLine = kNotCompleted + QStringLiteral(" (") + QString::fromStdString(fits.message()) + u')';
+        host.Repaint(true);
+        return COutcome::Failed;
+    }
+    // The run starts: progress thumbnail, status, panels disabled.
     state.abortRequested = 0;
     state.resultSaved = 0;
     if (!doc.thumbnail.IsEmpty())
@@ -173,10 +160,10 @@ COutcome Run(CJobState& state, CEngineHost& host, CAmpliorDoc& doc, CStepTimes* 
     CBusyScope busy(state, host);
     host.Repaint(true);
 
-    // 7-8. The output name, reserved at once so no other run can take it.
+    // The output name, reserved at once so no other run can take it.
     QString outputPath;
     if (state.handoffSave) {
-        outputPath = CUserDiffData(kApp, QStringLiteral("input")).FilePath(QStringLiteral("output.png"));
+        outputPath = CUserDiffData::InputFolder().FilePath(QStringLiteral("output.png"));
     } else {
         QString why;
         outputPath = OutputNaming::Reserve(OutputNaming::Base(doc.sourcePath, output),
@@ -186,7 +173,6 @@ COutcome Run(CJobState& state, CEngineHost& host, CAmpliorDoc& doc, CStepTimes* 
             return Fail(state, kWriteError, {});
         }
     }
-    // 9.
     state.outputPathLine = outputPath;
     const QString reserved = state.handoffSave ? QString() : outputPath;
 
@@ -202,38 +188,67 @@ COutcome Run(CJobState& state, CEngineHost& host, CAmpliorDoc& doc, CStepTimes* 
     host.Repaint(false);
     clock.start();
 
-    // 10-16. Preparation on one working copy in blue-green-red order.
-    CPrepared prepared;
-    CSizeI working;
-    {
-        CWaitCursorScope wait(host);
+    // Preparation on one working copy in blue-green-red order, written out as the neural process's input.
+    // The picture work runs on a worker while the caller's events keep flowing.
+    const int sourceWidth = int(doc.picture.Width), sourceHeight = int(doc.picture.Height);
+    const Catalogue::CDescription text = Catalogue::FullRunDescription(entry.code, sourceWidth, sourceHeight);
+    state.description = text.text;
+    state.warningFlag = text.warning ? 1 : 0;
+    const CPrepareInput prepareInput{entry, state.largestSize, state.largestSizeSim, state.viewScale};
+    struct CWritten {
+        CPrepared prepared;
+        bool written = false;
+        CSizeI working;
+        double prepareSeconds = 0;
+    };
+    CISImageEx progressThumbnail;
+    host.SetWaitCursor(true);
+    const CWritten out = PictureWorker::OffThread(&state, [&](const std::atomic<bool>&) {
+        CWritten w;
+        QElapsedTimer stepClock;
+        stepClock.start();
         CISImageEx picture;
-        if (picture.FromBGR(doc.picture.Pixels(), int(doc.picture.Width), int(doc.picture.Height)) != IS_OK)
-            return Fail(state, kNotCompleted, reserved);
-        prepared = Prepare(state, host, doc.picture, picture);
-        lap(&CStepTimes::prepare);
-        if (!prepared.ok || !RawExchange::WriteInput(inputFile, picture))
-            return Fail(state, kNotCompleted, reserved);
-        lap(&CStepTimes::writeRaw);
-        working = {int(picture.Width), int(picture.Height)};
-        state.statusLine = SizeRules::ProgressLine(state.processCode, {int(doc.picture.Width), int(doc.picture.Height)},
-                                                   working, prepared.limited, state.largestSize,
-                                                   state.largestSizeSim, state.batchFlag != 0, state.batchIndex,
-                                                   state.batchCount);
-    } // the working picture is released before the neural process runs
+        if (picture.FromBGR(doc.picture.Pixels(), sourceWidth, sourceHeight) != IS_OK) {
+            w.prepared.ok = false;
+            return w;
+        }
+        w.prepared = Prepare(prepareInput, doc.picture, picture, progressThumbnail);
+        w.prepareSeconds = double(stepClock.nsecsElapsed()) * 1e-9;
+        w.written = w.prepared.ok && RawExchange::WriteInput(inputFile, picture);
+        w.working = {int(picture.Width), int(picture.Height)};
+        return w; // the working picture is released before the neural process runs
+    });
+    host.SetWaitCursor(false);
+    if (!progressThumbnail.IsEmpty())
+        host.SetProgressThumbnail(progressThumbnail);
+    if (times) {
+        times->prepare = out.prepareSeconds;
+        times->writeRaw = double(clock.nsecsElapsed()) * 1e-9 - out.prepareSeconds;
+    }
+    if (state.abortRequested) // asked for while the picture was being prepared
+        return Fail(state, kNotCompleted + kAbortedSuffix, reserved);
+    if (!out.prepared.ok || !out.written)
+        return Fail(state, kNotCompleted, reserved);
+    state.statusLine = SizeRules::ProgressLine(state.processCode, {sourceWidth, sourceHeight}, out.working,
+                                               out.prepared.limited, state.largestSize, state.largestSizeSim,
+                                               state.batchFlag != 0, state.batchIndex, state.batchCount);
 
-    // 17.
     clock.restart();
-    CBridgeRunner::Run(state, host, CRunVariant::Full, QStringLiteral("full.tmp"), prepared.expectedLongSide);
+    CBridgeRunner::Run(state, host, CRunVariant::Full, inputName, out.prepared.expectedLongSide);
     lap(&CStepTimes::neural);
 
-    // 18-19.
-    switch (RawExchange::ReadResult(resultFile, doc.result)) {
+    // The result is read and finished in a picture of its own (it takes over the last result's buffer,
+    // so a result of the same size reuses it), and becomes the document's result once it is complete.
+    CISImageEx result;
+    result.TakeOver(doc.result);
+    const RawExchange::CReadResult read =
+        PictureWorker::OffThread(&state, [&](const std::atomic<bool>&) { return RawExchange::ReadResult(resultFile, result); });
+    switch (read) {
     case RawExchange::CReadResult::Missing: {
-        QString text = state.unsupportedDevice ? kUnsupportedGpu : kNotCompleted;
+        QString failure = state.unsupportedDevice ? kUnsupportedGpu : kNotCompleted;
         if (state.abortRequested)
-            text += kAbortedSuffix;
-        return Fail(state, text, reserved);
+            failure += kAbortedSuffix;
+        return Fail(state, failure, reserved);
     }
     case RawExchange::CReadResult::Unreadable:
         return Fail(state, kReadError, reserved);
@@ -243,14 +258,25 @@ COutcome Run(CJobState& state, CEngineHost& host, CAmpliorDoc& doc, CStepTimes* 
     lock.Release();
     lap(&CStepTimes::readResult);
 
-    // 20.
-    Finish(state, host, doc.picture, doc.result);
+    if (entry.finish == CFinish::ColourAndContrast) {
+        state.statusLine = QStringLiteral("Finishing ...");
+        host.Repaint(true);
+    }
+    const CSizeI sourceSize{sourceWidth, sourceHeight};
+    PictureWorker::OffThread(&state, [&](const std::atomic<bool>& cancel) {
+        Preparation::Finish(entry.finish, result, sourceSize, &cancel);
+    });
+    if (state.abortRequested)
+        return Fail(state, kNotCompleted + kAbortedSuffix, reserved);
     lap(&CStepTimes::finish);
 
     // The source's colour profile and metadata, as the settings allow (the EXIF states the result's size).
-    doc.result.Metadata = doc.ResultMetadata();
+    result.Metadata = doc.ResultMetadata();
     // The save's outcome decides the result line: a result that is not on disk is not "Finished".
-    if (doc.result.Save(outputPath.toStdU16String(), IS_FT_UNKNOWN) != IS_OK)
+    const unsigned saved = PictureWorker::OffThread(
+        &state, [&](const std::atomic<bool>&) { return result.Save(outputPath.toStdU16String(), IS_FT_UNKNOWN); });
+    doc.result.TakeOver(result);
+    if (saved != IS_OK)
         return Fail(state, kWriteError, reserved);
     lap(&CStepTimes::encode);
     state.resultSaved = 1;

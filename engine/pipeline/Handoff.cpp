@@ -20,7 +20,7 @@ QString SourcePath(const QString& commandLine)
 
 bool Run(CJobState& state, CEngineHost& host, CAmpliorDoc& doc, const QString& commandLine)
 {
-    const QString input = CUserDiffData(QStringLiteral("RerudUruvi"), QStringLiteral("input"))
+    const QString input = CUserDiffData::InputFolder()
                               .FilePath(QStringLiteral("input.png"));
     if (!PathHelpers::FileExists(input))
         return false;

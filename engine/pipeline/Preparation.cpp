@@ -16,6 +16,27 @@ void Sharpen(const QString& code, CISImageEx& working, int sourceWidth, int sour
         UnsharpMask(working.Pixels(), int(working.Width), int(working.Height), usm->radius, usm->amount);
 }
 
+void Finish(CFinish finish, CISImageEx& result, CSizeI sourceSize, const std::atomic<bool>* cancel)
+{
+    if (result.IsEmpty())
+        return;
+    switch (finish) {
+    case CFinish::None:
+        break;
+    case CFinish::DetailBoost:
+        DetailBoost(50, result.Pixels(), int(result.Width), int(result.Height), cancel);
+        break;
+    case CFinish::DetailBoostBackToSource:
+        DetailBoost(50, result.Pixels(), int(result.Width), int(result.Height), cancel);
+        if (sourceSize.width > 0 && sourceSize.height > 0 && !(cancel && *cancel))
+            ResizeTo(result, sourceSize);
+        break;
+    case CFinish::ColourAndContrast:
+        ColourAndContrastFinish(result, cancel);
+        break;
+    }
+}
+
 unsigned ResizeTo(CISImageEx& picture, CSizeI size)
 {
     if (int(picture.Width) == size.width && int(picture.Height) == size.height)
@@ -23,7 +44,7 @@ unsigned ResizeTo(CISImageEx& picture, CSizeI size)
     return picture.ResizeBilinear(unsigned(std::max(1, size.width)), unsigned(std::max(1, size.height)));
 }
 
-void LocalContrastPass(CISImageEx& working, double viewScale, CEngineHost* thumbnailHost, int sourceWidth,
+void LocalContrastPass(CISImageEx& working, double viewScale, CISImageEx* progressThumbnail, int sourceWidth,
                        int sourceHeight)
 {
     if (working.IsEmpty())
@@ -40,7 +61,7 @@ void LocalContrastPass(CISImageEx& working, double viewScale, CEngineHost* thumb
     lc.Process();
     lc.GetImage(working.Pixels(), int(working.Width), int(working.Height));
     lc.ReleaseBuffers();
-    if (thumbnailHost && sourceWidth > 0) {
+    if (progressThumbnail && sourceWidth > 0) {
         const double r = double(sourceHeight) / double(sourceWidth);
         unsigned w = working.Width, h = working.Height;
         if (w > 160) {
@@ -54,13 +75,13 @@ void LocalContrastPass(CISImageEx& working, double viewScale, CEngineHost* thumb
         CISImageEx thumb;
         if (thumb.ResizeBilinearFrom(working, std::max(1u, w), std::max(1u, h)) == IS_OK) {
             thumb.Sharpen(10);
-            thumbnailHost->SetProgressThumbnail(thumb);
+            progressThumbnail->TakeOver(thumb);
         }
     }
     working.SwapRedBlue();
 }
 
-void ColourAndContrastFinish(CISImageEx& result)
+void ColourAndContrastFinish(CISImageEx& result, const std::atomic<bool>* cancel)
 {
     if (result.IsEmpty() || result.BitsPerPixel != 24)
         return;
@@ -68,11 +89,15 @@ void ColourAndContrastFinish(CISImageEx& result)
     {
         CPlanarBitmap bitmap;
         if (bitmap.LoadRGB8(result.Pixels(), w, h)) {
-            LocalHistogramEqualize(bitmap, 4.8f, 0.4f, 0.5f);
+            LocalHistogramEqualize(bitmap, 4.8f, 0.4f, 0.5f, cancel);
+            if (cancel && *cancel)
+                return;
             bitmap.StoreRGB8(result.Pixels(), w, h);
         }
     } // the float bitmap is released before the detail boost
-    DetailBoost(50, result.Pixels(), w, h);
+    DetailBoost(50, result.Pixels(), w, h, cancel);
+    if (cancel && *cancel)
+        return;
     BoostSaturation(result.Pixels(), w, h, 0.3f);
 }
 

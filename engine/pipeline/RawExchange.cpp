@@ -1,6 +1,6 @@
 #include "engine/pipeline/RawExchange.h"
 
-#include "imaging/exchange/RawPixelFile.h"
+#include "imaging/contract/RawPixelFile.h"
 
 #include <QFile>
 #include <QtEndian>

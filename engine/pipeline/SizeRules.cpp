@@ -1,5 +1,7 @@
 #include "engine/pipeline/SizeRules.h"
 
+#include "engine/catalogue/Catalogue.h"
+
 #include <algorithm>
 
 namespace SizeRules {
@@ -75,8 +77,9 @@ CSimplify SimplifyLimit(int width, int height, int largestSizeSim)
 QString ProgressLine(const QString& code, CSizeI source, CSizeI working, bool limited, int largestSize,
                      int largestSizeSim, bool batch, int batchIndex, int batchCount)
 {
+    const CCatalogueEntry entry = Catalogue::Entry(code);
     QString line;
-    if (code == u"NR1")
+    if (entry.noiseReductionLine)
         line = QStringLiteral("Ai NR Processing (%1 x %2)").arg(source.width).arg(source.height);
     else
         line = QStringLiteral("Ai Processing (%1 x %2) > (%3 x %4)")
@@ -85,12 +88,11 @@ QString ProgressLine(const QString& code, CSizeI source, CSizeI working, bool li
                    .arg(4 * working.width)
                    .arg(4 * working.height);
     if (limited) {
-        if (code == u"NR1")
-            line += u'*';
-        else if (code == u"BRU4")
-            line += QStringLiteral(" S. Limit: %1").arg(largestSizeSim);
-        else
-            line += QStringLiteral(" Limit: %1").arg(largestSize);
+        switch (entry.limit) {
+        case CSizeLimit::Halving: line += u'*'; break;
+        case CSizeLimit::LargestSizeSim: line += QStringLiteral(" S. Limit: %1").arg(largestSizeSim); break;
+        case CSizeLimit::LargestSize: line += QStringLiteral(" Limit: %1").arg(largestSize); break;
+        }
     }
     if (batch)
         line += QStringLiteral("  [Batch %1/%2]").arg(batchIndex).arg(batchCount);

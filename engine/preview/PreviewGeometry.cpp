@@ -1,5 +1,7 @@
 #include "engine/preview/PreviewGeometry.h"
 
+#include "engine/catalogue/Catalogue.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -7,7 +9,13 @@ namespace {
 
 bool IsPainting(const QString& code)
 {
-    return code == QLatin1String("BRU1") || code == QLatin1String("BRU2");
+    return Catalogue::Entry(code).preScale == CPreScale::PaintingReduction;
+}
+
+// The limit the estimate and the simplify pre-scale use: LargestSizeSim for codes limited by it.
+long long LimitFor(const CCatalogueEntry& entry, const CPreviewLimits& limits)
+{
+    return entry.limit == CSizeLimit::LargestSizeSim ? limits.largestSizeSim : limits.largestSize;
 }
 
 } // namespace
@@ -29,8 +37,9 @@ double PreviewPreScale(const QString& code, int width, int height, const CPrevie
             e = width / 4;
         return static_cast<double>(e) / width;
     }
-    if (code == QLatin1String("BRU4")) {
-        const long long M = std::min<long long>(limits.largestSizeSim, 4LL * std::max(width, height)) / 4;
+    const CCatalogueEntry entry = Catalogue::Entry(code);
+    if (entry.preScale == CPreScale::SimplifyLimit) {
+        const long long M = std::min<long long>(LimitFor(entry, limits), 4LL * std::max(width, height)) / 4;
         long long m = width, n = height;
         if (width > M) {
             m = M;
@@ -40,7 +49,7 @@ double PreviewPreScale(const QString& code, int width, int height, const CPrevie
             m = r > 0.0 ? static_cast<long long>(M / r) : m;
         return static_cast<double>(m) / width;
     }
-    if (code == QLatin1String("NR1"))
+    if (entry.preScale == CPreScale::Halve)
         return 0.5;
     return 1.0;
 }
@@ -49,10 +58,11 @@ QSize EstimateOutputSize(const QString& code, int width, int height, const CPrev
 {
     if (width <= 0 || height <= 0)
         return QSize(0, 0);
-    if (code == QLatin1String("NR1"))
+    const CCatalogueEntry entry = Catalogue::Entry(code);
+    if (entry.finish == CFinish::DetailBoostBackToSource)
         return QSize(width, height);
     long long ow = width, oh = height;
-    if (code == QLatin1String("PIX")) {
+    if (entry.preScale == CPreScale::Double) {
         ow = 2LL * width;
         oh = 2LL * height;
     }
@@ -81,7 +91,7 @@ QSize EstimateOutputSize(const QString& code, int width, int height, const CPrev
     }
     long long W = 4 * ow, H = 4 * oh;
     const double q = W > 0 ? static_cast<double>(H) / W : 0.0;
-    const long long L = code == QLatin1String("BRU4") ? limits.largestSizeSim : limits.largestSize;
+    const long long L = LimitFor(entry, limits);
     if (W > L) {
         W = L;
         H = static_cast<long long>(L * q);
@@ -106,12 +116,12 @@ CPreviewRegion ComputePreviewRegion(const QString& code, int clientWidth, int cl
         s = 1.0;
     const int P = clientWidth / 2;
     const int Q = clientHeight - clientHeight / 2;
-    if (code == QLatin1String("NR1")) {
+    const int parts = Catalogue::Entry(code).previewFactor;
+    if (parts <= 1) {
         region.regionWidth = P / 2;
         region.regionHeight = Q / 2;
         region.displayFactor = 1.0;
     } else {
-        const int parts = code == QLatin1String("PIX") ? 8 : 4;
         region.regionWidth = static_cast<int>((P / parts) / s);
         region.regionHeight = static_cast<int>((Q / parts) / s);
         region.displayFactor = parts * s;

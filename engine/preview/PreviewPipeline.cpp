@@ -1,11 +1,13 @@
 #include "engine/preview/PreviewPipeline.h"
 
 #include "engine/catalogue/Catalogue.h"
+#include "engine/core/PictureWorker.h"
 #include "engine/core/UserDiffData.h"
 #include "engine/pipeline/Preparation.h"
 #include "engine/pipeline/RawExchange.h"
 #include "engine/runner/BridgeRunner.h"
 #include "imaging/pyramid/LaplacePyramid.h"
+#include "imaging/contract/NeuralContract.h"
 
 #include <QFile>
 
@@ -102,8 +104,8 @@ void CPreviewPipeline::PrepareRegion(bool repaint)
             const unsigned sh = std::max(1u, unsigned(m_source.Height * s));
             m_source.ResizeBilinear(sw, sh);
         }
-        if (code != QLatin1String("NR1")) {
-            const double k = code == QLatin1String("PIX") ? 8.0 : 4.0;
+        if (const int factor = Catalogue::Entry(code).previewFactor; factor > 1) {
+            const double k = factor;
             const unsigned bw = unsigned(k * m_before.Width * s);
             const unsigned bh = unsigned(k * m_before.Height * s);
             if (bw > 0 && bh > 0)
@@ -123,13 +125,15 @@ void CPreviewPipeline::RunPreview()
 {
     if (m_state.ProcessRunning() || m_state.previewRunning)
         return;
-    const CUserDiffData tmp(QStringLiteral("RerudUruvi"), QStringLiteral("tmp"));
-    const QString inputFile = tmp.FilePath(QStringLiteral("prev.tmp"));
-    const QString resultFile = tmp.FilePath(QStringLiteral("prev_x.tmp"));
+    const CUserDiffData tmp = CUserDiffData::WorkFolder();
+    const QString inputName = QString::fromUtf8(NeuralContract::kPreviewInput);
+    const QString inputFile = tmp.FilePath(inputName);
+    const QString resultFile = tmp.FilePath(CUserDiffData::ResultNameFor(inputName));
     if (m_source.IsEmpty())
         return;
 
     const QString code = m_state.processCode;
+    const CCatalogueEntry entry = Catalogue::Entry(code);
     const int docWidth = int(m_doc.picture.Width), docHeight = int(m_doc.picture.Height);
     CPreviewScope running(m_state, m_host);
     m_host.Repaint(true);
@@ -141,43 +145,43 @@ void CPreviewPipeline::RunPreview()
     QFile::remove(resultFile);
     QFile::remove(inputFile);
 
-    int expectedLongSide = 0;
-    {
-        m_host.SetWaitCursor(true);
-        CISImageEx working;
-        bool written = working.FromBGR(m_source.Pixels(), int(m_source.Width), int(m_source.Height)) == IS_OK;
-        if (written) {
-            expectedLongSide = 4 * int(std::max(working.Width, working.Height));
-            if (const auto text = Catalogue::PreviewDescription(code))
-                m_state.description = *text;
-            if (code == QLatin1String("PIX"))
-                written = working.Resize(working.Width * 2, working.Height * 2, 17) == IS_OK;
-            if (code == QLatin1String("BRU2"))
-                Preparation::LocalContrastPass(working, m_state.viewScale, nullptr, docWidth, docHeight);
-            Preparation::Sharpen(code, working, docWidth, docHeight);
-            written = written && RawExchange::WriteInput(inputFile, working);
-        }
-        m_host.SetWaitCursor(false);
-        if (!written)
-            return; // the placeholder stays
-    }
+    // The region's copy is taken here; preparing and writing it run on a worker while events flow (they
+    // may move the region meanwhile; this run keeps its copy).
+    CISImageEx working;
+    if (working.FromBGR(m_source.Pixels(), int(m_source.Width), int(m_source.Height)) != IS_OK)
+        return; // the placeholder stays
+    const int expectedLongSide = 4 * int(std::max(working.Width, working.Height));
+    if (const auto text = Catalogue::PreviewDescription(code))
+        m_state.description = *text;
+    const double viewScale = m_state.viewScale;
+    m_host.SetWaitCursor(true);
+    const bool written = PictureWorker::OffThread(&m_state, [&](const std::atomic<bool>&) {
+        if (entry.preScale == CPreScale::Double && working.Resize(working.Width * 2, working.Height * 2, 17) != IS_OK)
+            return false;
+        if (entry.localContrast)
+            Preparation::LocalContrastPass(working, viewScale, nullptr, docWidth, docHeight);
+        Preparation::Sharpen(code, working, docWidth, docHeight);
+        return RawExchange::WriteInput(inputFile, working);
+    });
+    working.Free();
+    m_host.SetWaitCursor(false);
+    if (!written)
+        return; // the placeholder stays
 
     m_host.Repaint(false);
-    CBridgeRunner::Run(m_state, m_host, CRunVariant::Preview, QStringLiteral("prev.tmp"), expectedLongSide);
+    CBridgeRunner::Run(m_state, m_host, CRunVariant::Preview, inputName, expectedLongSide);
 
     CISImageEx result;
-    if (RawExchange::ReadResult(resultFile, result) != RawExchange::CReadResult::Ok)
+    const CSizeI regionSize{int(m_before.Width), int(m_before.Height)};
+    const bool read = PictureWorker::OffThread(&m_state, [&](const std::atomic<bool>& cancel) {
+        if (RawExchange::ReadResult(resultFile, result) != RawExchange::CReadResult::Ok)
+            return false;
+        Preparation::Finish(entry.finish, result, regionSize, &cancel);
+        return !cancel;
+    });
+    if (!read)
         return; // no result: the darkened placeholder stays and nothing is reported
     lock.Release();
-    if (code == QLatin1String("TXT")) {
-        DetailBoost(50, result.Pixels(), int(result.Width), int(result.Height));
-    } else if (code == QLatin1String("BRU3")) {
-        Preparation::ColourAndContrastFinish(result);
-    } else if (code == QLatin1String("NR1")) {
-        DetailBoost(50, result.Pixels(), int(result.Width), int(result.Height));
-        if (!m_before.IsEmpty())
-            Preparation::ResizeTo(result, {int(m_before.Width), int(m_before.Height)});
-    }
     m_result.TakeOver(result);
     m_ready = 1;
     m_host.Repaint(false);

@@ -3,6 +3,13 @@
 #include "engine/reframe/ReframeWarp.h"
 #include "imaging/CISImageEx.h"
 
+// A reframe as a front end asks for it: the new frame's size and the subject lines.
+struct CReframeRequest {
+    CReframeParams params;
+    int width = 0;
+    int height = 0;
+};
+
 // The display picture: `source` resampled to frameWidth × frameHeight (mode 17), then warped. 24-bit
 // pictures only (the document's depth); returns the container's result code and leaves `display` as it
 // was on failure.

@@ -3,7 +3,8 @@
 #include "engine/catalogue/Catalogue.h"
 #include "engine/core/UserDiffData.h"
 #include "engine/runner/PipeMessages.h"
-#include "imaging/platform/LocalEndpoint.h"
+#include "imaging/contract/EndpointClient.h"
+#include "imaging/contract/NeuralContract.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -14,10 +15,6 @@
 #include <QThread>
 
 #include <cerrno>
-#include <cstring>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
 
 namespace {
 
@@ -26,69 +23,6 @@ QString& ProgramOverride()
     static QString program;
     return program;
 }
-
-// The client side of the endpoint: a SOCK_SEQPACKET socket, so one read is one message, used without
-// blocking. Connecting is retried each round while the process starts.
-class CEndpointClient {
-public:
-    ~CEndpointClient() { Close(); }
-    bool IsOpen() const { return m_fd >= 0; }
-    bool PeerClosed() const { return m_peerClosed; }
-
-    void TryConnect()
-    {
-        std::filesystem::path path;
-        if (!UserFolders::LocalEndpointPath("RovozariP", path))
-            return;
-        sockaddr_un addr{};
-        addr.sun_family = AF_UNIX;
-        const std::string p = path.string();
-        if (p.size() >= sizeof(addr.sun_path))
-            return;
-        std::memcpy(addr.sun_path, p.c_str(), p.size() + 1);
-        const int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-        if (fd < 0)
-            return;
-        if (::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof(addr)) != 0) {
-            ::close(fd); // not there yet, or a stale name: next round
-            return;
-        }
-        m_fd = fd;
-    }
-
-    // Reads every message that is waiting, in order, each as one read of at most 1023 bytes.
-    template <class F> void ReadAll(F&& handle)
-    {
-        if (m_fd < 0)
-            return;
-        char buffer[CBridgeRunner::kMaxMessageBytes];
-        for (;;) {
-            const ssize_t n = ::recv(m_fd, buffer, sizeof(buffer), MSG_DONTWAIT);
-            if (n > 0) {
-                handle(QByteArray(buffer, int(n)));
-                continue;
-            }
-            if (n == 0) { // the process closed its end; nothing more will come
-                m_peerClosed = true;
-                Close();
-            } else if (errno == EINTR) {
-                continue;
-            }
-            return; // EAGAIN or a failed read: try again next round
-        }
-    }
-
-    void Close()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        m_fd = -1;
-    }
-
-private:
-    int m_fd = -1;
-    bool m_peerClosed = false;
-};
 
 // The error number the platform gives for a program that cannot be started.
 int StartErrorCode(const QString& program, QProcess::ProcessError error)
@@ -103,7 +37,7 @@ int StartErrorCode(const QString& program, QProcess::ProcessError error)
 
 QString ProgramLockPath()
 {
-    return CUserDiffData(QStringLiteral("RerudUruvi"), QStringLiteral("tmp")).FilePath(QStringLiteral("run.lock"));
+    return CUserDiffData::WorkFolder().FilePath(QStringLiteral("run.lock"));
 }
 
 } // namespace
@@ -127,7 +61,7 @@ void CBridgeRunner::SetProgramOverride(const QString& program)
 QStringList CBridgeRunner::Arguments(const CJobState& state, const QString& inputName, int expectedLongSide)
 {
     QStringList args{QStringLiteral("-i"), inputName, QStringLiteral("-m"), Catalogue::ModelForCode(state.processCode)};
-    if (state.processCode == u"BRU4")
+    if (Catalogue::Entry(state.processCode).simplifyPasses)
         args << QStringLiteral("-s") << QString::number(std::max(1, state.simplifyPasses)) << QStringLiteral("-o")
              << QString::number(expectedLongSide);
     if (state.cpuOnly)
@@ -182,9 +116,12 @@ bool CBridgeRunner::Run(CJobState& state, CEngineHost& host, CRunVariant variant
     }
 
     CEndpointClient endpoint;
-    auto handle = [&](const QByteArray& message) {
-        if (PipeMessages::Handle(state, message) && full)
-            host.Repaint(false);
+    // Every message waiting now, in order, one read each.
+    auto readAll = [&] {
+        std::string message;
+        while (endpoint.TryRead(message) == CEndpointClient::CRead::Message)
+            if (PipeMessages::Handle(state, QByteArray::fromStdString(message)) && full)
+                host.Repaint(false);
     };
     bool killed = false;
     while (state.process) {
@@ -200,10 +137,10 @@ bool CBridgeRunner::Run(CJobState& state, CEngineHost& host, CRunVariant variant
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         if (!endpoint.IsOpen()) {
             if (!endpoint.PeerClosed())
-                endpoint.TryConnect();
+                endpoint.ConnectToProcess(); // not there yet while the process starts: next round
             continue;
         }
-        endpoint.ReadAll(handle);
+        readAll();
     }
     if (state.process && state.abortRequested && process.state() != QProcess::NotRunning) {
         process.kill();
@@ -212,10 +149,10 @@ bool CBridgeRunner::Run(CJobState& state, CEngineHost& host, CRunVariant variant
     }
     // Messages written just before the process ended are still handled, in order.
     if (!killed)
-        endpoint.ReadAll(handle);
+        readAll();
 
     const int exitCode = killed ? 0 : process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    if (full && (exitCode == kUnsupportedDeviceExit || exitCode == -9))
+    if (full && NeuralContract::IsDeviceUnusable(exitCode))
         state.unsupportedDevice = 1;
     endpoint.Close();
     state.processAlive = 0;

@@ -51,7 +51,8 @@ CClaheGrid ClaheGrid(int width, int height, float tiles)
 
 namespace {
 
-void Equalize(CPlanarBitmap& picture, float tiles, float blend, float clip, bool reference)
+void Equalize(CPlanarBitmap& picture, float tiles, float blend, float clip, bool reference,
+              const std::atomic<bool>* cancel = nullptr)
 {
     if (picture.Empty() || picture.Channels() != 3)
         return;
@@ -69,7 +70,7 @@ void Equalize(CPlanarBitmap& picture, float tiles, float blend, float clip, bool
         lo = l < lo ? l : lo;
         hi = l > hi ? l : hi;
     }
-    // Normalised to 0 … 1
+    // Normalised to 0 … 1.
     if (!(hi > lo))
         return; // uniform luminance: nothing to equalise
     const float inv = 1.0f / (hi - lo);
@@ -77,14 +78,16 @@ void Equalize(CPlanarBitmap& picture, float tiles, float blend, float clip, bool
         const float l = (luminance(px + 3 * i) - lo) * inv;
         return l > 0.0f ? l : 0.0f;
     };
-    // Tiles
+    // The tile grid.
     const CClaheGrid grid = ClaheGrid(width, height, tiles);
     const double th = grid.tileHeight, tw = grid.tileWidth;
     const int ny = grid.rows, nx = grid.cols;
-    // One histogram per tile
+    // One histogram per tile.
     std::vector<CHistogram> maps(size_t(nx) * size_t(ny));
     const double clipFactor = double((1.0f - clip) * 7.0f + 1.5f);
-    for (int ty = 0; ty < ny; ++ty)
+    for (int ty = 0; ty < ny; ++ty) {
+        if (cancel && *cancel)
+            return;
         for (int tx = 0; tx < nx; ++tx) {
             CHistogram h;
             h.Init(500, 0.0f, 1.0f);
@@ -99,17 +102,20 @@ void Equalize(CPlanarBitmap& picture, float tiles, float blend, float clip, bool
                         h.Add(normalised(size_t(y) * size_t(width) + size_t(x)), 1.0f);
                 }
             }
-            // Limit, map, blend
+            // Limited, turned into a mapping, blended with the identity.
             h.ClipAndRedistribute(clipFactor);
             CHistogram& m = maps[size_t(ty) * size_t(nx) + size_t(tx)];
             m.MakeMapping(h, 0.0f, 1.0f);
             m.BlendWithIdentity(blend);
         }
-    // 6.–8. bilinear interpolation between the four surrounding tile mappings
+    }
+    // Bilinear interpolation between the four surrounding tile mappings.
     const std::vector<Band> rows = Bands(th, ny), cols = Bands(tw, nx);
     float* out = picture.Data();
     int y0 = 0;
     for (const Band& bj : rows) {
+        if (cancel && *cancel)
+            return;
         const int Gh = bj.size;
         int x0 = 0;
         for (const Band& bk : cols) {
@@ -165,9 +171,10 @@ void Equalize(CPlanarBitmap& picture, float tiles, float blend, float clip, bool
 
 } // namespace
 
-void LocalHistogramEqualize(CPlanarBitmap& picture, float tiles, float blend, float clip)
+void LocalHistogramEqualize(CPlanarBitmap& picture, float tiles, float blend, float clip,
+                            const std::atomic<bool>* cancel)
 {
-    Equalize(picture, tiles, blend, clip, false);
+    Equalize(picture, tiles, blend, clip, false, cancel);
 }
 
 void LocalHistogramEqualizeReference(CPlanarBitmap& picture, float tiles, float blend, float clip)

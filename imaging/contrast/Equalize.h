@@ -3,6 +3,7 @@
 // simple saturation boost on packed 8-bit RGB.
 #include "imaging/buffers/PlanarBitmap.h"
 
+#include <atomic>
 #include <cstdint>
 
 // Tile grid of the equalisation: tile height and width (fractional) and the number of tile rows and columns.
@@ -15,7 +16,10 @@ CClaheGrid ClaheGrid(int width, int height, float tiles);
 // CLAHE in place on a 3-channel float bitmap: tiles per side (below 1 counts as 1), blend of the mapping
 // with the identity, clip in 0 … 1 (clip factor (1 − clip) × 7 + 1.5). A picture whose luminance is the
 // same everywhere is left unchanged.
-void LocalHistogramEqualize(CPlanarBitmap& picture, float tiles, float blend, float clip);
+// `cancel`, when given, is checked between tile rows and between row bands; a cancelled call returns
+// early and leaves the picture partly equalised.
+void LocalHistogramEqualize(CPlanarBitmap& picture, float tiles, float blend, float clip,
+                            const std::atomic<bool>* cancel = nullptr);
 // The same with every mapping applied through CHistogram::Lookup one by one (the plain form the fast one,
 // which shares the position arithmetic of the four lookups of a pixel, is checked against).
 void LocalHistogramEqualizeReference(CPlanarBitmap& picture, float tiles, float blend, float clip);

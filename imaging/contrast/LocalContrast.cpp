@@ -82,7 +82,7 @@ void CLocalContrast::Process()
     if (m_rgb.Empty() || m_mode != 0)
         return;
     using namespace contrast;
-    // Luminance and edge weights
+    // Luminance and edge weights.
     if (m_lum.Empty())
         m_lum.Luminance(m_rgb);
     if (m_edgeStrength > 0.0f && (m_edge.Empty() || m_edgeDirty)) {
@@ -90,7 +90,7 @@ void CLocalContrast::Process()
         m_edgeDirty = false;
     }
     const bool weighted = m_edgeStrength > 0.0f && !m_edge.Empty();
-    // Envelopes
+    // The envelopes.
     if (m_paramsDirty || m_dark.Empty() || m_bright.Empty()) {
         const float r = m_radius * 0.5f;
         m_dark.CopyFrom(m_lum);
@@ -103,7 +103,7 @@ void CLocalContrast::Process()
             EnvelopePlain(m_bright, r, EEnvelope::Bright, m_reference);
         }
         m_paramsDirty = false;
-        // Smallest gap between the envelopes
+        // The smallest gap between the envelopes.
         if (m_minimumRange < 1.0f) {
             const float m = 1.0f - m_minimumRange;
             float* dk = m_dark.Data();
@@ -121,7 +121,7 @@ void CLocalContrast::Process()
     const float* dk = m_dark.Data();
     const float* br = m_bright.Data();
     float* v = m_rgb.Data();
-    // Plain stretch without gamma limits
+    // A plain stretch without gamma limits.
     if (m_darkLimit <= 0.0f && m_brightLimit <= 0.0f) {
         for (size_t i = 0; i < pixels; ++i, v += 3) {
             const float gap = br[i] - dk[i];
@@ -131,13 +131,13 @@ void CLocalContrast::Process()
         }
         return;
     }
-    // Smoothed luminance
+    // Smoothed luminance.
     if (m_smooth.Empty() || m_smoothDirty) {
         m_smooth.CopyFrom(m_lum);
         Smooth(m_smooth, m_radius, m_reference);
         m_smoothDirty = false;
     }
-    // Gamma limits, then the per-pixel stretch and gamma
+    // Gamma limits, then the per-pixel stretch and gamma.
     const float brightLimit = m_brightLimit >= 0.5f ? 0.49f : m_brightLimit;
     const float gLow = m_ln05 / std::log(0.5f - m_darkLimit);
     const float gHigh = m_ln05 / std::log(0.5f + brightLimit);

@@ -106,7 +106,7 @@ void DetailBoostReference(double strength, uint8_t* buffer, int width, int heigh
     p.StoreLevel0(buffer, width, height);
 }
 
-void DetailBoost(double strength, uint8_t* buffer, int width, int height)
+void DetailBoost(double strength, uint8_t* buffer, int width, int height, const std::atomic<bool>* cancel)
 {
     if (strength == 0.0 || !buffer || width <= 9 || height <= 9)
         return;
@@ -123,6 +123,8 @@ void DetailBoost(double strength, uint8_t* buffer, int width, int height)
     for (int d = -255; d <= 255; ++d)
         boosted[d + 255] = int16_t(std::trunc(double(d) * factor));
     pyramid::Expand(g1.Data(), g1.Width(), g1.Height(), width, height, [&](int y, const int32_t* e) {
+        if (cancel && *cancel)
+            return;
         uint8_t* r = buffer + size_t(y) * n;
         for (size_t k = 0; k < n; ++k) {
             const int32_t v = e[k] + boosted[int32_t(r[k]) - e[k] + 255];

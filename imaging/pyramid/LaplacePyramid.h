@@ -3,6 +3,7 @@
 // boost that amplifies its finest band-pass layer.
 #include "imaging/buffers/IntImage.h"
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -45,7 +46,10 @@ private:
 // happens for strength 0, a missing buffer or a picture of 9 pixels or less in either direction.
 // Streams the rows: the result equals the full pyramid's, since every coarser level rebuilds exactly to
 // its Gaussian level, but needs only the first reduced level besides the picture.
-void DetailBoost(double strength, uint8_t* buffer, int width, int height);
+// `cancel`, when given, is checked before each row is rebuilt; a cancelled call returns with the rows
+// not yet rebuilt left as they were.
+void DetailBoost(double strength, uint8_t* buffer, int width, int height,
+                 const std::atomic<bool>* cancel = nullptr);
 // The same through the full pyramid (the reference the streaming form is checked against).
 void DetailBoostReference(double strength, uint8_t* buffer, int width, int height);
 // Boost factor of a strength as DetailBoost uses it.

@@ -1,16 +1,17 @@
 // dovazeze: the neural process. Enlarges one raw pixel file four times with the network of a model name
 // and reports its device and progress over the local endpoint "RovozariP". See ProcessArgs.h for the
-// command line, ProgressEndpoint.h for the messages and ExitCodes.h for the exit codes.
-#include "imaging/exchange/RawPixelFile.h"
-#include "imaging/platform/LocalEndpoint.h"
-#include "imaging/platform/UserFolders.h"
+// command line; the program's contract with this process (endpoint, messages, working files, exit codes)
+// lives in imaging/contract/.
+#include "imaging/contract/LocalEndpoint.h"
+#include "imaging/contract/NeuralContract.h"
+#include "imaging/contract/ProgressEndpoint.h"
+#include "imaging/contract/RawPixelFile.h"
+#include "imaging/contract/UserFolders.h"
+#include "imaging/contract/WorkFiles.h"
 #include "neural/process/DeviceChoice.h"
 #include "neural/process/EnlargeJob.h"
-#include "neural/process/ExitCodes.h"
 #include "neural/process/ModelNames.h"
 #include "neural/process/ProcessArgs.h"
-#include "neural/process/ProgressEndpoint.h"
-#include "neural/process/WorkFiles.h"
 #include "neural/runtime/dnnl/PreparedCache.h"
 
 #include <atomic>
@@ -90,7 +91,7 @@ int Run(int argc, char* argv[])
         return Fail(kExitUsage, s.message() + "\n" + ProcessUsage());
 
     fs::path input;
-    if (CStatus s = ResolveInputPath(args.input, UserFolders::Working("tmp"), input); !s)
+    if (CStatus s = ResolveInputPath(args.input, UserFolders::Working(NeuralContract::kWorkFolder), input); !s)
         return Fail(kExitUsage, s.message());
     const fs::path result = ResultPathFor(input);
     const fs::path partial = PartialPathFor(result);
@@ -121,7 +122,7 @@ int Run(int argc, char* argv[])
 
     CProgressEndpoint endpoint;
     fs::path socketPath;
-    CStatus opened = UserFolders::LocalEndpointPath("RovozariP", socketPath);
+    CStatus opened = UserFolders::LocalEndpointPath(NeuralContract::kEndpointName, socketPath);
     if (opened)
         opened = endpoint.Open(socketPath);
     if (!opened)

@@ -11,20 +11,20 @@
 //   hang          wait until killed
 //   exit:N        end with status N
 // Without a script: "args;enlarge;send:100;exit:0".
-#include "imaging/exchange/RawPixelFile.h"
-#include "imaging/platform/LocalEndpoint.h"
-#include "imaging/platform/UserFolders.h"
+#include "imaging/contract/EndpointListener.h"
+#include "imaging/contract/LocalEndpoint.h"
+#include "imaging/contract/NeuralContract.h"
+#include "imaging/contract/RawPixelFile.h"
+#include "imaging/contract/UserFolders.h"
+#include "imaging/contract/WorkFiles.h"
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <poll.h>
 #include <sstream>
 #include <string>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -33,46 +33,41 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The endpoint as a bare listener: every "send" goes out as it stands (the real process coalesces
+// progress while no client is connected; the runner's tests need the raw order, repeats included).
 struct Endpoint {
-    int listener = -1;
+    CEndpointListener listener;
     int client = -1;
 
+    ~Endpoint()
+    {
+        if (client >= 0)
+            ::close(client);
+    }
     void Open()
     {
         fs::path path;
-        if (!UserFolders::LocalEndpointPath("RovozariP", path))
-            return;
-        ::unlink(path.c_str());
-        listener = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
-        sockaddr_un addr{};
-        addr.sun_family = AF_UNIX;
-        std::strncpy(addr.sun_path, path.c_str(), sizeof(addr.sun_path) - 1);
-        if (::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0 || ::listen(listener, 1) != 0) {
-            ::close(listener);
-            listener = -1;
-        }
+        if (UserFolders::LocalEndpointPath(NeuralContract::kEndpointName, path))
+            listener.Open(path);
     }
     void Send(const std::string& text)
     {
-        if (client < 0 && listener >= 0) {
-            pollfd p{listener, POLLIN, 0};
-            if (::poll(&p, 1, 5000) == 1)
-                client = ::accept(listener, nullptr, nullptr);
-        }
+        if (client < 0)
+            client = listener.Accept(std::chrono::milliseconds(5000));
         if (client >= 0)
-            ::send(client, text.data(), text.size(), MSG_NOSIGNAL);
+            CEndpointListener::SendMessage(client, text);
     }
 };
 
 fs::path Resolve(const std::string& name)
 {
     const fs::path p(name);
-    return p.is_absolute() ? p : UserFolders::Working("tmp") / p;
+    return p.is_absolute() ? p : UserFolders::Working(NeuralContract::kWorkFolder) / p;
 }
 
 fs::path ResultName(const fs::path& input)
 {
-    return input.parent_path() / (input.stem().string() + "_x" + input.extension().string());
+    return ResultPathFor(input);
 }
 
 bool Enlarge(const fs::path& input, CRawPixels& out)
@@ -118,7 +113,7 @@ int main(int argc, char** argv)
         const std::string verb = command.substr(0, colon);
         const std::string arg = colon == std::string::npos ? "" : command.substr(colon + 1);
         if (verb == "args") {
-            std::ofstream out(UserFolders::Working("tmp") / "fake-args.txt");
+            std::ofstream out(UserFolders::Working(NeuralContract::kWorkFolder) / "fake-args.txt");
             for (int i = 1; i < argc; ++i)
                 out << argv[i] << '\n';
         } else if (verb == "send") {

@@ -38,8 +38,8 @@ TEST(EngineCatalogue, ModelForEveryCode)
     };
     for (const auto& [code, model] : cases)
         EXPECT_EQ(ModelForCode(code), model) << code;
-    EXPECT_TRUE(Profile("CFM").model.isEmpty());
-    EXPECT_EQ(Profile("CFM").preScale, CPreScale::NoNeuralRun);
+    EXPECT_TRUE(Entry("CFM").model.isEmpty());
+    EXPECT_EQ(Entry("CFM").preScale, CPreScale::NoNeuralRun);
 }
 
 TEST(EngineCatalogue, PaintingTextsFollowTheSourceSize)
@@ -85,4 +85,45 @@ TEST(EngineCatalogue, PreviewTextsAndCaptions)
     EXPECT_EQ(ResultCaption("BRU4"), "Ai Simplify ");
     EXPECT_EQ(ResultCaption("BRU2"), "Clarivo ");
     EXPECT_EQ(ResultCaption("01DFCplus"), "Grandiva ");
+}
+
+TEST(EngineCatalogue, EachRowSaysWhatItsCodeDoes)
+{
+    using P = CPreScale;
+    using L = CSizeLimit;
+    using F = CFinish;
+    struct Case { const char* code; P pre; L limit; F finish; int previewFactor; bool passes, contrast; int base; };
+    const Case cases[] = {
+        {"01DFC", P::None, L::LargestSize, F::None, 4, false, false, 0},
+        {"05DARTRE", P::None, L::LargestSize, F::None, 4, false, false, 0},
+        {"PIX", P::Double, L::LargestSize, F::None, 8, false, false, 0},
+        {"TXT", P::None, L::LargestSize, F::DetailBoost, 4, false, false, 0},
+        {"BRU1", P::PaintingReduction, L::LargestSize, F::None, 4, false, false, 1200},
+        {"BRU2", P::PaintingReduction, L::LargestSize, F::None, 4, false, true, 1500},
+        {"BRU3", P::None, L::LargestSize, F::ColourAndContrast, 4, false, false, 0},
+        {"BRU4", P::SimplifyLimit, L::LargestSizeSim, F::None, 4, true, false, 0},
+        {"NR1", P::Halve, L::Halving, F::DetailBoostBackToSource, 1, false, false, 0},
+        {"CFM", P::NoNeuralRun, L::LargestSize, F::None, 4, false, false, 0},
+    };
+    for (const Case& c : cases) {
+        const CCatalogueEntry e = Entry(c.code);
+        EXPECT_EQ(e.preScale, c.pre) << c.code;
+        EXPECT_EQ(e.limit, c.limit) << c.code;
+        EXPECT_EQ(e.finish, c.finish) << c.code;
+        EXPECT_EQ(e.previewFactor, c.previewFactor) << c.code;
+        EXPECT_EQ(e.simplifyPasses, c.passes) << c.code;
+        EXPECT_EQ(e.localContrast, c.contrast) << c.code;
+        EXPECT_EQ(e.paintingBase, c.base) << c.code;
+    }
+    EXPECT_TRUE(Entry("BRU1").paintingNeverEnlarges);
+    EXPECT_FALSE(Entry("BRU2").paintingNeverEnlarges);
+    EXPECT_TRUE(Entry("NR1").noiseReductionLine);
+    // A code outside the catalogue does nothing special and passes itself on as the model.
+    const CCatalogueEntry unknown = Entry("XYZ");
+    EXPECT_EQ(unknown.model, "XYZ");
+    EXPECT_EQ(unknown.preScale, P::None);
+    EXPECT_FALSE(unknown.sharpenLarge || unknown.sharpenSmall);
+    // Every neural row names a network; only the reframe tool runs none.
+    for (const CCatalogueEntry& entry : Entries())
+        EXPECT_EQ(entry.model.isEmpty(), entry.preScale == P::NoNeuralRun) << entry.code.toStdString();
 }

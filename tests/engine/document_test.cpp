@@ -1,5 +1,6 @@
 // The document: loading, thumbnails, drop and dialog filters, the Save command's rules.
 #include "engine/document/AmpliorDoc.h"
+#include "engine/core/MemoryBudget.h"
 #include "tests/engine/support/FakeNeural.h"
 
 #include <QFile>
@@ -171,6 +172,8 @@ TEST(EngineDocument, FailedLoadsSayWhy)
         {write("drawing.emf", QByteArray(64, '\x01')), IS_CODEC_UNSUPPORTED, "format not supported"},
         {QString(), IS_ERR_EMPTY_PATH, "no file name"},
     };
+    // The memory check is held apart (it has its own test): the decoder's own size limit speaks here.
+    MemoryBudget::SetAvailableForTesting(uint64_t(1) << 50);
     for (const Case& c : cases) {
         const CStatus status = doc.LoadPicture(c.file);
         EXPECT_FALSE(status.ok()) << c.file.toStdString();
@@ -178,6 +181,7 @@ TEST(EngineDocument, FailedLoadsSayWhy)
         EXPECT_EQ(status.message(), c.says) << c.file.toStdString();
         EXPECT_TRUE(doc.sourcePath.isEmpty());
     }
+    MemoryBudget::SetAvailableForTesting(std::nullopt);
     EXPECT_TRUE(doc.LoadPicture(dir + "/whole.png").ok());
     EXPECT_EQ(doc.sourcePath, dir + "/whole.png");
 }

@@ -4,10 +4,10 @@
 #include "neural/process/EnlargeJob.h"
 #include "neural/process/ModelNames.h"
 #include "neural/process/ProcessArgs.h"
-#include "neural/process/ProgressEndpoint.h"
+#include "imaging/contract/ProgressEndpoint.h"
 #include "neural/process/Simplify.h"
-#include "neural/process/WorkFiles.h"
-#include "tests/neural/support/EndpointClient.h"
+#include "imaging/contract/WorkFiles.h"
+#include "imaging/contract/EndpointClient.h"
 
 #include <gtest/gtest.h>
 

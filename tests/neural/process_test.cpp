@@ -1,9 +1,9 @@
 // The built dovazeze driven as the program drives it: started with an argument list, followed over its
 // endpoint, its result file and exit code checked. Each test gives the child its own HOME and
 // XDG_RUNTIME_DIR, so runs in parallel share neither the working folder nor the socket.
-#include "imaging/exchange/RawPixelFile.h"
-#include "neural/process/ExitCodes.h"
-#include "tests/neural/support/EndpointClient.h"
+#include "imaging/contract/RawPixelFile.h"
+#include "imaging/contract/NeuralContract.h"
+#include "imaging/contract/EndpointClient.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
 #include "app/tools/reframe/CNResizeWnd.h"
 
+#include "engine/catalogue/Catalogue.h"
 #include "engine/core/EngineHost.h"
 #include "engine/core/JobState.h"
 #include "engine/document/AmpliorDoc.h"
@@ -178,7 +179,7 @@ unsigned ApplyReframeTool(const CNResizeWnd& tool, CAmpliorDoc& doc, CJobState& 
     host.Repaint(false);
     doc.RebuildThumbnails();
     host.ShowPicture(doc.picture.Pixels(), int(doc.picture.Width), int(doc.picture.Height));
-    const QString code = state.lastNeuralCode.isEmpty() ? QStringLiteral("01DFC") : state.lastNeuralCode;
+    const QString code = state.lastNeuralCode.isEmpty() ? Catalogue::kDefaultCode : state.lastNeuralCode;
     host.SelectProcessInList(code);
     host.SelectProcess(code);
     return IS_OK;

@@ -28,7 +28,7 @@ public:
 
     QString WorkFile(const QString& name) const
     {
-        return CUserDiffData("RerudUruvi", "tmp").FilePath(name);
+        return CUserDiffData::WorkFolder().FilePath(name);
     }
     // The argument list the stand-in was started with (its "args" command).
     QStringList RecordedArguments() const

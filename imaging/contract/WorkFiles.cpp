@@ -1,4 +1,4 @@
-#include "neural/process/WorkFiles.h"
+#include "imaging/contract/WorkFiles.h"
 
 namespace fs = std::filesystem;
 

@@ -1,4 +1,6 @@
-#include "imaging/platform/UserFolders.h"
+#include "imaging/contract/UserFolders.h"
+
+#include "imaging/contract/NeuralContract.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -61,7 +63,7 @@ fs::path Working(const std::string& sub)
     fs::path base = Documents();
     if (base.empty())
         base = fs::temp_directory_path();
-    fs::path folder = base / "RerudUruvi";
+    fs::path folder = base / NeuralContract::kAppFolder;
     if (!sub.empty())
         folder /= sub;
     std::error_code ec;

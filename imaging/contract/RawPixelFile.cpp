@@ -1,4 +1,4 @@
-#include "imaging/exchange/RawPixelFile.h"
+#include "imaging/contract/RawPixelFile.h"
 
 #include <cstdio>
 #include <memory>

@@ -1,4 +1,6 @@
-#include "neural/process/ProgressEndpoint.h"
+#include "imaging/contract/ProgressEndpoint.h"
+
+#include "imaging/contract/NeuralContract.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -16,7 +18,6 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr size_t kMaxMessage = 1023;
 constexpr auto kPollInterval = std::chrono::milliseconds(10);
 constexpr auto kFinishBudget = std::chrono::milliseconds(1000);
 
@@ -35,32 +36,8 @@ CProgressEndpoint::~CProgressEndpoint()
 
 CStatus CProgressEndpoint::Open(const fs::path& path)
 {
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    if (path.native().size() >= sizeof addr.sun_path)
-        return CStatus::Error(path.string() + ": socket path too long");
-    std::memcpy(addr.sun_path, path.c_str(), path.native().size() + 1);
-
-    // A socket left by a process that was killed: remove it. Anything else at that name is not ours to delete.
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) == 0) {
-        if (!S_ISSOCK(st.st_mode))
-            return CStatus::Error(path.string() + ": exists and is not a socket");
-        if (::unlink(path.c_str()) != 0)
-            return CStatus::Error(path.string() + ": cannot remove stale socket (" + std::strerror(errno) + ")");
-    }
-
-    const int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd < 0)
-        return CStatus::Error(std::string("socket: ") + std::strerror(errno));
-    if (::bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, 4) != 0) {
-        const int err = errno;
-        ::close(fd);
-        return CStatus::Error(path.string() + ": " + std::strerror(err));
-    }
-    if (::lstat(path.c_str(), &st) == 0)
-        m_inode = st.st_ino;
-    m_listen = fd;
+    if (CStatus s = m_listener.Open(path); !s)
+        return s;
     m_path = path;
     m_stop = false;
     m_thread = std::thread([this] { Serve(); });
@@ -69,11 +46,11 @@ CStatus CProgressEndpoint::Open(const fs::path& path)
 
 void CProgressEndpoint::Send(std::string message)
 {
-    if (message.size() > kMaxMessage)
-        message.resize(kMaxMessage);
+    if (message.size() > NeuralContract::kMaxMessageBytes)
+        message.resize(NeuralContract::kMaxMessageBytes);
     {
         std::lock_guard lock(m_mutex);
-        if (m_listen < 0 || m_stop)
+        if (m_stop || !m_listener.IsOpen())
             return;
         // Without a client only the state matters: one progress value stands for all earlier ones.
         if (!m_connected && IsProgressMessage(message) && !m_queue.empty() && IsProgressMessage(m_queue.back()))
@@ -94,19 +71,15 @@ void CProgressEndpoint::Close()
     }
     m_wake.notify_one();
     m_thread.join();
-    ::close(m_listen);
-    m_listen = -1;
-    // Remove the socket file unless a newer process has already put its own there.
-    struct stat st {};
-    if (::lstat(m_path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode) && st.st_ino == m_inode)
-        ::unlink(m_path.c_str());
+    // Removes the socket file unless a newer process has already put its own there.
+    m_listener.Close();
 }
 
 void CProgressEndpoint::TryAccept()
 {
     if (m_client >= 0)
         return;
-    const int fd = ::accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    const int fd = m_listener.Accept();
     if (fd < 0)
         return;
     m_client = fd;
@@ -142,7 +115,7 @@ Clock::time_point CProgressEndpoint::FinishDeadline()
 bool CProgressEndpoint::Deliver(const std::string& message, bool finishing)
 {
     for (;;) {
-        const ssize_t n = ::send(m_client, message.data(), message.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        const long n = CEndpointListener::SendMessage(m_client, message);
         if (n >= 0)
             return true;
         if (errno == EINTR)

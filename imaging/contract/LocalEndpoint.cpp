@@ -1,4 +1,4 @@
-#include "imaging/platform/LocalEndpoint.h"
+#include "imaging/contract/LocalEndpoint.h"
 
 #include <cerrno>
 #include <cstdlib>

@@ -15,6 +15,7 @@
 //   second for a client that does not read), closes the connection (the client's next read returns 0)
 //   and removes the socket file, if it is still its own.
 #include "imaging/Status.h"
+#include "imaging/contract/EndpointListener.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -51,9 +52,8 @@ private:
     std::chrono::steady_clock::time_point FinishDeadline();
 
     std::filesystem::path m_path;
-    int m_listen = -1;
+    CEndpointListener m_listener;
     int m_client = -1;          // owned by the sender thread
-    unsigned long m_inode = 0;  // the socket file we created, so Close() never removes another's
     std::thread m_thread;
     std::mutex m_mutex;
     std::condition_variable m_wake;

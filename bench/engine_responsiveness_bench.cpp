@@ -1,0 +1,170 @@
+// How long the caller's event loop stalls during a full run: the full-image pipeline of every process
+// code on a 3000 x 2000 photo (results up to 12000 x 8000), with the neural process replaced by the
+// scripted stand-in (a plain 4x enlargement written in the raw format), while a 10 ms timer ticks on the
+// caller's thread. Reports per code the longest gap between two ticks (median of the runs) beside the
+// longest gap of the same timer while the loop only idles for as long (the machine's own jitter),
+// measured in the same run, with the load average.
+//   build/bin/engine_responsiveness_bench [runs (5)] [codes...]   (needs build/bin/fake_neural_process)
+#include "engine/catalogue/Catalogue.h"
+#include "engine/document/AmpliorDoc.h"
+#include "engine/pipeline/FullPipeline.h"
+#include "engine/runner/BridgeRunner.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <random>
+#include <vector>
+
+namespace {
+
+void MakePhoto(CISImageEx& pic, unsigned w, unsigned h)
+{
+    pic.Create(w, h, 24);
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<int> noise(-12, 12);
+    for (unsigned y = 0; y < h; ++y) {
+        uint8_t* row = pic.Row(y);
+        for (unsigned x = 0; x < w; ++x) {
+            const int base = int(128 + 80 * std::sin(x * 0.01) * std::cos(y * 0.013));
+            row[x * 3 + 0] = uint8_t(std::clamp(base + noise(rng) + int(x % 37), 0, 255));
+            row[x * 3 + 1] = uint8_t(std::clamp(base / 2 + noise(rng) + int(y % 23), 0, 255));
+            row[x * 3 + 2] = uint8_t(std::clamp(255 - base + noise(rng), 0, 255));
+        }
+    }
+}
+
+// Records the longest interval between ticks of a 10 ms timer on this thread.
+class CTickWatch {
+public:
+    CTickWatch()
+    {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            const qint64 now = m_clock.nsecsElapsed();
+            m_longest = std::max(m_longest, now - m_last);
+            m_last = now;
+        });
+    }
+    void Start()
+    {
+        m_longest = 0;
+        m_clock.start();
+        m_last = 0;
+        m_timer.start(10);
+    }
+    // Longest gap in milliseconds, the time since the last tick included.
+    double Stop()
+    {
+        m_timer.stop();
+        m_longest = std::max(m_longest, m_clock.nsecsElapsed() - m_last);
+        return double(m_longest) * 1e-6;
+    }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_last = 0;
+    qint64 m_longest = 0;
+};
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+double LoadAverage()
+{
+    QFile f("/proc/loadavg");
+    return f.open(QIODevice::ReadOnly) ? f.readAll().split(' ').front().toDouble() : -1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QTemporaryDir root;
+    QDir(root.path()).mkpath("home/.config");
+    QDir(root.path()).mkpath("runtime");
+    QFile::setPermissions(root.filePath("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("HOME", root.filePath("home").toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", root.filePath("home/.config").toLocal8Bit());
+    qputenv("XDG_RUNTIME_DIR", root.filePath("runtime").toLocal8Bit());
+    qputenv("AMPLIOR_FAKE_SCRIPT", "enlarge;send:100;send:END;exit:0");
+
+    QCoreApplication app(argc, argv);
+    const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
+    QStringList codes;
+    for (int i = 2; i < argc; ++i)
+        codes << QString::fromLocal8Bit(argv[i]);
+    if (codes.isEmpty())
+        for (const CCatalogueEntry& e : Catalogue::Entries())
+            if (e.preScale != CPreScale::NoNeuralRun)
+                codes << e.code;
+    const QString stand_in = QCoreApplication::applicationDirPath() + "/fake_neural_process";
+    if (!QFile::exists(stand_in)) {
+        std::fprintf(stderr, "%s is missing: build the target fake_neural_process\n", qPrintable(stand_in));
+        return 1;
+    }
+    CBridgeRunner::SetProgramOverride(stand_in);
+
+    const QString pics = root.filePath("pics");
+    QDir().mkpath(pics);
+    const QString source = pics + "/photo.jpg";
+    {
+        CISImageEx photo;
+        MakePhoto(photo, 3000, 2000);
+        photo.Save(source.toStdU16String());
+    }
+
+    std::printf("engine_responsiveness_bench: 3000 x 2000 JPEG, 10 ms timer on the caller's thread, median of %d "
+                "runs, load average %.1f at start\n",
+                runs, LoadAverage());
+    std::printf("%-10s %12s %12s %10s %12s\n", "code", "longest gap", "idle gap", "ratio", "run (s)");
+    CSilentHost host;
+    CAmpliorDoc doc(&host);
+    CTickWatch watch;
+    int failures = 0;
+    for (const QString& code : codes) {
+        std::vector<double> gaps, idle, seconds;
+        for (int r = 0; r < runs; ++r) {
+            CJobState state;
+            state.processCode = code;
+            QElapsedTimer t;
+            watch.Start();
+            t.start();
+            const bool loaded = doc.LoadPicture(source).ok();
+            const FullPipeline::COutcome outcome =
+                loaded ? FullPipeline::Run(state, host, doc) : FullPipeline::COutcome::NotStarted;
+            const double runSeconds = double(t.nsecsElapsed()) * 1e-9;
+            gaps.push_back(watch.Stop());
+            seconds.push_back(runSeconds);
+            if (outcome != FullPipeline::COutcome::Saved) {
+                std::fprintf(stderr, "%s: run failed: %s\n", qPrintable(code), qPrintable(state.resultLine));
+                ++failures;
+            }
+            QFile::remove(state.lastOutputPath);
+            // The reference: the same timer while the loop does nothing else for as long.
+            watch.Start();
+            QEventLoop idleLoop;
+            QTimer::singleShot(int(std::min(runSeconds, 3.0) * 1000), &idleLoop, &QEventLoop::quit);
+            idleLoop.exec();
+            idle.push_back(watch.Stop());
+        }
+        const double g = Median(gaps), i = Median(idle);
+        std::printf("%-10s %9.1f ms %9.1f ms %10.2f %12.2f\n", qPrintable(code), g, i, i > 0 ? g / i : 0,
+                    Median(seconds));
+        std::fflush(stdout);
+    }
+    std::printf("load average %.1f at the end\n", LoadAverage());
+    return failures ? 1 : 0;
+}

@@ -1,0 +1,73 @@
+#include "engine/batch/PictureFileRun.h"
+
+#include "engine/catalogue/Catalogue.h"
+#include "engine/pipeline/FullPipeline.h"
+#include "engine/pipeline/OutputNaming.h"
+
+#include <QFile>
+
+namespace PictureFileRun {
+
+bool SaveReframed(CAmpliorDoc& doc, const COutputSettings& output, QString& saved, QString& why)
+{
+    saved = OutputNaming::Reserve(OutputNaming::Base(doc.sourcePath, output), OutputNaming::Extension(output), &why);
+    if (saved.isEmpty())
+        return false;
+    doc.picture.Metadata = doc.ResultMetadata();
+    if (doc.picture.Save(saved.toStdU16String()) != IS_OK) {
+        QFile::remove(saved);
+        saved.clear();
+        why = QStringLiteral("the result could not be written");
+        return false;
+    }
+    return true;
+}
+
+CPictureFileTotals Run(CJobState& state, CEngineHost& host, CAmpliorDoc& doc, const QStringList& files,
+                       const CPictureFileJob& job, const std::function<void(const CPictureFileOutcome&)>& report,
+                       const std::function<bool()>& interrupted)
+{
+    CPictureFileTotals totals;
+    auto done = [&](CPictureFileOutcome outcome) {
+        if (outcome.saved)
+            ++totals.saved;
+        else
+            ++totals.failed;
+        if (report)
+            report(outcome);
+    };
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        const QString& file = files[i];
+        if (interrupted && interrupted()) {
+            done({file, false, {}, QStringLiteral("not processed (interrupted)")});
+            continue;
+        }
+        state.batchFlag = files.size() > 1 ? 1 : 0;
+        state.batchIndex = int(i + 1);
+        state.batchCount = int(files.size());
+        state.processCode = job.code;
+        if (const CStatus loaded = doc.ReloadPicture(file); !loaded) {
+            done({file, false, {}, QString::fromStdString(loaded.message())});
+            continue;
+        }
+        if (job.reframe && RenderReframe(doc.picture, job.reframe->width, job.reframe->height, job.reframe->params,
+                                         CWarpMode::Smooth, doc.picture) != IS_OK) {
+            done({file, false, {}, QStringLiteral("the reframe failed (out of memory?)")});
+            continue;
+        }
+        if (job.code == Catalogue::kReframeCode) {
+            QString saved, why;
+            const bool ok = SaveReframed(doc, job.output, saved, why);
+            done({file, ok, saved, why});
+            continue;
+        }
+        const FullPipeline::COutcome outcome = FullPipeline::Run(state, host, doc);
+        if (outcome == FullPipeline::COutcome::Saved)
+            done({file, true, state.lastOutputPath, {}});
+        else
+            done({file, false, {}, outcome == FullPipeline::COutcome::Failed ? state.resultLine : QString()});
+    }
+    return totals;
+}
+
+} // namespace PictureFileRun

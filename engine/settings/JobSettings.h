@@ -1,0 +1,20 @@
+#pragma once
+// The job state's settings as a front end starts with them: the stored view settings, with whatever the
+// user gave for this run on top (the command line's options; the desktop program gives none).
+#include "engine/core/JobState.h"
+#include "engine/settings/SettingsGroups.h"
+
+#include <optional>
+
+struct CRunOverrides {
+    std::optional<int> largestSize;
+    std::optional<int> largestSizeSim;
+    std::optional<int> iterations;
+    std::optional<int> device; // a device index: forces that device
+    bool cpu = false;          // the processor only (wins over a device)
+};
+
+// Size limits, simplify passes and the device choice of `settings`, each replaced by its override when
+// one is given; the process code is `code`.
+CJobState JobStateFromSettings(const CViewSettings& settings, const QString& code,
+                               const CRunOverrides& overrides = {});
