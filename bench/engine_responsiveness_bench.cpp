@@ -50,13 +50,17 @@ public:
         m_timer.setTimerType(Qt::PreciseTimer);
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
             const qint64 now = m_clock.nsecsElapsed();
-            m_longest = std::max(m_longest, now - m_last);
+            if (now - m_last > m_longest) {
+                m_longest = now - m_last;
+                m_longestEnd = now;
+            }
             m_last = now;
         });
     }
     void Start()
     {
         m_longest = 0;
+        m_longestEnd = 0;
         m_clock.start();
         m_last = 0;
         m_timer.start(10);
@@ -65,16 +69,37 @@ public:
     double Stop()
     {
         m_timer.stop();
-        m_longest = std::max(m_longest, m_clock.nsecsElapsed() - m_last);
+        const qint64 now = m_clock.nsecsElapsed();
+        if (now - m_last > m_longest) {
+            m_longest = now - m_last;
+            m_longestEnd = now;
+        }
         return double(m_longest) * 1e-6;
     }
+    // Seconds from Start() to the end of the longest gap.
+    double LongestEndSeconds() const { return double(m_longestEnd) * 1e-9; }
 
 private:
     QTimer m_timer;
     QElapsedTimer m_clock;
     qint64 m_last = 0;
     qint64 m_longest = 0;
+    qint64 m_longestEnd = 0;
 };
+
+// The step of a run in which a moment (seconds from the start of the load) falls.
+const char* StepAt(double t, double loadSeconds, const FullPipeline::CStepTimes& s)
+{
+    const std::pair<double, const char*> steps[] = {
+        {loadSeconds, "load"},      {s.prepare + s.writeRaw, "prepare"}, {s.neural, "neural"},
+        {s.readResult, "read"},     {s.finish, "finish"},                {s.encode, "encode"},
+    };
+    double end = 0;
+    for (const auto& [seconds, name] : steps)
+        if (t <= (end += seconds))
+            return name;
+    return "end";
+}
 
 double Median(std::vector<double> v)
 {
@@ -129,13 +154,15 @@ int main(int argc, char** argv)
     std::printf("engine_responsiveness_bench: 3000 x 2000 JPEG, 10 ms timer on the caller's thread, median of %d "
                 "runs, load average %.1f at start\n",
                 runs, LoadAverage());
-    std::printf("%-10s %12s %12s %10s %12s\n", "code", "longest gap", "idle gap", "ratio", "run (s)");
+    std::printf("%-10s %12s %12s %10s %12s   %s\n", "code", "longest gap", "idle gap", "ratio", "run (s)",
+                "step of the longest gap");
     CSilentHost host;
     CAmpliorDoc doc(&host);
     CTickWatch watch;
     int failures = 0;
     for (const QString& code : codes) {
         std::vector<double> gaps, idle, seconds;
+        std::vector<std::pair<double, const char*>> where; // each run's longest gap and its step
         for (int r = 0; r < runs; ++r) {
             CJobState state;
             state.processCode = code;
@@ -143,10 +170,13 @@ int main(int argc, char** argv)
             watch.Start();
             t.start();
             const bool loaded = doc.LoadPicture(source).ok();
+            const double loadSeconds = double(t.nsecsElapsed()) * 1e-9;
+            FullPipeline::CStepTimes steps;
             const FullPipeline::COutcome outcome =
-                loaded ? FullPipeline::Run(state, host, doc) : FullPipeline::COutcome::NotStarted;
+                loaded ? FullPipeline::Run(state, host, doc, &steps) : FullPipeline::COutcome::NotStarted;
             const double runSeconds = double(t.nsecsElapsed()) * 1e-9;
             gaps.push_back(watch.Stop());
+            where.emplace_back(gaps.back(), StepAt(watch.LongestEndSeconds(), loadSeconds, steps));
             seconds.push_back(runSeconds);
             if (outcome != FullPipeline::COutcome::Saved) {
                 std::fprintf(stderr, "%s: run failed: %s\n", qPrintable(code), qPrintable(state.resultLine));
@@ -161,8 +191,9 @@ int main(int argc, char** argv)
             idle.push_back(watch.Stop());
         }
         const double g = Median(gaps), i = Median(idle);
-        std::printf("%-10s %9.1f ms %9.1f ms %10.2f %12.2f\n", qPrintable(code), g, i, i > 0 ? g / i : 0,
-                    Median(seconds));
+        std::sort(where.begin(), where.end());
+        std::printf("%-10s %9.1f ms %9.1f ms %10.2f %12.2f   %s\n", qPrintable(code), g, i, i > 0 ? g / i : 0,
+                    Median(seconds), where.back().second);
         std::fflush(stdout);
     }
     std::printf("load average %.1f at the end\n", LoadAverage());

@@ -127,8 +127,8 @@ CCliOptions ParseCliOptions(const QCoreApplication& app, std::optional<int>& exi
                                         "Do not carry the input's EXIF, IPTC and XMP metadata into the result "
                                         "(carried by default).");
     const QCommandLineOption noAlpha("no-transparency",
-                                     "Drop the input's transparency: PNG results are opaque (kept by default; "
-                                     "JPEG results are always laid on white).");
+                                     "Drop the input's transparency as if it were opaque (kept by default: "
+                                     "PNG results keep it, JPEG results are laid on white).");
     parser.addOptions({help, version, process, cpu, gpu, suffix, folder, format, largest, largestSim, iterations,
                        reframe, quiet, noProfile, noMetadata, noAlpha});
     parser.addPositionalArgument("PICTURE", "Picture files or folders.", "PICTURE...");

@@ -55,6 +55,8 @@ CPictureFileTotals Run(CJobState& state, CEngineHost& host, CAmpliorDoc& doc, co
             done({file, false, {}, QStringLiteral("the reframe failed (out of memory?)")});
             continue;
         }
+        if (job.reframe)
+            doc.alpha.Free(); // the warp does not carry the transparency
         if (job.code == Catalogue::kReframeCode) {
             QString saved, why;
             const bool ok = SaveReframed(doc, job.output, saved, why);

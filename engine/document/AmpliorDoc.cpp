@@ -3,19 +3,14 @@
 #include "engine/core/MemoryBudget.h"
 #include "engine/core/PathHelpers.h"
 #include "engine/core/PictureWorker.h"
+#include "engine/pipeline/AlphaRoad.h"
 
 #include <QDir>
 #include <QFileInfo>
 
 #include "imaging/ResultText.h"
-#include "imaging/raw/RawDecoder.h"
 
 namespace {
-
-std::u16string U16(const QString& s)
-{
-    return s.toStdU16String();
-}
 
 // Keeps the wait cursor on for a scope.
 class CWaitCursor {
@@ -48,17 +43,6 @@ CISSize CAmpliorDoc::ThumbnailSize(unsigned width, unsigned height)
     return {unsigned(100.0 / ratio), 100u};
 }
 
-unsigned CAmpliorDoc::ReadInto(const QString& file, CISImageEx& into) const
-{
-    into.AutoRotate = autoRotate;
-    if (CISImageEx::IsRawFileName(U16(file)))
-        return DecodeRawInto(U16(file), into); // camera RAW: decoded in-process, upright 8-bit RGB
-    if (unsigned rc = into.Load(U16(file), IS_FT_UNKNOWN, 0); rc != IS_OK)
-        return rc;
-    // The engine works on 24-bit red-green-blue pictures.
-    return into.BitsPerPixel == 24 ? IS_OK : into.ConvertToRGB();
-}
-
 CImageMetadata CAmpliorDoc::ResultMetadata() const
 {
     CImageMetadata meta = picture.Metadata;
@@ -88,6 +72,8 @@ void CAmpliorDoc::RebuildThumbnails()
 {
     if (picture.Width == 0 || picture.Height == 0)
         return;
+    if (alpha.Width != picture.Width || alpha.Height != picture.Height)
+        alpha.Free();
     MakeThumbnails(picture, thumbnail, softThumbnail);
 }
 
@@ -111,9 +97,9 @@ CStatus CAmpliorDoc::Load(const QString& file, bool full)
         if (CStatus fits = MemoryBudget::CheckLoad(w, h); !fits)
             return fits;
     m_loading = true;
-    CISImageEx loaded, thumb, soft;
+    CISImageEx loaded, loadedAlpha, thumb, soft;
     const CStatus read = PictureWorker::OffThread(nullptr, [&](const std::atomic<bool>&) {
-        unsigned rc = ReadInto(file, loaded);
+        unsigned rc = AlphaRoad::Read(file, autoRotate, faithful.transparency, loaded, loadedAlpha);
         if (rc == IS_OK && loaded.IsEmpty())
             rc = IS_ERR_EMPTY;
         if (rc != IS_OK)
@@ -127,6 +113,10 @@ CStatus CAmpliorDoc::Load(const QString& file, bool full)
 
     sourcePath = file;
     picture.TakeOver(loaded); // the freshly read picture moves in; nothing to copy
+    if (loadedAlpha.IsEmpty())
+        alpha.Free();
+    else
+        alpha.TakeOver(loadedAlpha);
     if (!thumb.IsEmpty()) {
         thumbnail.TakeOver(thumb);
         softThumbnail.TakeOver(soft);
@@ -212,7 +202,7 @@ CAmpliorDoc::CSaveOutcome CAmpliorDoc::SaveResult(const QString& target, int dpi
     }
     result.JpegQuality = 96;
     result.SetOutputDpi(dpi);
-    if (const unsigned rc = result.Save(U16(target), IS_FT_UNKNOWN); rc != IS_OK) {
+    if (const unsigned rc = AlphaRoad::Save(result, resultAlpha, target); rc != IS_OK) {
         // A failed write is not silent: the user would otherwise believe the result is on disk.
         if (m_host)
             m_host->MessageBox(QStringLiteral("Save failed\nThe image could not be written to %1 (error %2).")

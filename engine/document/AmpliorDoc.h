@@ -22,7 +22,9 @@ public:
     void SetHost(CEngineHost* host) { m_host = host; }
 
     CISImageEx picture;       // the loaded picture, 24-bit; empty until the first successful load
-    CISImageEx result;        // the processed result of the last full run
+    CISImageEx result;        // the processed result of the last full run, 24-bit
+    CISImageEx alpha;         // the picture's alpha plane (8-bit); empty when opaque or transparency is not kept
+    CISImageEx resultAlpha;   // the result's alpha plane, the source's plane at the result's size; or empty
     CISImageEx thumbnail;     // the picture fitted into 160 x 100 (never enlarged), sharpened
     CISImageEx softThumbnail; // the same before sharpening, softened with a Gaussian blur of radius 1.3
     QString sourcePath;       // the file the picture came from; empty while nothing is loaded and during a load
@@ -46,7 +48,8 @@ public:
     // The New command: empties the path, default title; the pictures stay.
     void New();
     // Makes the two small thumbnails again from the current picture (after something other than a load
-    // replaced it, such as the Content Reframe tool's Apply). Nothing changes for an empty picture.
+    // replaced it, such as the Content Reframe tool's Apply). Nothing changes for an empty picture. An
+    // alpha plane that no longer fits the picture is dropped (the reframe does not carry it).
     void RebuildThumbnails();
 
     // The Save command. The platform passes the document's path when a file exists there and is not
@@ -55,7 +58,8 @@ public:
     QString DirectSavePath() const;
     QString ProposedSaveName() const;
     enum class CSaveOutcome { Saved, NothingToSave, ReadOnly, WriteFailed };
-    // Writes the result to `target` (JPEG quality 96, `dpi` dots per inch, format by extension). A
+    // Writes the result to `target` (JPEG quality 96, `dpi` dots per inch, format by extension; with an
+    // alpha plane a PNG keeps it and other formats are laid on white). A
     // read-only target shows "Read-Only file!n..." and writes nothing; a failed write is reported through
     // the host as well.
     CSaveOutcome SaveResult(const QString& target, int dpi);
@@ -82,7 +86,6 @@ public:
 
 private:
     CStatus Load(const QString& file, bool full);
-    unsigned ReadInto(const QString& file, CISImageEx& into) const;
     // The two thumbnails of a picture (pure picture work: runs on the load's worker).
     static void MakeThumbnails(const CISImageEx& from, CISImageEx& sharp, CISImageEx& soft);
 

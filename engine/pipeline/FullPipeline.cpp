@@ -5,6 +5,7 @@
 #include "engine/core/PathHelpers.h"
 #include "engine/core/PictureWorker.h"
 #include "engine/core/UserDiffData.h"
+#include "engine/pipeline/AlphaRoad.h"
 #include "engine/pipeline/OutputNaming.h"
 #include "engine/pipeline/Preparation.h"
 #include "engine/pipeline/RawExchange.h"
@@ -183,8 +184,6 @@ COutcome Run(CJobState& state, CEngineHost& host, CAmpliorDoc& doc, CStepTimes* 
             host.Repaint(true);
         }))
         return Fail(state, kNotCompleted, reserved);
-    QFile::remove(resultFile);
-    QFile::remove(inputFile);
     host.Repaint(false);
     clock.start();
 
@@ -207,6 +206,10 @@ COutcome Run(CJobState& state, CEngineHost& host, CAmpliorDoc& doc, CStepTimes* 
         CWritten w;
         QElapsedTimer stepClock;
         stepClock.start();
+        // The last run's working files go first (a result of 12000 x 8000 is 288 MB; removing it takes a
+        // tenth of a second and more), so no file of an earlier run passes for this run's result.
+        QFile::remove(resultFile);
+        QFile::remove(inputFile);
         CISImageEx picture;
         if (picture.FromBGR(doc.picture.Pixels(), sourceWidth, sourceHeight) != IS_OK) {
             w.prepared.ok = false;
@@ -241,6 +244,7 @@ COutcome Run(CJobState& state, CEngineHost& host, CAmpliorDoc& doc, CStepTimes* 
     // so a result of the same size reuses it), and becomes the document's result once it is complete.
     CISImageEx result;
     result.TakeOver(doc.result);
+    doc.resultAlpha.Free(); // the previous result's plane never meets this result
     const RawExchange::CReadResult read =
         PictureWorker::OffThread(&state, [&](const std::atomic<bool>&) { return RawExchange::ReadResult(resultFile, result); });
     switch (read) {
@@ -272,10 +276,17 @@ COutcome Run(CJobState& state, CEngineHost& host, CAmpliorDoc& doc, CStepTimes* 
 
     // The source's colour profile and metadata, as the settings allow (the EXIF states the result's size).
     result.Metadata = doc.ResultMetadata();
+    // The source's transparency follows the result's size (none for opaque pictures): a PNG keeps it,
+    // other formats are laid on white.
+    CISImageEx plane;
     // The save's outcome decides the result line: a result that is not on disk is not "Finished".
-    const unsigned saved = PictureWorker::OffThread(
-        &state, [&](const std::atomic<bool>&) { return result.Save(outputPath.toStdU16String(), IS_FT_UNKNOWN); });
+    const unsigned saved = PictureWorker::OffThread(&state, [&](const std::atomic<bool>&) {
+        if (!AlphaRoad::ResultPlane(result, doc.alpha, entry.code, plane))
+            return unsigned(IS_ERR_ALLOC);
+        return AlphaRoad::Save(result, plane, outputPath);
+    });
     doc.result.TakeOver(result);
+    doc.resultAlpha.TakeOver(plane);
     if (saved != IS_OK)
         return Fail(state, kWriteError, reserved);
     lap(&CStepTimes::encode);

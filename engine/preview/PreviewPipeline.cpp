@@ -3,6 +3,7 @@
 #include "engine/catalogue/Catalogue.h"
 #include "engine/core/PictureWorker.h"
 #include "engine/core/UserDiffData.h"
+#include "engine/pipeline/AlphaRoad.h"
 #include "engine/pipeline/Preparation.h"
 #include "engine/pipeline/RawExchange.h"
 #include "engine/runner/BridgeRunner.h"
@@ -74,6 +75,9 @@ void CPreviewPipeline::RefreshSizes()
     if (layout.valid) {
         m_comparisonSource.ResizeBilinearFrom(picture, unsigned(layout.sourceFit.width()), unsigned(layout.sourceFit.height()));
         m_comparisonOutput.ResizeBilinearFrom(picture, unsigned(layout.outputFit.width()), unsigned(layout.outputFit.height()));
+        const CISRect whole{0, 0, w - 1, h - 1};
+        AlphaRoad::ShowOnCheckerboard(m_comparisonSource, m_doc.alpha, whole, m_state.processCode);
+        AlphaRoad::ShowOnCheckerboard(m_comparisonOutput, m_doc.alpha, whole, m_state.processCode);
     }
     m_host.ShowSizes(SizeText(m_sourceSize), SizeText(m_outputSize));
 }
@@ -111,6 +115,8 @@ void CPreviewPipeline::PrepareRegion(bool repaint)
             if (bw > 0 && bh > 0)
                 m_before.Resize(bw, bh, 17);
         }
+        // Transparency shows on a checkerboard; the preview source keeps the plain colour.
+        AlphaRoad::ShowOnCheckerboard(m_before, m_doc.alpha, m_rect, code);
     }
 
     m_ready = 0;
@@ -134,6 +140,7 @@ void CPreviewPipeline::RunPreview()
 
     const QString code = m_state.processCode;
     const CCatalogueEntry entry = Catalogue::Entry(code);
+    const CISRect rect = m_rect; // this run's region, for its transparency
     const int docWidth = int(m_doc.picture.Width), docHeight = int(m_doc.picture.Height);
     CPreviewScope running(m_state, m_host);
     m_host.Repaint(true);
@@ -182,6 +189,7 @@ void CPreviewPipeline::RunPreview()
     if (!read)
         return; // no result: the darkened placeholder stays and nothing is reported
     lock.Release();
+    AlphaRoad::ShowOnCheckerboard(result, m_doc.alpha, rect, code);
     m_result.TakeOver(result);
     m_ready = 1;
     m_host.Repaint(false);

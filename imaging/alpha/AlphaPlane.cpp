@@ -116,7 +116,12 @@ unsigned Join(const CISImageEx& rgb, const CISImageEx& alpha, CISImageEx& rgba)
     return rgba.TakeOver(out);
 }
 
-unsigned CompositeOnWhite(const CISImageEx& rgb, const CISImageEx& alpha, CISImageEx& out)
+namespace {
+
+// Lays the colour over a background whose level at (x, y) `background` gives, by the plane:
+// out = (c × a + b × (255 − a)) / 255, rounded.
+template <class Background>
+unsigned Composite(const CISImageEx& rgb, const CISImageEx& alpha, CISImageEx& out, Background background)
 {
     if (unsigned rc = CheckPair(rgb, alpha))
         return rc;
@@ -126,13 +131,28 @@ unsigned CompositeOnWhite(const CISImageEx& rgb, const CISImageEx& alpha, CISIma
     for (unsigned y = 0; y < rgb.Height; ++y) {
         uint8_t* d = laid.Row(y);
         const uint8_t* a = alpha.Row(y);
-        for (unsigned x = 0; x < rgb.Width; ++x)
+        for (unsigned x = 0; x < rgb.Width; ++x) {
+            const unsigned b = background(x, y);
             for (unsigned c = 0; c < 3; ++c) {
-                const unsigned v = d[3 * x + c] * a[x] + 255u * (255u - a[x]);
+                const unsigned v = d[3 * x + c] * a[x] + b * (255u - a[x]);
                 d[3 * x + c] = uint8_t((v + 127) / 255);
             }
+        }
     }
     return out.TakeOver(laid);
+}
+
+} // namespace
+
+unsigned CompositeOnWhite(const CISImageEx& rgb, const CISImageEx& alpha, CISImageEx& out)
+{
+    return Composite(rgb, alpha, out, [](unsigned, unsigned) { return 255u; });
+}
+
+unsigned CompositeOnCheckerboard(const CISImageEx& rgb, const CISImageEx& alpha, CISImageEx& out, unsigned cell)
+{
+    const unsigned c = cell ? cell : 8;
+    return Composite(rgb, alpha, out, [c](unsigned x, unsigned y) { return ((x / c + y / c) & 1) ? 204u : 255u; });
 }
 
 } // namespace AlphaPlane

@@ -23,4 +23,8 @@ unsigned Join(const CISImageEx& rgb, const CISImageEx& alpha, CISImageEx& rgba);
 // The colour laid over white by its alpha: out = (c × a + 255 × (255 − a)) / 255, rounded. 24-bit.
 unsigned CompositeOnWhite(const CISImageEx& rgb, const CISImageEx& alpha, CISImageEx& out);
 
+// For looking at: the colour laid the same way over a checkerboard of `cell`-pixel squares (white first,
+// then light grey 204), so transparent parts show as such. 24-bit.
+unsigned CompositeOnCheckerboard(const CISImageEx& rgb, const CISImageEx& alpha, CISImageEx& out, unsigned cell = 8);
+
 } // namespace AlphaPlane

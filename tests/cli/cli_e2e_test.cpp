@@ -11,6 +11,7 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <memory>
 #include <ostream>
@@ -294,4 +295,67 @@ TEST(CliEndToEnd, ResultsKeepProfileAndMetadataUnlessTurnedOff)
     for (const char* option : {"--no-colour-profile", "--no-metadata", "--no-transparency"})
         EXPECT_TRUE(run.out.contains(option)) << option;
     EXPECT_TRUE(run.out.contains("on by default"));
+}
+
+TEST(CliEndToEnd, TransparencyIsKeptAsPngLaidOnWhiteAsJpegAndDroppedWhenTurnedOff)
+{
+    ASSERT_TRUE(ModelsInstalled()) << "the networks are missing: run ./test first";
+    CliRun run;
+    // 8 x 8 RGBA: a transparent one-pixel border (colour black, as tools leave it) around opaque (200, 40, 10).
+    CISImageEx sprite;
+    ASSERT_EQ(sprite.Create(8, 8, 32), IS_OK);
+    for (unsigned y = 0; y < 8; ++y)
+        for (unsigned x = 0; x < 8; ++x) {
+            const bool border = x == 0 || y == 0 || x == 7 || y == 7;
+            const uint8_t px[4] = {uint8_t(border ? 0 : 200), uint8_t(border ? 0 : 40), uint8_t(border ? 0 : 10),
+                                   uint8_t(border ? 0 : 255)};
+            std::copy(px, px + 4, sprite.Row(y) + 4 * x);
+        }
+    QDir().mkpath(run.Pics());
+    const QString png = run.Pics() + "/sprite.png";
+    ASSERT_EQ(sprite.Save(png.toStdU16String(), IS_FT_PNG_ALPHA), IS_OK);
+
+    struct Case {
+        QStringList options;
+        unsigned size;     // the result's width and height
+        bool alpha;        // a PNG with alpha comes back
+        unsigned hardRing; // result pixels from the edge that are fully transparent (or, JPEG, white)
+        int cornerLevel;   // the corner's red level without alpha: white laid, or the black it held
+    };
+    const Case cases[] = {
+        {{"--format", "png"}, 32, true, 2, -1},
+        {{"--format", "png", "-p", "PIX"}, 64, true, 8, -1}, // nearest: the whole 8x border stays hard
+        {{"--format", "jpg"}, 32, false, 0, 250},
+        {{"--format", "png", "--no-transparency"}, 32, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options.join(' ').toStdString());
+        ASSERT_EQ(run.Run(QStringList{"-q", "--cpu"} + c.options + QStringList{png}), 0) << run.err.toStdString();
+        const QString saved = run.out.trimmed();
+        CISImageEx result;
+        result.LoadAsRGBA = c.alpha;
+        ASSERT_EQ(result.Load(saved.toStdU16String()), IS_OK);
+        ASSERT_EQ(result.Width, c.size);
+        ASSERT_EQ(result.Height, c.size);
+        ASSERT_EQ(result.BitsPerPixel, c.alpha ? 32u : 24u);
+        if (c.alpha) {
+            for (unsigned i = 0; i < c.size; ++i)
+                for (unsigned d = 0; d < c.hardRing; ++d) {
+                    ASSERT_EQ(result.Row(d)[4 * i + 3], 0) << i << "," << d;
+                    ASSERT_EQ(result.Row(c.size - 1 - d)[4 * i + 3], 0) << i << "," << d;
+                    ASSERT_EQ(result.Row(i)[4 * d + 3], 0) << i << "," << d;
+                    ASSERT_EQ(result.Row(i)[4 * (c.size - 1 - d) + 3], 0) << i << "," << d;
+                }
+            EXPECT_EQ(result.Row(c.size / 2)[4 * (c.size / 2) + 3], 255);
+        } else if (c.cornerLevel > 0) {
+            EXPECT_GE(result.Row(0)[0], c.cornerLevel);
+        } else {
+            EXPECT_LE(result.Row(0)[0], 10);
+        }
+        // The opaque centre stays red whatever happens to the border.
+        const uint8_t* centre = result.Row(c.size / 2) + (c.alpha ? 4 : 3) * (c.size / 2);
+        EXPECT_GE(centre[0], 170);
+        EXPECT_LE(centre[1], 80);
+        QFile::remove(saved);
+    }
 }

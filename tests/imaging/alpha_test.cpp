@@ -98,6 +98,16 @@ TEST(ImagingAlpha, OpaquePicturesHaveNoPlaneAndWhiteIsTheJpegBackground)
     const uint8_t expected[9] = {255, 255, 255, 177, 127, 255, 100, 0, 255};
     EXPECT_TRUE(std::equal(std::begin(expected), std::end(expected), laid.Pixels()));
 
+    // On the checkerboard: white and grey squares of two pixels show through the transparent pixel.
+    CISImageEx wide, wideAlpha, board;
+    ASSERT_EQ(wide.Create(4, 1, 24), IS_OK);
+    std::fill_n(wide.Pixels(), wide.BufferBytes(), uint8_t(0));
+    ASSERT_EQ(AlphaPlane::Resize(alpha, 4, 1, true, wideAlpha), IS_OK); // 0, 128/0, 128/255 ... nearest
+    wideAlpha.Row(0)[0] = wideAlpha.Row(0)[2] = 0;
+    ASSERT_EQ(AlphaPlane::CompositeOnCheckerboard(wide, wideAlpha, board, 2), IS_OK);
+    EXPECT_EQ(board.Row(0)[0], 255); // x 0, cell 0: white
+    EXPECT_EQ(board.Row(0)[6], 204); // x 2, cell 1: grey
+
     CISImageEx cut;
     ASSERT_EQ(AlphaPlane::Crop(alpha, {1, 0, 5, 0}, cut), IS_OK);
     EXPECT_EQ(cut.Width, 2u);

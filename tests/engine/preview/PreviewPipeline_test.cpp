@@ -54,6 +54,32 @@ TEST_F(EnginePreviewRun, ChoosingAProcessPreviewsTheRegion)
     EXPECT_EQ(state.lastNeuralCode, "01DFC");
 }
 
+TEST_F(EnginePreviewRun, TransparencyShowsOnACheckerboardWhileTheNetworkGetsThePlainColour)
+{
+    // The left half of the picture is transparent.
+    ASSERT_EQ(doc.alpha.Create(400, 300, 8), IS_OK);
+    for (unsigned y = 0; y < 300; ++y)
+        for (unsigned x = 0; x < 400; ++x)
+            doc.alpha.Row(y)[x] = x < 200 ? 0 : 255;
+    EXPECT_EQ(preview.SetProcess("01DFC"), CPreviewPipeline::CSetProcess::Previewed);
+    ASSERT_TRUE(preview.Ready());
+    // The network's input is the colour as it is.
+    EXPECT_EQ(preview.Source().Pixels()[0], 125);
+    // Before and after: transparent parts show white and grey squares of eight pixels, opaque parts
+    // their colour (region x 250 lies at 4 × 125 = 500).
+    for (const CISImageEx* shown : {&preview.Before(), &preview.Result()}) {
+        EXPECT_EQ(shown->Row(0)[0], 255);
+        EXPECT_EQ(shown->Row(0)[1], 255);
+        EXPECT_EQ(shown->Row(0)[8 * 3], 204);
+        EXPECT_EQ(shown->Row(8)[8 * 3], 255);
+        EXPECT_EQ(shown->Row(0)[500 * 3], 250);
+        EXPECT_EQ(shown->Row(0)[500 * 3 + 2], 200);
+    }
+    // The comparison pictures of the whole picture show it too: the left edge is checkerboard white.
+    ASSERT_FALSE(preview.ComparisonSource().IsEmpty());
+    EXPECT_EQ(preview.ComparisonSource().Row(0)[2], 255); // blue 200 in the picture
+}
+
 TEST_F(EnginePreviewRun, NoiseReductionRunsAtHalfSizeAndReturnsToTheRegionsSize)
 {
     preview.SetProcess("NR1");
