@@ -27,6 +27,9 @@ done
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
+# As the neural process runs itself: idle OpenMP threads sleep instead of spinning (on a busy machine
+# spinning shows up as CPU seconds), allocations on huge pages.
+export OMP_WAIT_POLICY=PASSIVE GLIBC_TUNABLES=glibc.malloc.hugetlb=1
 gm convert "$pictures/coffee.png" -resize "${size}^" -gravity center -crop "${size}+0+0" +repage -type TrueColor \
   -depth 8 "$work/in.ppm"
 median() { sort -n | awk '{a[NR]=$1} END{print a[int((NR+1)/2)]}'; }

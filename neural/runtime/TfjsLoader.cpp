@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <regex>
 
@@ -38,6 +39,32 @@ std::vector<int> IntPair(const json& v, const char* what)
     return {v[0].get<int>(), v[1].get<int>()};
 }
 
+// The size of a file of at most `maxBytes`, worded as ReadFileCapped words its refusals.
+CStatus FileSizeCapped(const std::string& path, std::size_t maxBytes, std::size_t& size)
+{
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in)
+        return CStatus::Error(path + ": cannot open the file");
+    const std::streamoff end = in.tellg();
+    if (end < 0 || (std::size_t)end > maxBytes)
+        return CStatus::Error(path + ": file size " + std::to_string((long long)end) + " bytes exceeds the limit");
+    size = (std::size_t)end;
+    return CStatus::Ok();
+}
+
+// Reads exactly `size` bytes of a file into `to` (the file may have changed since it was measured).
+CStatus ReadExactly(const std::string& path, std::size_t size, char* to)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return CStatus::Error(path + ": cannot open the file");
+    if (size > 0 && !in.read(to, (std::streamsize)size))
+        return CStatus::Error(path + ": read failed");
+    if (in.peek() != std::char_traits<char>::eof())
+        return CStatus::Error(path + ": the file changed while it was read");
+    return CStatus::Ok();
+}
+
 Activation ConvActivation(const std::string& act)
 {
     if (act == "linear")
@@ -54,30 +81,44 @@ class CTfjsReader {
 public:
     explicit CTfjsReader(CNetwork& out) : m_out(out) {}
 
-    // Weights: the shards of every group in order, each weight following the previous one. A shard that
-    // cannot be read is returned as its own status; a manifest that does not fit the shards is thrown.
+    // Weights: the shards of every group in order, each weight following the previous one. The shards
+    // are read straight into the store of all weights (no copies: at start-up every fresh page costs).
+    // A shard that cannot be read is returned as its own status; a manifest that does not fit the
+    // shards is thrown.
     CStatus ReadWeights(const json& doc, const std::string& folder)
     {
         std::size_t total = 0;
         for (const json& group : doc.at("weightsManifest")) {
-            std::vector<uint8_t> bytes;
+            std::vector<std::pair<std::string, std::size_t>> shards;   // path, bytes
             for (const json& p : group.at("paths")) {
                 const std::string name = p.get<std::string>();
                 if (!SafeName(name))
                     throw std::runtime_error("weight shard name \"" + name.substr(0, 64) + "\" is not a plain file name");
-                std::vector<uint8_t> shard;
-                if (CStatus st = ReadFileCapped(folder + "/" + name, kMaxShard, shard); !st)
+                std::size_t size = 0;
+                if (CStatus st = FileSizeCapped(folder + "/" + name, kMaxShard, size); !st)
                     return st;
-                total += shard.size();
+                total += size;
                 if (total > kMaxTotalWeights)
                     throw std::runtime_error("weights exceed the size limit");
-                bytes.insert(bytes.end(), shard.begin(), shard.end());
+                shards.emplace_back(folder + "/" + name, size);
+            }
+            // Every group holds whole floats (else the check below refuses it), so each starts on one.
+            const std::size_t start = m_all.size() * sizeof(float);
+            std::size_t bytes = 0;
+            for (const auto& shard : shards)
+                bytes += shard.second;
+            m_all.resize((start + bytes + sizeof(float) - 1) / sizeof(float));
+            char* to = reinterpret_cast<char*>(m_all.data()) + start;
+            for (const auto& [path, size] : shards) {
+                if (CStatus st = ReadExactly(path, size, to); !st)
+                    return st;
+                to += size;
             }
             std::size_t pos = 0;
             for (const json& w : group.at("weights"))
-                pos = TakeWeight(w, bytes, pos);
-            if (pos != bytes.size())
-                throw std::runtime_error("weight shards hold " + std::to_string(bytes.size() - pos) + " unused bytes");
+                pos = TakeWeight(w, start, bytes, pos);
+            if (pos != bytes)
+                throw std::runtime_error("weight shards hold " + std::to_string(bytes - pos) + " unused bytes");
         }
         for (float v : m_all)
             if (!std::isfinite(v))
@@ -124,7 +165,9 @@ private:
     using CReader = bool (CTfjsReader::*)(const json& c, CLayer& L);
     static const std::map<std::string, CReader> kReaders;
 
-    std::size_t TakeWeight(const json& w, const std::vector<uint8_t>& bytes, std::size_t pos)
+    // The weight `w` at byte `pos` of its group, which starts at byte `start` of the store and holds
+    // `bytes`; returns where the next weight starts.
+    std::size_t TakeWeight(const json& w, std::size_t start, std::size_t bytes, std::size_t pos)
     {
         const std::string name = w.at("name").get<std::string>();
         if (w.value("dtype", "") != "float32" || w.contains("quantization"))
@@ -140,12 +183,10 @@ private:
             if (count > kMaxTotalWeights / 4)
                 throw std::runtime_error("weight " + name + " is too large");
         }
-        if (pos + count * 4 > bytes.size())
+        if (pos + count * 4 > bytes)
             throw std::runtime_error("weight shards end before weight " + name);
-        cw.offset = m_all.size();
+        cw.offset = (start + pos) / sizeof(float);
         cw.count = count;
-        m_all.resize(cw.offset + count);
-        std::memcpy(m_all.data() + cw.offset, bytes.data() + pos, count * 4);
         m_weights[name] = cw;
         return pos + count * 4;
     }

@@ -5,7 +5,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -43,14 +46,14 @@ std::string Identity(uint64_t network, bool bf16)
 
 // Reads forward through [0, end) of a buffer; refuses to read past `end`.
 struct CReader {
-    const std::vector<char>& b;
+    const char* b;
     std::size_t end;
     std::size_t at = 0;
     bool Take(void* to, std::size_t n)
     {
         if (n > end - at)
             return false;
-        std::memcpy(to, b.data() + at, n);
+        std::memcpy(to, b + at, n);
         at += n;
         return true;
     }
@@ -88,30 +91,47 @@ fs::path DefaultPreparedFolder()
     return {};
 }
 
+CPreparedCache::CMapping::~CMapping()
+{
+    if (m_data)
+        ::munmap(const_cast<char*>(m_data), m_size);
+}
+
+bool CPreparedCache::CMapping::Map(const fs::path& path, std::size_t maxBytes)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    void* p = MAP_FAILED;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 && (std::size_t)st.st_size <= maxBytes)
+        p = ::mmap(nullptr, (std::size_t)st.st_size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+    ::close(fd);
+    if (p == MAP_FAILED)
+        return false;
+    CMapping mapped;
+    mapped.m_data = static_cast<const char*>(p);
+    mapped.m_size = (std::size_t)st.st_size;
+    *this = std::move(mapped);
+    return true;
+}
+
 CPreparedCache::CPreparedCache(fs::path folder, uint64_t networkChecksum, bool bf16)
     : m_header(Identity(networkChecksum, bf16))
 {
     if (folder.empty())
         return;
     m_path = folder / (m_header + ".bin");
-    std::error_code ec;
-    const auto size = fs::file_size(m_path, ec);
-    if (ec || size < sizeof kMagic + 24 || size > kMaxFileBytes)
+    CMapping file;
+    if (!file.Map(m_path, kMaxFileBytes) || file.size() < sizeof kMagic + 24)
         return;
-    std::vector<char> b;
-    try {
-        b.resize(size);
-    } catch (const std::bad_alloc&) {
-        return;
-    }
-    std::ifstream in(m_path, std::ios::binary);
-    if (!in.read(b.data(), (std::streamsize)size))
-        return;
+    const char* b = file.data();
+    const std::size_t size = file.size();
     // Layout: magic, header length and header, entry count, entries (key, length, bytes), checksum of
     // everything before it.
     uint64_t stored;
-    std::memcpy(&stored, b.data() + size - 8, 8);
-    if (Checksum64(b.data(), size - 8) != stored)
+    std::memcpy(&stored, b + size - 8, 8);
+    if (Checksum64(b, size - 8) != stored)
         return;
     CReader r{b, size - 8};
     char magic[8];
@@ -134,7 +154,7 @@ CPreparedCache::CPreparedCache(fs::path folder, uint64_t networkChecksum, bool b
     }
     if (r.at != r.end)
         return;
-    m_file = std::move(b);
+    m_file = std::move(file);
     m_read = std::move(entries);
     m_bytes = total;
     m_loaded = true;
@@ -160,7 +180,7 @@ void CPreparedCache::Add(uint64_t key, std::vector<char> bytes)
         return;
     if (m_bytes + bytes.size() > kMaxKeptBytes) {
         m_read.clear();
-        m_file = {};
+        m_file = CMapping();
         m_added.clear();
         m_bytes = 0;
     }

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 // A fast 64-bit checksum of bytes (not cryptographic: it tells apart, it does not protect).
@@ -42,10 +43,42 @@ public:
     static constexpr std::size_t kMaxFileBytes = std::size_t(2) << 30;
 
 private:
+    // The file mapped read-only: its pages are the system's file cache, not fresh memory to be cleared
+    // and copied into (that was a quarter of esrgan-thick's start-up). Files are only ever replaced by
+    // renaming, never rewritten in place, so the mapping stays whole.
+    class CMapping {
+    public:
+        CMapping() = default;
+        CMapping(const CMapping&) = delete;
+        CMapping& operator=(const CMapping&) = delete;
+        CMapping(CMapping&& o) noexcept { Swap(o); }
+        CMapping& operator=(CMapping&& o) noexcept
+        {
+            CMapping gone;
+            Swap(o);
+            o.Swap(gone);
+            return *this;
+        }
+        ~CMapping();
+        // Maps at most `maxBytes` of the file; false when it cannot be opened, is empty or too large.
+        bool Map(const std::filesystem::path& path, std::size_t maxBytes);
+        const char* data() const { return m_data; }
+        std::size_t size() const { return m_size; }
+
+    private:
+        void Swap(CMapping& o) noexcept
+        {
+            std::swap(m_data, o.m_data);
+            std::swap(m_size, o.m_size);
+        }
+        const char* m_data = nullptr;
+        std::size_t m_size = 0;
+    };
+
     std::filesystem::path m_path;
     std::string m_header;
-    // Entries read from the file point into its bytes (one copy in memory); added ones own theirs.
-    std::vector<char> m_file;
+    // Entries read from the file point into its mapping; added ones own their bytes.
+    CMapping m_file;
     std::map<uint64_t, std::pair<std::size_t, std::size_t>> m_read;   // key -> offset, length in m_file
     std::map<uint64_t, std::vector<char>> m_added;
     std::size_t m_bytes = 0;
