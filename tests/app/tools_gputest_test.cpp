@@ -24,8 +24,10 @@ namespace {
 class CTestedGpuDialog : public CGPUTest {
 public:
     using CGPUTest::CGPUTest;
-    void OpenWithDesktop(const QString& target) override { opened << target; }
     QStringList opened;
+
+protected:
+    void LaunchWithDesktop(const QString& target) override { opened << target; }
 };
 
 CBlackButton* Button(CGPUTest& dlg, int id)
@@ -137,7 +139,8 @@ TEST_F(AppToolsGpuTest, TroubleshootingButtons)
     CBoxAnswerer answers([](const QString&) { return kIdOk; });
     QTest::mouseClick(Button(dlg, CGPUTest::kVulkanInfo), Qt::LeftButton);
     const QString report = CUserDiffData("RerudUruvi", "tmp").FilePath("vulkan.txt");
-    if (QFile::exists(report)) {
+    const bool reported = QFile::exists(report); // a second run removes the report before it looks for the tool
+    if (reported) {
         ASSERT_EQ(dlg.opened.size(), 2);
         EXPECT_EQ(dlg.opened[1], report);
         EXPECT_TRUE(answers.texts.isEmpty());
@@ -151,7 +154,8 @@ TEST_F(AppToolsGpuTest, TroubleshootingButtons)
     qputenv("PATH", home.Root().toLocal8Bit());
     QTest::mouseClick(Button(dlg, CGPUTest::kVulkanInfo), Qt::LeftButton);
     qputenv("PATH", path);
-    ASSERT_EQ(answers.texts.size() - (QFile::exists(report) ? 0 : 1), 1);
+    ASSERT_EQ(answers.texts.size() - (reported ? 0 : 1), 1);
+    EXPECT_FALSE(QFile::exists(report)); // the earlier report is gone: nothing stale is shown
     EXPECT_EQ(answers.texts.last(), "Vulkan Info\n" + CGPUTest::kNoVulkanTool.mid(13));
 }
 

@@ -145,6 +145,11 @@ int CGPUTest::MessageBox(const QString& text, CMessageButtons buttons)
 void CGPUTest::OpenWithDesktop(const QString& pathOrUrl)
 {
     m_opened = true;
+    LaunchWithDesktop(pathOrUrl);
+}
+
+void CGPUTest::LaunchWithDesktop(const QString& pathOrUrl)
+{
     const QUrl url = QFileInfo::exists(pathOrUrl) ? QUrl::fromLocalFile(pathOrUrl) : QUrl(pathOrUrl);
     QDesktopServices::openUrl(url);
 }

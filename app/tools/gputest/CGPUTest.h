@@ -42,9 +42,11 @@ public:
     void SetControls(const CGpuTestControls& controls) override;
     void ShowResult(const CISImageEx& picture) override;
     int MessageBox(const QString& text, CMessageButtons buttons) override;
-    void OpenWithDesktop(const QString& pathOrUrl) override;
+    void OpenWithDesktop(const QString& pathOrUrl) final;
 
 protected:
+    // Hands a file or web address to the desktop (tests record it instead).
+    virtual void LaunchWithDesktop(const QString& pathOrUrl);
     void OnInitDialog() override;
     bool OnCommand(int id) override;
     void OnCancel() override;
