@@ -86,6 +86,7 @@ std::vector<CCatalogueEntry> MakeEntries()
                                      "/models/module4b.jpg", "04DFV"));
         e.preScale = CPreScale::Double;
         e.previewFactor = 8;
+        e.hardAlphaEdges = true;
         e.fullRunText = Text("8x Upscaler for line and pixel art");
         e.previewText = Text("Upscaler for pixel art");
     }

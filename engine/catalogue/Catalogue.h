@@ -58,6 +58,7 @@ struct CCatalogueEntry {
     std::optional<CSharpen> sharpenLarge; // ... and for 1800 pixels or more on a side
     CFinish finish = CFinish::None;
     int previewFactor = 4;            // preview enlargement shown: 4, PIX 8, NR1 1 (the region at its size)
+    bool hardAlphaEdges = false;      // PIX: the transparency plane is enlarged nearest-neighbour, so edges stay hard
 
     // Texts.
     QString fullRunText;              // the description a full run sets (large sources for BRU1/BRU2)

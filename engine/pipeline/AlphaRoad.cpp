@@ -1,5 +1,7 @@
 #include "engine/pipeline/AlphaRoad.h"
 
+#include "engine/catalogue/Catalogue.h"
+
 #include "imaging/alpha/AlphaPlane.h"
 #include "imaging/raw/RawDecoder.h"
 
@@ -48,7 +50,7 @@ unsigned Read(const QString& path, int autoRotate, bool keepAlpha, CISImageEx& p
 
 bool HardEdges(const QString& processCode)
 {
-    return processCode == u"PIX";
+    return Catalogue::Entry(processCode).hardAlphaEdges;
 }
 
 bool ResultPlane(const CISImageEx& result, const CISImageEx& sourceAlpha, const QString& processCode,

@@ -114,6 +114,7 @@ TEST(EngineCatalogue, EachRowSaysWhatItsCodeDoes)
         EXPECT_EQ(e.simplifyPasses, c.passes) << c.code;
         EXPECT_EQ(e.localContrast, c.contrast) << c.code;
         EXPECT_EQ(e.paintingBase, c.base) << c.code;
+        EXPECT_EQ(e.hardAlphaEdges, std::string(c.code) == "PIX") << c.code; // pixel art keeps hard edges
     }
     EXPECT_TRUE(Entry("BRU1").paintingNeverEnlarges);
     EXPECT_FALSE(Entry("BRU2").paintingNeverEnlarges);
