@@ -2,7 +2,7 @@
 # The TensorFlow.js networks run by our neural process against TensorFlow.js itself (float32, its
 # WebAssembly back end), fed the same picture mirrored at its edges as our tiler feeds it: odd sizes,
 # and pictures cut into two tiles (by a copy of the process whose list asks for 128-pixel tiles; the
-# installed list sizes tiles from the memory budget) so the seams are held to the same limits.
+# installed list asks for larger ones) so the seams are held to the same limits.
 # At most 1 level and at most 0.1 % of values may differ (rounding of values within a hair of .5).
 # Skipped (77) where Node.js, TensorFlow.js (scripts/fetch-tfjs.sh) or the networks are missing.
 #
