@@ -3,19 +3,17 @@
 // and encoding the same files with the codecs alone; and the peak memory of the program during the run
 // (12000 x 8000 result) against three copies of the result picture.
 //   build-x/bin/engine_pipeline_bench [runs]        (needs build-x/bin/fake_neural_process)
+#include "bench/engine_stand_in.h"
 #include "engine/document/AmpliorDoc.h"
 #include "engine/pipeline/FullPipeline.h"
-#include "engine/runner/BridgeRunner.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
-#include <random>
 #include <vector>
 
 namespace {
@@ -39,23 +37,6 @@ void ResetPeak()
         refs.write("5");
 }
 
-// A photo-like picture: smooth gradients with texture and noise, so JPEG has real work to do.
-void MakePhoto(CISImageEx& pic, unsigned w, unsigned h)
-{
-    pic.Create(w, h, 24);
-    std::mt19937 rng(7);
-    std::uniform_int_distribution<int> noise(-12, 12);
-    for (unsigned y = 0; y < h; ++y) {
-        uint8_t* row = pic.Row(y);
-        for (unsigned x = 0; x < w; ++x) {
-            const int base = int(128 + 80 * std::sin(x * 0.01) * std::cos(y * 0.013));
-            row[x * 3 + 0] = uint8_t(std::clamp(base + noise(rng) + int(x % 37), 0, 255));
-            row[x * 3 + 1] = uint8_t(std::clamp(base / 2 + noise(rng) + int(y % 23), 0, 255));
-            row[x * 3 + 2] = uint8_t(std::clamp(255 - base + noise(rng), 0, 255));
-        }
-    }
-}
-
 double Seconds(const QElapsedTimer& t)
 {
     return double(t.nsecsElapsed()) * 1e-9;
@@ -65,26 +46,14 @@ double Seconds(const QElapsedTimer& t)
 
 int main(int argc, char** argv)
 {
-    // An isolated home: the working folder and the endpoint of this run are its own.
-    QTemporaryDir root;
-    QDir(root.path()).mkpath("home/.config");
-    QDir(root.path()).mkpath("runtime");
-    QFile::setPermissions(root.filePath("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    qputenv("HOME", root.filePath("home").toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", root.filePath("home/.config").toLocal8Bit());
-    qputenv("XDG_RUNTIME_DIR", root.filePath("runtime").toLocal8Bit());
-    qputenv("AMPLIOR_FAKE_SCRIPT", "enlarge;send:END;exit:0");
+    const CStandInHome root("enlarge;send:END;exit:0");
 
     QCoreApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 3;
-    const QString stand_in = QCoreApplication::applicationDirPath() + "/fake_neural_process";
-    if (!QFile::exists(stand_in)) {
-        std::fprintf(stderr, "%s is missing: build the target fake_neural_process\n", qPrintable(stand_in));
+    if (!CStandInHome::UseStandIn())
         return 1;
-    }
-    CBridgeRunner::SetProgramOverride(stand_in);
 
-    const QString pics = root.filePath("pics");
+    const QString pics = root.FilePath("pics");
     QDir().mkpath(pics);
     const QString source = pics + "/photo.jpg";
     {

@@ -5,42 +5,23 @@
 // longest gap of the same timer while the loop only idles for as long (the machine's own jitter),
 // measured in the same run, with the load average.
 //   build/bin/engine_responsiveness_bench [runs (5)] [codes...]   (needs build/bin/fake_neural_process)
+#include "bench/engine_stand_in.h"
 #include "engine/catalogue/Catalogue.h"
 #include "engine/document/AmpliorDoc.h"
 #include "engine/pipeline/FullPipeline.h"
-#include "engine/runner/BridgeRunner.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
-#include <random>
 #include <vector>
 
 namespace {
-
-void MakePhoto(CISImageEx& pic, unsigned w, unsigned h)
-{
-    pic.Create(w, h, 24);
-    std::mt19937 rng(7);
-    std::uniform_int_distribution<int> noise(-12, 12);
-    for (unsigned y = 0; y < h; ++y) {
-        uint8_t* row = pic.Row(y);
-        for (unsigned x = 0; x < w; ++x) {
-            const int base = int(128 + 80 * std::sin(x * 0.01) * std::cos(y * 0.013));
-            row[x * 3 + 0] = uint8_t(std::clamp(base + noise(rng) + int(x % 37), 0, 255));
-            row[x * 3 + 1] = uint8_t(std::clamp(base / 2 + noise(rng) + int(y % 23), 0, 255));
-            row[x * 3 + 2] = uint8_t(std::clamp(255 - base + noise(rng), 0, 255));
-        }
-    }
-}
 
 // Records the longest interval between ticks of a 10 ms timer on this thread.
 class CTickWatch {
@@ -117,14 +98,7 @@ double LoadAverage()
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir root;
-    QDir(root.path()).mkpath("home/.config");
-    QDir(root.path()).mkpath("runtime");
-    QFile::setPermissions(root.filePath("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    qputenv("HOME", root.filePath("home").toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", root.filePath("home/.config").toLocal8Bit());
-    qputenv("XDG_RUNTIME_DIR", root.filePath("runtime").toLocal8Bit());
-    qputenv("AMPLIOR_FAKE_SCRIPT", "enlarge;send:100;send:END;exit:0");
+    const CStandInHome root("enlarge;send:100;send:END;exit:0");
 
     QCoreApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
@@ -135,14 +109,10 @@ int main(int argc, char** argv)
         for (const CCatalogueEntry& e : Catalogue::Entries())
             if (e.preScale != CPreScale::NoNeuralRun)
                 codes << e.code;
-    const QString stand_in = QCoreApplication::applicationDirPath() + "/fake_neural_process";
-    if (!QFile::exists(stand_in)) {
-        std::fprintf(stderr, "%s is missing: build the target fake_neural_process\n", qPrintable(stand_in));
+    if (!CStandInHome::UseStandIn())
         return 1;
-    }
-    CBridgeRunner::SetProgramOverride(stand_in);
 
-    const QString pics = root.filePath("pics");
+    const QString pics = root.FilePath("pics");
     QDir().mkpath(pics);
     const QString source = pics + "/photo.jpg";
     {
