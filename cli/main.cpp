@@ -54,9 +54,9 @@ int main(int argc, char** argv)
     doc.faithful.transparency = options.keepTransparency;
 
     // Ctrl+C aborts the running picture the way the Abort command does: the neural process is ended and
-    // no partial result is left behind.
-    std::signal(SIGINT, OnSignal);
-    std::signal(SIGTERM, OnSignal);
+    // no partial result is left behind. So do SIGTERM, SIGQUIT (Ctrl+\) and SIGHUP (the terminal closed).
+    for (int sig : {SIGINT, SIGTERM, SIGQUIT, SIGHUP})
+        std::signal(sig, OnSignal);
     QTimer abortPoll;
     QObject::connect(&abortPoll, &QTimer::timeout, [&] {
         if (g_interrupted)

@@ -15,8 +15,14 @@ CUserDiffData::CUserDiffData(const QString& appFolder, const QString& subFolder)
     if (m_subFolder.endsWith(Separator()))
         m_subFolder.chop(1);
     const QString folder = FolderPath();
-    if (!FileExists(folder))
+    if (!folder.isEmpty() && !FileExists(folder))
         QDir().mkpath(folder);
+}
+
+CStatus CUserDiffData::Usable()
+{
+    std::filesystem::path home;
+    return UserFolders::Home(home);
 }
 
 CUserDiffData CUserDiffData::WorkFolder()
@@ -38,8 +44,8 @@ QString CUserDiffData::BaseFolder() const
 {
     if (m_base.isEmpty()) {
         const std::filesystem::path docs = UserFolders::Documents();
-        m_base = docs.empty() ? QDir::homePath()
-                              : QDir::toNativeSeparators(QString::fromStdString(docs.string()));
+        if (!docs.empty())
+            m_base = QDir::toNativeSeparators(QString::fromStdString(docs.string()));
     }
     return m_base;
 }
@@ -47,6 +53,8 @@ QString CUserDiffData::BaseFolder() const
 QString CUserDiffData::FolderPath() const
 {
     QString base = BaseFolder();
+    if (base.isEmpty())
+        return {}; // no usable home folder: no working folder either
     if (base.endsWith(Separator()) && base.size() > 1)
         base.chop(1);
     QString folder = base + Separator() + m_appFolder;
@@ -57,5 +65,7 @@ QString CUserDiffData::FolderPath() const
 
 QString CUserDiffData::FilePath(const QString& name) const
 {
+    if (FolderPath().isEmpty())
+        return {};
     return FolderPath() + Separator() + FileNameOf(name);
 }
