@@ -88,10 +88,10 @@ neural_child() {
 # Whether process PID has ended (a zombie counts as ended) within SECS seconds.
 gone_within() {
     local pid=$1 secs=$2 i state
-    for ((i = 0; i < secs * 10; i++)); do
+    for ((i = 0; i <= secs * 10; i++)); do
         state=$(awk '{print $3}' "/proc/$pid/stat" 2>/dev/null)
-        [ -z "$state" ] || [ "$state" = Z ] && return 0
-        sleep 0.1
+        { [ -z "$state" ] || [ "$state" = Z ]; } && return 0
+        [ "$i" -lt $((secs * 10)) ] && sleep 0.1
     done
     return 1
 }
@@ -111,31 +111,43 @@ work_folder() { echo "$HOME/Documents/RerudUruvi/tmp"; }
 
 # ---- cases -------------------------------------------------------------------------------------------
 
-# 1: the command line killed during a run. Its neural process must end with it, and a next run on another
-# picture whose own neural process dies must fail: never save the killed run's picture.
+# 1: the command line killed during a run. Its neural process must end with it and write nothing; a next
+# run on another picture, whose own neural process dies after the killed run's process could have written
+# its result, must fail: never save the killed run's picture.
 case_orphan() {
     new_home
     picture cat.png 160 120
-    picture dog.png 120 96
+    picture dog.png 40 30
     start_cli -q --cpu -p 01DFC "$PICS/cat.png"
-    local child
-    child=$(neural_child) || fail "no neural process started for cat.png: $(tail -n 1 "$H/err")" || return 1
+    local orphan child i
+    orphan=$(neural_child) || fail "no neural process started for cat.png: $(tail -n 1 "$H/err")" || return 1
     kill -KILL "$CLI"
     wait "$CLI" 2>/dev/null
-    if ! gone_within "$child" 10; then
-        kill -KILL "$child" 2>/dev/null
-        fail "the neural process $child of the killed front end ran on"
-        return 1
-    fi
+    # The next run, while the orphan (if any) works on.
     start_cli -q --cpu -p 01DFC "$PICS/dog.png"
-    child=$(neural_child) || fail "no neural process started for dog.png" || return 1
+    child=$(neural_child) || { kill -KILL "$orphan"; fail "no neural process started for dog.png"; return 1; }
+    # Its own process is held, and dies once the orphan has written its result or has ended.
+    kill -STOP "$child"
+    for ((i = 0; i < 1200; i++)); do
+        [ -f "$(work_folder)/full_x.tmp" ] && break
+        gone_within "$orphan" 0 && break
+        sleep 0.1
+    done
+    local orphanRan=no
+    gone_within "$orphan" 0 || orphanRan=yes
     kill -KILL "$child"
     finish_cli
+    kill -KILL "$orphan" 2>/dev/null
+    # The killed run's empty reserved name (cat__ups.jpg) is what a SIGKILL cannot clean up.
     local made
-    made=$(outputs cat.png dog.png)
-    [ -z "$made" ] || { fail "the run whose neural process was killed saved $made (status $STATUS)"; return 1; }
+    made=$(outputs cat.png dog.png cat__ups.jpg)
+    if [ -n "$made" ]; then
+        fail "the run whose neural process was killed saved $made ($(gm identify -format '%wx%h' "$PICS/$made" 2>/dev/null)) for a 40x30 picture, status $STATUS"
+        return 1
+    fi
+    [ "$orphanRan" = no ] || { fail "the neural process $orphan of the killed front end ran on"; return 1; }
     [ "$STATUS" = 1 ] || { fail "status $STATUS after the neural process was killed"; return 1; }
-    pass "the neural process ended with its front end; the next run failed: $(tail -n 1 "$H/err")"
+    pass "the neural process ended with its front end; the next run failed: $(tail -n 1 "$H/err" | sed 's/.*dog.png: //')"
 }
 
 # 1: SIGHUP (the terminal closed) and SIGQUIT (Ctrl+\) abort like Ctrl+C: status 1, no empty reserved
@@ -295,7 +307,8 @@ for entry in "${CASES[@]}"; do
         for w in "$@"; do [ "$w" = "$id" ] && wanted=yes; done
         [ "$wanted" = yes ] || continue
     fi
-    if (set +e; "$fn"; rc=$?; printf '%s\n' "$RESULT" >"$ROOT/result"; exit $rc); then
+    # The shell's own notes on killed jobs stay out of the one line per case.
+    if (set +e; "$fn" 2>>"$ROOT/shell-notes"; rc=$?; printf '%s\n' "$RESULT" >"$ROOT/result"; exit $rc); then
         printf 'ok   %-2s %-18s %s\n' "$id" "$name" "$(cat "$ROOT/result")"
     else
         printf 'FAIL %-2s %-18s %s\n' "$id" "$name" "$(cat "$ROOT/result")"
