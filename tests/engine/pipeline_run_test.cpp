@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -302,19 +303,4 @@ TEST(EnginePipeline, OnlyThisRunsOwnResultIsRead)
         EXPECT_EQ(state.resultLine, c.text);
         EXPECT_EQ(Files(src.folder), QStringList{"cat.png"});
     }
-}
-
-// An abort that comes after the process wrote its result keeps the result (the late-abort rule).
-TEST(EnginePipeline, AbortAfterTheResultWasWrittenKeepsIt)
-{
-    CFakeNeural fake("enlarge;send:1;hang");
-    CSource src(fake);
-    CJobState state;
-    CRecordingHost host;
-    host.onRepaint = [&] {
-        if (state.progress == 1)
-            state.abortRequested = 1;
-    };
-    ASSERT_EQ(FullPipeline::Run(state, host, src.doc), FullPipeline::COutcome::Saved) << state.resultLine.toStdString();
-    EXPECT_EQ(Load(state.lastOutputPath)->Width, 32u);
 }

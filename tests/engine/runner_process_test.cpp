@@ -5,8 +5,12 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 TEST(EngineRunner, HandlesMessagesInOrderAndSkipsRepeats)
 {
@@ -101,4 +105,54 @@ TEST(EngineRunner, TheProgramSitsBesideTheApplication)
 {
     EXPECT_TRUE(CBridgeRunner::ExecutablePath().endsWith("/dovazeze"));
     EXPECT_TRUE(CBridgeRunner::ExecutablePath().startsWith(QCoreApplication::applicationDirPath()));
+}
+
+// How a run ended, and whether its result may be read: an abort that comes after the process wrote its
+// result keeps it (the late-abort rule); one that comes before leaves none; a crash is named.
+TEST(EngineRunner, OutcomeTellsHowTheProcessEndedAndWhetherItsResultCounts)
+{
+    struct Case {
+        const char* script;
+        bool abort;    // the user aborts at the first message
+        bool kill;     // a signal kills the process at the first message
+        CRunOutcome::CEnd end;
+        bool delivered;
+        RunResult::CCheck check;
+    };
+    const Case cases[] = {
+        {"enlarge;send:1;exit:0", false, false, CRunOutcome::CEnd::Exited, true, RunResult::CCheck::Usable},
+        {"enlarge;send:1;exit:6", false, false, CRunOutcome::CEnd::Exited, false, RunResult::CCheck::NotDelivered},
+        {"enlarge;send:1;hang", true, false, CRunOutcome::CEnd::Aborted, true, RunResult::CCheck::Usable},
+        {"send:1;hang", true, false, CRunOutcome::CEnd::Aborted, false, RunResult::CCheck::Missing},
+        {"enlarge;send:1;hang", false, true, CRunOutcome::CEnd::Signalled, false, RunResult::CCheck::NotDelivered},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.script) + (c.abort ? " abort" : "") + (c.kill ? " kill" : ""));
+        CFakeNeural fake(c.script);
+        QFile input(fake.WorkFile("full.tmp"));
+        ASSERT_TRUE(input.open(QIODevice::WriteOnly));
+        const int32_t header[3] = {2, 2, 3};
+        input.write(reinterpret_cast<const char*>(header), 12);
+        input.write(QByteArray(12, char(9)));
+        input.close();
+        CJobState state;
+        CRecordingHost host;
+        host.onRepaint = [&] {
+            if (state.progress != 1 || !state.process)
+                return;
+            if (c.abort)
+                state.abortRequested = 1;
+            if (c.kill)
+                ::kill(pid_t(state.process->processId()), SIGKILL);
+        };
+        CRunOutcome outcome;
+        ASSERT_TRUE(CBridgeRunner::Run(state, host, CRunVariant::Full, "full.tmp", 0, &outcome));
+        EXPECT_EQ(outcome.end, c.end);
+        EXPECT_EQ(outcome.Delivered(), c.delivered);
+        EXPECT_EQ(RunResult::Check(outcome, fake.WorkFile("full_x.tmp")), c.check);
+        if (c.kill) {
+            EXPECT_EQ(outcome.status, SIGKILL);
+            EXPECT_TRUE(outcome.Failure().contains("killed by signal 9")) << outcome.Failure().toStdString();
+        }
+    }
 }
