@@ -186,6 +186,20 @@ TEST(AppStartup, OpenWithADamagedFirstFileSaysWhyAndKeepsTheList)
     EXPECT_EQ(BatchList(app), QStringList({damaged}));
 }
 
+TEST(AppStartup, OpenWithAMissingFileSaysItWasNotFound)
+{
+    QTemporaryDir dir;
+    const QString missing = dir.filePath(QStringLiteral("missing.jpg"));
+    CAmpliorApp app({QStringLiteral("amplior"), QStringLiteral("--open"), missing}, StoreIn(dir));
+    app.SetFirstRunTest([] {});
+    ModalCloser closer;
+    ASSERT_TRUE(app.InitInstance(false));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return closer.closed == 1; }, 5000));
+    EXPECT_TRUE(closer.texts.value(0).contains(QStringLiteral("not found"))) << closer.texts.value(0).toStdString();
+    EXPECT_TRUE(closer.texts.value(0).contains(missing)) << closer.texts.value(0).toStdString();
+    EXPECT_TRUE(app.Document().picture.IsEmpty());
+}
+
 TEST(AppStartup, APlainPathIsNeitherOpenedNorListed)
 {
     QTemporaryDir dir;
