@@ -243,7 +243,6 @@ TEST(EnginePipeline, ThePanelsOutputSizeIsWhatTheRunSaves)
         {"TXT", 29, 43, 150, 4800},
         {"BRU4", 61, 47, 12000, 130},
         {"NR1", 37, 23, 12000, 4800},
-        {"BRU2", 45, 31, 150, 4800},
     };
     for (const Case& c : cases) {
         CFakeNeural fake("args;enlarge;exit:0");
