@@ -160,8 +160,9 @@ TEST(AppStartup, OpenWithLoadsTheFirstPictureAndListsEveryFileForTheBatch)
     EXPECT_EQ(app.Document().picture.Width, 12u);
     EXPECT_EQ(app.Document().picture.Height, 8u);
     EXPECT_EQ(BatchList(app), QStringList({a, b}));
-    QTest::qWait(100);
-    EXPECT_EQ(closer.closed, 0) << closer.texts.join(QStringLiteral(" | ")).toStdString();
+    // The name that is not a file is not opened, and the window says so.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return closer.closed == 1; }, 5000));
+    EXPECT_TRUE(closer.texts.value(0).contains(missing)) << closer.texts.join(QStringLiteral(" | ")).toStdString();
 }
 
 TEST(AppStartup, OpenWithADamagedFirstFileSaysWhyAndKeepsTheList)
