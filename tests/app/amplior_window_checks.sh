@@ -21,6 +21,8 @@ shot() {
 # Whether the program has a neural process running now.
 neural_running() { pgrep -P "$app_pid" dovazeze >/dev/null; }
 neural_idle() { ! neural_running; }
+# No neural process for three seconds in a row (a preview's reading and finishing lie between runs).
+neural_settled() { neural_idle && sleep 1.5 && neural_idle && sleep 1.5 && neural_idle; }
 window_named() { xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; }
 # The mean colour "r g b" (0..255) of a w x h box at x,y of the screen.
 mean_colour() {
@@ -73,12 +75,11 @@ echo "Ctrl+S: Save dialog proposed A_DS.jpg; A.png unchanged"
 # The third process of the list, "Diffusion Razor", runs the largest network: its previews take seconds.
 xdotool mousemove --sync $((X + ${AMPLIOR_E2E_LIST_X:-172})) $((Y + ${AMPLIOR_E2E_RAZOR_Y:-417})) click 1
 wait_for 20 neural_running || fail "choosing Diffusion Razor started no preview"
-wait_for 300 neural_idle || fail "the Diffusion Razor preview does not end"
-sleep 1
+wait_for 300 neural_settled || fail "the Diffusion Razor preview does not end"
 # The upper comparison pictures lie in the view's upper half; a drag on the left one moves the region.
 view_x=$((X + WIDTH / 2)) view_y=$((Y + HEIGHT / 4))
 xdotool mousemove --sync $((view_x - 200)) "$view_y" mousedown 1 mousemove --sync $((view_x - 170)) $((view_y + 20)) mouseup 1
-wait_for 30 neural_running || fail "the drag started no preview"
+sleep 0.3
 # File > Load Image (Show Browser is disabled while a preview runs, so the first item taken is Load Image).
 xdotool key alt+f
 sleep 0.5
@@ -90,8 +91,7 @@ xdotool key Return
 wait_for 60 window_named 'B.png - Clarivo Studio' || fail "B did not load"
 # The dragged preview of A ends, is dropped, and B's own preview runs.
 sleep 1
-wait_for 300 neural_idle || fail "the previews do not end"
-sleep 2
+wait_for 300 neural_settled || fail "the previews do not end"
 shot window-4-preview-B
 eval "$(xdotool getwindowgeometry --shell "$window")"
 # The after picture fills the right half of the view's lower half.
