@@ -251,7 +251,8 @@ case_write_failures() {
     STATUS=$?
     chmod 755 "$PICS"
     line=$(tail -n 1 "$H/err")
-    [ "$STATUS" = 1 ] && grep -qF "cat__ups.jpg: permission denied" "$H/err" ||
+    # Named with its reason: the folder checked before the run, or the output name that cannot be made.
+    [ "$STATUS" = 1 ] && grep -qE "cat__ups.jpg: permission denied|output folder cannot be written: $PICS" "$H/err" ||
         { fail "read-only output folder: status $STATUS: $line"; return 1; }
     # The neural process killed by a signal.
     new_home
