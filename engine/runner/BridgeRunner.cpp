@@ -1,6 +1,7 @@
 #include "engine/runner/BridgeRunner.h"
 
 #include "engine/catalogue/Catalogue.h"
+#include "engine/core/EngineLog.h"
 #include "engine/core/UserDiffData.h"
 #include "engine/runner/PipeMessages.h"
 #include "imaging/contract/EndpointClient.h"
@@ -108,6 +109,8 @@ bool CBridgeRunner::Run(CJobState& state, CEngineHost& host, CRunVariant variant
         return false;
     }
 
+    qCDebug(lcEngine).noquote() << "started" << program << process.arguments().join(u' ') << "working in"
+                                << CUserDiffData::WorkFolder().FolderPath();
     state.process = &process;
     state.processAlive = 1;
     if (!full) {
@@ -152,6 +155,7 @@ bool CBridgeRunner::Run(CJobState& state, CEngineHost& host, CRunVariant variant
         readAll();
 
     const int exitCode = killed ? 0 : process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    qCDebug(lcEngine).noquote() << (killed ? QStringLiteral("stopped on request") : QStringLiteral("ended with status %1").arg(exitCode));
     if (full && NeuralContract::IsDeviceUnusable(exitCode))
         state.unsupportedDevice = 1;
     endpoint.Close();
