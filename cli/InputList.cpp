@@ -9,7 +9,6 @@
 #include <QSet>
 
 #include <algorithm>
-#include <numeric>
 
 namespace {
 
@@ -32,12 +31,14 @@ class CCollector {
 public:
     explicit CCollector(QList<CInput>& out) : m_out(out) {}
 
-    void Add(const CInput& input)
+    // A file named on the command line is taken each time it is named, as the batch does; what folders
+    // and manifests list is taken once.
+    void Add(const CInput& input, bool once = true)
     {
-        if (!m_seen.contains(input.path)) {
-            m_seen.insert(input.path);
-            m_out << input;
-        }
+        if (once && m_seen.contains(input.path))
+            return;
+        m_seen.insert(input.path);
+        m_out << input;
     }
 
     void Folder(const QString& folder, const CInputRequest& request)
@@ -83,7 +84,7 @@ bool Collect(const CInputRequest& request, QList<CInput>& inputs, QString& error
         if (info.isDir())
             collect.Folder(info.absoluteFilePath(), request);
         else
-            collect.Add({QDir::cleanPath(info.absoluteFilePath()), {}, false});
+            collect.Add({QDir::cleanPath(info.absoluteFilePath()), {}, false}, false);
     }
     for (const QString& manifest : request.manifests) {
         QFile file(manifest);
@@ -118,16 +119,18 @@ std::optional<CShard> ParseShard(const QString& text)
 
 QList<CInput> Shard(const QList<CInput>& inputs, const CShard& shard)
 {
-    std::vector<qsizetype> order(size_t(inputs.size()));
-    std::iota(order.begin(), order.end(), 0);
-    std::sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) { return inputs[a].path < inputs[b].path; });
-    std::vector<bool> mine(order.size(), false);
-    for (size_t rank = 0; rank < order.size(); ++rank)
-        mine[size_t(order[rank])] = int(rank % size_t(shard.count)) == shard.index;
+    // The rank of a path among the distinct paths: a path named twice is in one shard both times.
+    QStringList paths;
+    for (const CInput& in : inputs)
+        paths << in.path;
+    std::sort(paths.begin(), paths.end());
+    paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
     QList<CInput> out;
-    for (qsizetype i = 0; i < inputs.size(); ++i)
-        if (mine[size_t(i)])
-            out << inputs[i];
+    for (const CInput& in : inputs) {
+        const auto rank = std::lower_bound(paths.begin(), paths.end(), in.path) - paths.begin();
+        if (int(rank % shard.count) == shard.index)
+            out << in;
+    }
     return out;
 }
 

@@ -2,8 +2,7 @@
 // The pictures of one command-line run: files as given, folders (walked recursively on request, their
 // files filtered by name patterns) and manifests (one path a line), then the run's shard of them.
 //
-// The shard rule: the inputs, each listed once, are sorted by their absolute path; the k-th belongs to
-// shard k mod N. Every input is in exactly one of the N shards, the shards differ in size by one at most,
+// The shard rule: the distinct absolute paths of the inputs are sorted; the k-th belongs to shard k mod N. Every input is in exactly one of the N shards, the shards differ in size by one at most,
 // and the order in which a listing names the inputs does not matter, so the N tasks of a job array agree
 // on the split without talking to each other.
 #include <QString>
@@ -31,7 +30,8 @@ struct CShard {
 
 namespace InputList {
 
-// Every input, each once, in the order given (folders in name order). Manifest lines are taken as they
+// Every input in the order given (folders in name order); what folders and manifests list is taken once,
+// a file named on the command line each time it is named. Manifest lines are taken as they
 // stand: a missing path or a folder named there stays in the list and fails when it is processed. False
 // with `error` when a manifest cannot be read.
 bool Collect(const CInputRequest& request, QList<CInput>& inputs, QString& error);

@@ -67,6 +67,23 @@ TEST(CliShard, EveryInputInExactlyOneShardOfEqualSize)
     }
 }
 
+TEST(CliShard, APathNamedTwiceStaysInOneShard)
+{
+    QList<CInput> all = Named(10);
+    all << all[3] << all[7];
+    for (int n = 1; n <= 7; ++n) {
+        int seen3 = 0, seen7 = 0;
+        for (int i = 0; i < n; ++i) {
+            const QStringList part = Paths(InputList::Shard(all, {i, n}));
+            EXPECT_TRUE(part.count(all[3].path) == 0 || part.count(all[3].path) == 2) << i << "/" << n;
+            seen3 += int(part.count(all[3].path));
+            seen7 += int(part.count(all[7].path));
+        }
+        EXPECT_EQ(seen3, 2);
+        EXPECT_EQ(seen7, 2);
+    }
+}
+
 TEST(CliShard, StableUnderReorderingOfTheListing)
 {
     const QList<CInput> all = Named(24);
@@ -123,8 +140,9 @@ TEST(CliListing, ManifestsFoldersPatternsAndMirrors)
          {"", "sub", "sub/deeper", "sub/deeper"}},
         {{{root}, {}, true, {"*.jpg"}}, {"archive/a.jpg", "archive/sub/deeper/c.jpg"}, {"", "sub/deeper"}},
         {{{}, {manifest}, false, {}}, {"archive/a.jpg", "archive/missing.jpg", "archive/sub"}, {"", "", ""}},
-        {{{root + "/notes.txt", root + "/a.jpg"}, {manifest}, false, {}},
-         {"archive/notes.txt", "archive/a.jpg", "archive/missing.jpg", "archive/sub"}, {"", "", "", ""}},
+        {{{root + "/notes.txt", root + "/a.jpg", root + "/a.jpg"}, {manifest}, false, {}},
+         {"archive/notes.txt", "archive/a.jpg", "archive/a.jpg", "archive/missing.jpg", "archive/sub"},
+         {"", "", "", "", ""}},
     };
     for (const Case& c : cases) {
         QList<CInput> inputs;
