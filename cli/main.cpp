@@ -196,7 +196,8 @@ int main(int argc, char** argv)
                 line.output = existing.value(outcome.file);
                 Say(outcome.file, outcome.reason);
             } else {
-                line.code = outcome.interrupted ? QStringLiteral("interrupted") : QStringLiteral("failed");
+                // A picture cut short by the signal was interrupted, not failed: a rerun does it again.
+                line.code = outcome.interrupted || g_interrupted ? QStringLiteral("interrupted") : QStringLiteral("failed");
                 if (line.sentence.isEmpty())
                     line.sentence = message;
                 Say(outcome.file, line.sentence);

@@ -384,6 +384,7 @@ TEST(CliEndToEnd, CommandLinesAndTheirExitStatuses)
         {{"--threads", "0", pic}, 2, "", "--threads"},
         {{"--manifest", run.Pics() + "/none.txt"}, 2, "", "cannot read"},
         {{"--bogus"}, 2, "", "try amplior-cli --help"},
+        {{"--verbose", run.Pics() + "/missing.png"}, 1, "", "amplior.engine: picture 1/1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.join(' ').toStdString());
@@ -398,6 +399,13 @@ TEST(CliEndToEnd, CommandLinesAndTheirExitStatuses)
         if (c.status == 2)
             EXPECT_EQ(run.err.count(u'\n'), 1) << run.err.toStdString();
     }
+    // The engine's log without --verbose: off, unless the logging rules turn it on.
+    EXPECT_EQ(run.Run({run.Pics() + "/missing.png"}), 1);
+    EXPECT_FALSE(run.err.contains("amplior.engine"));
+    run.env.insert("QT_LOGGING_RULES", "amplior.*.debug=true");
+    EXPECT_EQ(run.Run({run.Pics() + "/missing.png"}), 1);
+    EXPECT_TRUE(run.err.contains("amplior.engine: picture 1/1")) << run.err.toStdString();
+    run.env.remove("QT_LOGGING_RULES");
     // Fifteen processes, one a line.
     ASSERT_EQ(run.Run({"--list"}), 0);
     EXPECT_EQ(run.out.count(u'\n'), 15);
