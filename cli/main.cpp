@@ -151,10 +151,12 @@ int main(int argc, char** argv)
         }
         return out;
     };
-    job.skipWhy = [&](qsizetype i, const COutputSettings& out) -> QString {
+    job.check = [&](qsizetype i, const COutputSettings& out) -> CPictureFileJob::CVerdict {
         const CInput& in = inputs[i];
+        if (QFileInfo(in.path).isDir()) // a manifest's line may name one
+            return {QStringLiteral("is a folder, not a picture"), true};
         if (in.fromFolder && MetadataFiles::HasResultMark(QFile::encodeName(in.path).toStdString()))
-            return QStringLiteral("skipped: a result of an earlier run (its metadata says so)");
+            return {QStringLiteral("skipped: a result of an earlier run (its metadata says so)")};
         if (!options.skipExisting || exact)
             return {};
         const QString first = FirstChoice(in.path, out);
@@ -167,7 +169,7 @@ int main(int argc, char** argv)
             return {};
         }
         existing.insert(in.path, first);
-        return QStringLiteral("skipped: %1 exists").arg(first);
+        return {QStringLiteral("skipped: %1 exists").arg(first)};
     };
 
     const CPictureFileTotals totals = PictureFileRun::Run(

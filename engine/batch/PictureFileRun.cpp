@@ -53,10 +53,10 @@ CPictureFileTotals Run(CJobState& state, CEngineHost& host, CAmpliorDoc& doc, co
         }
         clock.start();
         const COutputSettings output = job.outputFor ? job.outputFor(i) : job.output;
-        if (job.skipWhy) {
-            if (const QString why = job.skipWhy(i, output); !why.isEmpty()) {
-                CPictureFileOutcome outcome{file, false, {}, why};
-                outcome.skipped = true;
+        if (job.check) {
+            if (const CPictureFileJob::CVerdict verdict = job.check(i, output); !verdict.why.isEmpty()) {
+                CPictureFileOutcome outcome{file, false, {}, verdict.why};
+                outcome.skipped = !verdict.failed;
                 done(outcome);
                 continue;
             }

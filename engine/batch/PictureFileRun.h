@@ -19,9 +19,13 @@ struct CPictureFileJob {
     std::optional<CReframeRequest> reframe; // reframe each picture first (the only step for "CFM")
     COutputSettings output;                 // where and how results are saved
     // Optional, asked for each file by its index before it is loaded: its own output settings (a folder
-    // of its own), and a reason to leave it alone (an empty text: process it).
+    // of its own), and whether to process it at all.
     std::function<COutputSettings(qsizetype index)> outputFor;
-    std::function<QString(qsizetype index, const COutputSettings& output)> skipWhy;
+    struct CVerdict {
+        QString why;         // empty: process the file
+        bool failed = false; // with a reason: a failure (refused) rather than left alone on purpose
+    };
+    std::function<CVerdict(qsizetype index, const COutputSettings& output)> check;
 };
 
 struct CPictureFileOutcome {

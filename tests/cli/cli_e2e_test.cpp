@@ -491,24 +491,31 @@ TEST(CliEndToEnd, ManifestWithBadLinesSkipExistingMirrorAndReport)
         broken.write("this is not a picture");
     }
     {
-        // A well-formed PNG header that claims 100000 x 100000 pixels.
-        QByteArray ihdr("IHDR");
+        // A well-formed PNG that claims 100000 x 100000 pixels.
+        auto chunk = [](const char* type, const QByteArray& data) {
+            const QByteArray body = QByteArray(type) + data;
+            uint32_t crc = 0xffffffffu;
+            for (const char c : body) {
+                crc ^= uint8_t(c);
+                for (int k = 0; k < 8; ++k)
+                    crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+            }
+            crc = ~crc;
+            auto bigEndian = [](uint32_t v) {
+                QByteArray b;
+                for (int shift : {24, 16, 8, 0})
+                    b.append(char((v >> shift) & 0xff));
+                return b;
+            };
+            return bigEndian(uint32_t(data.size())) + body + bigEndian(crc);
+        };
+        QByteArray header;
         for (const unsigned char b : {0, 1, 0x86, 0xa0, 0, 1, 0x86, 0xa0, 8, 2, 0, 0, 0})
-            ihdr.append(char(b));
-        uint32_t crc = 0xffffffffu;
-        for (const char c : ihdr) {
-            crc ^= uint8_t(c);
-            for (int k = 0; k < 8; ++k)
-                crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
-        }
-        crc = ~crc;
-        QByteArray png("\x89PNG\r\n\x1a\n", 8);
-        png.append(QByteArray("\0\0\0\x0d", 4)).append(ihdr);
-        for (int shift : {24, 16, 8, 0})
-            png.append(char((crc >> shift) & 0xff));
+            header.append(char(b));
         QFile big(run.Pics() + "/huge.png");
         ASSERT_TRUE(big.open(QIODevice::WriteOnly));
-        big.write(png);
+        big.write(QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) +
+                  chunk("IDAT", qCompress(QByteArray(64, 0)).mid(4)) + chunk("IEND", {}));
     }
     const QString manifest = run.dir.filePath("list.txt");
     {
@@ -532,7 +539,11 @@ TEST(CliEndToEnd, ManifestWithBadLinesSkipExistingMirrorAndReport)
     EXPECT_EQ(lines[0].value("process").toString(), "05DUS");
     for (int i = 1; i < 5; ++i)
         EXPECT_FALSE(lines[i].value("sentence").toString().isEmpty()) << i;
-    EXPECT_TRUE(lines[1].value("sentence").toString().contains("not found")) << lines[1].value("sentence").toString().toStdString();
+    // Each bad line says why: missing, not a picture, a folder, too large.
+    const char* reasons[] = {"not found", "not a picture", "is a folder", "too large"};
+    for (int i = 1; i < 5; ++i)
+        EXPECT_TRUE(lines[i].value("sentence").toString().contains(reasons[i - 1]))
+            << lines[i].value("sentence").toString().toStdString();
 
     // A recursive walk mirrors the tree under --folder; --skip-existing leaves good.png alone, and an
     // empty placeholder left by a killed run is taken over.
