@@ -1,5 +1,7 @@
 #include "cli/CliHost.h"
 
+#include <QProcess>
+
 #include <cstdio>
 
 CCliHost::CCliHost(const CJobState& state, const COutputSettings& output, bool showProgress)
@@ -10,6 +12,15 @@ CCliHost::CCliHost(const CJobState& state, const COutputSettings& output, bool s
 
 void CCliHost::Repaint(bool)
 {
+    // A wait for another run's lock and a neural process that does not respond are told even without a
+    // progress line.
+    if (m_state.waitingForLock && !m_toldWaiting)
+        Tell(m_state.statusLine);
+    m_toldWaiting = m_state.waitingForLock != 0;
+    if (m_state.notResponding && !m_toldNotResponding)
+        Tell(QStringLiteral("the neural process (process %1) does not respond; Ctrl+C aborts")
+                 .arg(m_state.process ? m_state.process->processId() : 0));
+    m_toldNotResponding = m_state.notResponding != 0;
     if (!m_progress || !m_state.fullRunBusy)
         return;
     QString line = m_state.statusLine;
@@ -23,6 +34,13 @@ void CCliHost::Repaint(bool)
     std::fprintf(stderr, "\r\033[K%s", line.toLocal8Bit().constData());
     std::fflush(stderr);
     m_lineOpen = true;
+}
+
+void CCliHost::Tell(const QString& text)
+{
+    EndProgressLine();
+    std::fprintf(stderr, "amplior-cli: %s\n", text.toLocal8Bit().constData());
+    std::fflush(stderr);
 }
 
 void CCliHost::EndProgressLine()

@@ -18,8 +18,12 @@ public:
     QString TakeLastMessage();
 
 private:
+    void Tell(const QString& text); // one line "amplior-cli: <text>" on standard error
+
     const CJobState& m_state;
     bool m_progress;
     bool m_lineOpen = false;
     QString m_lastDrawn;
+    bool m_toldWaiting = false;
+    bool m_toldNotResponding = false;
 };

@@ -38,7 +38,7 @@ void InstallSignals()
     struct sigaction sa {};
     sa.sa_handler = OnSignal;
     sigemptyset(&sa.sa_mask);
-    for (int sig : {SIGINT, SIGTERM, SIGHUP})
+    for (int sig : {SIGINT, SIGTERM, SIGQUIT, SIGHUP})
         sigaction(sig, &sa, nullptr);
 }
 
@@ -126,8 +126,9 @@ int main(int argc, char** argv)
     doc.faithful.metadata = options.keepMetadata;
     doc.faithful.transparency = options.keepTransparency;
 
-    // Ctrl+C, a hang-up or a scheduler's SIGTERM aborts the running picture the way the Abort command does:
-    // the neural process is ended and no partial result is left behind.
+    // Ctrl+C aborts the running picture the way the Abort command does: the neural process is ended and
+    // no partial result is left behind. So do a scheduler's SIGTERM, SIGQUIT (Ctrl+\) and SIGHUP (the
+    // terminal closed).
     InstallSignals();
     QTimer abortPoll;
     QObject::connect(&abortPoll, &QTimer::timeout, [&] {

@@ -20,6 +20,7 @@ struct CJobState {
     int processAlive = 0;      // 1 from a successful start until the run has finished
     int previewRunning = 0;    // 1 while a preview run is under way
     int unsupportedDevice = 0; // 1 when the last full run's process ended with exit code -9 (247)
+    int notResponding = 0;     // 1 while the running neural process is stopped or does nothing at all
     QString lastPipeMessage;   // latest message from the process; kept from run to run
     int progress = 0;          // 0..100
     QString deviceText;        // device line shown while a run is under way
@@ -39,6 +40,7 @@ struct CJobState {
     // --- the full run ---------------------------------------------------------------------------------
     int fullRunBusy = 0;        // 1 from the preparation until the end of a full run
     QString statusLine;         // "Preparing Image...", the progress line, "Finishing ..."
+    int waitingForLock = 0;     // 1 while the run waits for another run's lock (the status line says whose)
     QString outputPathLine;     // output path of the current run
     QString description;        // the code's description text
     int warningFlag = 0;        // draw the description in the warning colour

@@ -16,8 +16,14 @@ CUserDiffData::CUserDiffData(const QString& appFolder, const QString& subFolder)
     if (m_subFolder.endsWith(Separator()))
         m_subFolder.chop(1);
     const QString folder = FolderPath();
-    if (!FileExists(folder))
+    if (!folder.isEmpty() && !FileExists(folder))
         QDir().mkpath(folder);
+}
+
+CStatus CUserDiffData::Usable()
+{
+    std::filesystem::path home;
+    return UserFolders::Home(home);
 }
 
 CUserDiffData CUserDiffData::WorkFolder()
@@ -43,8 +49,8 @@ QString CUserDiffData::BaseFolder() const
 {
     if (m_base.isEmpty()) {
         const std::filesystem::path docs = UserFolders::Documents();
-        m_base = docs.empty() ? QDir::homePath()
-                              : QDir::toNativeSeparators(QString::fromStdString(docs.string()));
+        if (!docs.empty())
+            m_base = QDir::toNativeSeparators(QString::fromStdString(docs.string()));
     }
     return m_base;
 }
@@ -54,6 +60,8 @@ QString CUserDiffData::FolderPath() const
     if (!m_runFolder.isEmpty())
         return m_runFolder;
     QString base = BaseFolder();
+    if (base.isEmpty())
+        return {}; // no usable home folder: no working folder either
     if (base.endsWith(Separator()) && base.size() > 1)
         base.chop(1);
     QString folder = base + Separator() + m_appFolder;
@@ -64,5 +72,7 @@ QString CUserDiffData::FolderPath() const
 
 QString CUserDiffData::FilePath(const QString& name) const
 {
+    if (FolderPath().isEmpty())
+        return {};
     return FolderPath() + Separator() + FileNameOf(name);
 }

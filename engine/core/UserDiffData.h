@@ -3,7 +3,10 @@
 // files of the neural runs and the GPU test, "RerudUruvi/input" for the command-line hand-off. The
 // documents folder comes from UserFolders::Documents(), the same function the neural process uses, so both
 // always agree (it follows the XDG rules of QStandardPaths::DocumentsLocation); without one, the home
-// folder is the base.
+// folder is the base. Without a usable home folder there is no working folder: the paths are empty and
+// Usable() says why.
+#include "imaging/Status.h"
+
 #include <QString>
 
 class CUserDiffData {
@@ -19,12 +22,16 @@ public:
     static CUserDiffData InputFolder();
     // The result file the neural process writes for an input name ("full.tmp" -> "full_x.tmp").
     static QString ResultNameFor(const QString& inputName);
+    // Whether there is a working folder at all: an error naming the fault of $HOME when it is unset, not
+    // absolute or not an existing folder.
+    static CStatus Usable();
 
-    // The base folder: the user's documents folder (created when missing), else the home folder.
+    // The base folder: the user's documents folder (created when missing), else the home folder; empty
+    // without a usable home folder.
     QString BaseFolder() const;
-    // The working folder, without a trailing separator.
+    // The working folder, without a trailing separator; empty without a usable home folder.
     QString FolderPath() const;
-    // The working folder, a separator and the file-name part of `name`.
+    // The working folder, a separator and the file-name part of `name`; empty without a working folder.
     QString FilePath(const QString& name) const;
 
 private:

@@ -4,6 +4,7 @@
 #include "engine/gputest/VulkanInfo.h"
 #include "engine/pipeline/RawExchange.h"
 #include "engine/runner/BridgeRunner.h"
+#include "engine/runner/RunLock.h"
 #include "imaging/contract/NeuralContract.h"
 
 #include <QCoreApplication>
@@ -24,10 +25,20 @@ public:
             shown = kStartFailed.arg(text.section(u'(', 1).section(u')', 0, 0));
         return m_test.m_view.MessageBox(shown, buttons);
     }
-    // Called by the runner after every new message of the process.
+    // Called by the runner after every new message of the process, and when the process stops or starts
+    // responding again.
     void Repaint(bool) override
     {
+        const bool notResponding = m_test.m_job.notResponding != 0;
+        if (notResponding != m_notResponding) {
+            m_notResponding = notResponding;
+            if (notResponding)
+                m_test.Append(QStringLiteral("(") + kNotRespondingNote + QStringLiteral(")\r\n"));
+        }
         const QString message = m_test.m_job.lastPipeMessage;
+        if (message == m_handled)
+            return;
+        m_handled = message;
         const GpuTestLogic::CMessage parsed = GpuTestLogic::ParseMessage(message);
         if (parsed.isProgress)
             m_test.m_view.SetProgress(parsed.progress);
@@ -37,6 +48,8 @@ public:
 
 private:
     CGpuTest& m_test;
+    QString m_handled; // the last message handled
+    bool m_notResponding = false;
 };
 
 CGpuTest::CGpuTest(CGpuTestView& view, bool cpuOnly, bool forceGpu, int gpuId, QString programFolder)
@@ -107,11 +120,24 @@ void CGpuTest::RunBenchmark()
     const QString inputName = QString::fromUtf8(NeuralContract::kFullInput);
     const QString inputFile = tmp.FilePath(inputName);
     const QString resultFile = tmp.FilePath(CUserDiffData::ResultNameFor(inputName));
+    // The wait for another run's lock answers Abort like the run itself, and the dialog stays open.
     CRunLock lock;
-    lock.Acquire();
+    m_running = true;
+    const CStatus locked = lock.Acquire(m_job, [this](const QString& waiting) { Append(waiting + QStringLiteral("\r\n")); });
+    m_running = false;
+    if (!locked) {
+        if (locked.code() == CRunLock::kAborted) {
+            Append(kAborted, false);
+            m_controls.runEnabled = true;
+        } else {
+            Append(QString::fromStdString(locked.message()) + QStringLiteral("\r\n"), false);
+        }
+        finish();
+        return;
+    }
     QFile::remove(inputFile);
     QFile::remove(resultFile);
-    const bool written = RawExchange::WriteInput(inputFile, test);
+    const CStatus written = RawExchange::WriteInput(inputFile, test);
 
     // The log names the device asked for.
     m_log = kStarted;
@@ -122,12 +148,15 @@ void CGpuTest::RunBenchmark()
     // The elapsed time includes starting the process.
     QElapsedTimer timer;
     timer.start();
+    CRunOutcome ran;
     if (written)
-        RunProcess();
+        ran = RunProcess();
+    else
+        Append(QString::fromStdString(written.message()) + QStringLiteral("\r\n"), false);
     m_elapsed = static_cast<uint32_t>(timer.elapsed());
 
-    // Success: a result file exists.
-    if (QFile::exists(resultFile)) {
+    // Success: this run's process delivered its result file.
+    if (RunResult::Check(ran, resultFile) == RunResult::CCheck::Usable) {
         Append(GpuTestLogic::TimingText(m_elapsed), false);
         GpuTestLogic::CResult result;
         GpuTestLogic::ReadResult(resultFile, result);
@@ -164,7 +193,7 @@ void CGpuTest::RunBenchmark()
     finish();
 }
 
-void CGpuTest::RunProcess()
+CRunOutcome CGpuTest::RunProcess()
 {
     m_view.SetProgress(0);
     m_job.processCode = QStringLiteral("01DFC");
@@ -176,9 +205,11 @@ void CGpuTest::RunProcess()
     m_running = true;
     // The full variant reports the unsupported-device exit status. Abort sets the job's flag, which the
     // runner reads every round.
-    CBridgeRunner::Run(m_job, host, CRunVariant::Full, QString::fromUtf8(NeuralContract::kFullInput), 4800);
+    CRunOutcome ran;
+    CBridgeRunner::Run(m_job, host, CRunVariant::Full, QString::fromUtf8(NeuralContract::kFullInput), 4800, &ran);
     m_unsupported = m_job.unsupportedDevice != 0;
     m_running = false;
+    return ran;
 }
 
 void CGpuTest::RunVulkanInfo()

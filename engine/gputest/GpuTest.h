@@ -7,6 +7,7 @@
 #include "engine/core/EngineHost.h"
 #include "engine/core/JobState.h"
 #include "engine/gputest/GpuTestLogic.h"
+#include "engine/runner/RunOutcome.h"
 
 #include <QString>
 #include <cstdint>
@@ -74,7 +75,7 @@ public:
 
 private:
     class CHostAdapter;
-    void RunProcess();
+    CRunOutcome RunProcess();
     void ApplyControls();
     void Append(const QString& text, bool show = true);
 

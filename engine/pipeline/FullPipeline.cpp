@@ -11,6 +11,7 @@
 #include "engine/pipeline/RawExchange.h"
 #include "engine/pipeline/SizeRules.h"
 #include "engine/runner/BridgeRunner.h"
+#include "engine/runner/RunLock.h"
 #include "imaging/contract/NeuralContract.h"
 #include "imaging/pyramid/LaplacePyramid.h"
 
@@ -101,6 +102,12 @@ CPrepared Prepare(const CPrepareInput& in, const CISImageEx& source, CISImageEx&
     return p;
 }
 
+// "Process did not complete (<why>)".
+QString NotCompleted(const QString& why)
+{
+    return kNotCompleted + QStringLiteral(" (") + why + u')';
+}
+
 COutcome Fail(CJobState& state, const QString& text, const QString& reservedOutput)
 {
     state.resultSaved = 0;
@@ -171,7 +178,7 @@ COutcome Run(CJobState& state, CEngineHost& host, CAmpliorDoc& doc, CStepTimes* 
                                            OutputNaming::Extension(output), &why);
         if (outputPath.isEmpty()) {
             state.outputPathLine = OutputNaming::Base(doc.sourcePath, output) + OutputNaming::Extension(output);
-            return Fail(state, kWriteError, {});
+            return Fail(state, why.isEmpty() ? kWriteError : NotCompleted(QStringLiteral("error writing output file ") + why), {});
         }
     }
     state.outputPathLine = outputPath;
@@ -179,11 +186,17 @@ COutcome Run(CJobState& state, CEngineHost& host, CAmpliorDoc& doc, CStepTimes* 
 
     // One neural run at a time for this user: the working files and the endpoint are shared.
     CRunLock lock;
-    if (!lock.Acquire([&] {
-            state.statusLine = QStringLiteral("Waiting for another run to finish...");
-            host.Repaint(true);
-        }))
-        return Fail(state, kNotCompleted, reserved);
+    const CStatus locked = lock.Acquire(state, [&](const QString& waiting) {
+        state.statusLine = waiting;
+        state.waitingForLock = 1;
+        host.Repaint(true);
+    });
+    state.waitingForLock = 0;
+    if (!locked)
+        return Fail(state,
+                    locked.code() == CRunLock::kAborted ? kNotCompleted + kAbortedSuffix
+                                                        : NotCompleted(QString::fromStdString(locked.message())),
+                    reserved);
     host.Repaint(false);
     clock.start();
 
@@ -197,6 +210,7 @@ COutcome Run(CJobState& state, CEngineHost& host, CAmpliorDoc& doc, CStepTimes* 
     struct CWritten {
         CPrepared prepared;
         bool written = false;
+        QString writeError; // why the input could not be written
         CSizeI working;
         double prepareSeconds = 0;
     };
@@ -217,7 +231,11 @@ COutcome Run(CJobState& state, CEngineHost& host, CAmpliorDoc& doc, CStepTimes* 
         }
         w.prepared = Prepare(prepareInput, doc.picture, picture, progressThumbnail);
         w.prepareSeconds = double(stepClock.nsecsElapsed()) * 1e-9;
-        w.written = w.prepared.ok && RawExchange::WriteInput(inputFile, picture);
+        if (w.prepared.ok) {
+            const CStatus s = RawExchange::WriteInput(inputFile, picture);
+            w.written = s.ok();
+            w.writeError = QString::fromStdString(s.message());
+        }
         w.working = {int(picture.Width), int(picture.Height)};
         return w; // the working picture is released before the neural process runs
     });
@@ -230,15 +248,27 @@ COutcome Run(CJobState& state, CEngineHost& host, CAmpliorDoc& doc, CStepTimes* 
     }
     if (state.abortRequested) // asked for while the picture was being prepared
         return Fail(state, kNotCompleted + kAbortedSuffix, reserved);
-    if (!out.prepared.ok || !out.written)
+    if (!out.prepared.ok)
         return Fail(state, kNotCompleted, reserved);
+    if (!out.written)
+        return Fail(state, NotCompleted(out.writeError), reserved);
     state.statusLine = SizeRules::ProgressLine(state.processCode, {sourceWidth, sourceHeight}, out.working,
                                                out.prepared.limited, state.largestSize, state.largestSizeSim,
                                                state.batchFlag != 0, state.batchIndex, state.batchCount);
 
     clock.restart();
-    CBridgeRunner::Run(state, host, CRunVariant::Full, inputName, out.prepared.expectedLongSide);
+    CRunOutcome ran;
+    CBridgeRunner::Run(state, host, CRunVariant::Full, inputName, out.prepared.expectedLongSide, &ran);
     lap(&CStepTimes::neural);
+    // Only this run's process's result is read (see RunOutcome.h); anything else is no result.
+    if (RunResult::Check(ran, resultFile) != RunResult::CCheck::Usable) {
+        QString failure = state.unsupportedDevice ? kUnsupportedGpu : kNotCompleted;
+        if (!state.unsupportedDevice && !ran.Failure().isEmpty())
+            failure = NotCompleted(ran.Failure());
+        if (state.abortRequested)
+            failure += kAbortedSuffix;
+        return Fail(state, failure, reserved);
+    }
 
     // The result is read and finished in a picture of its own (it takes over the last result's buffer,
     // so a result of the same size reuses it), and becomes the document's result once it is complete.
@@ -246,7 +276,9 @@ COutcome Run(CJobState& state, CEngineHost& host, CAmpliorDoc& doc, CStepTimes* 
     result.TakeOver(doc.result);
     doc.resultAlpha.Free(); // the previous result's plane never meets this result
     const RawExchange::CReadResult read =
-        PictureWorker::OffThread(&state, [&](const std::atomic<bool>&) { return RawExchange::ReadResult(resultFile, result); });
+        PictureWorker::OffThread(&state, [&](const std::atomic<bool>&) {
+            return RawExchange::ReadResult(resultFile, result, RawExchange::ResultSizeFor(out.working.width, out.working.height));
+        });
     switch (read) {
     case RawExchange::CReadResult::Missing: {
         QString failure = state.unsupportedDevice ? kUnsupportedGpu : kNotCompleted;
@@ -256,6 +288,8 @@ COutcome Run(CJobState& state, CEngineHost& host, CAmpliorDoc& doc, CStepTimes* 
     }
     case RawExchange::CReadResult::Unreadable:
         return Fail(state, kReadError, reserved);
+    case RawExchange::CReadResult::WrongSize:
+        return Fail(state, kWrongResultSize, reserved);
     case RawExchange::CReadResult::Ok:
         break;
     }

@@ -1,8 +1,11 @@
 #include "engine/pipeline/OutputNaming.h"
 
 #include "engine/core/PathHelpers.h"
+#include "imaging/FileErrors.h"
 
 #include <QFile>
+
+#include <cerrno>
 
 using namespace PathHelpers;
 
@@ -43,11 +46,13 @@ QString Reserve(const QString& base, const QString& extension, QString* error)
     for (int attempt = 0; attempt < 1000; ++attempt) {
         const QString name = Unique(base, extension, FileExists);
         QFile file(name);
+        errno = 0;
         if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
             return name;
-        if (!FileExists(name)) { // not a race: the folder is missing or not writable
+        const int err = errno; // the failed open(2)'s reason
+        if (!FileExists(name)) { // not a race: the folder is missing, not writable, or the disk full
             if (error)
-                *error = file.errorString();
+                *error = name + QStringLiteral(": ") + QString::fromStdString(WriteFailureReason(err));
             return {};
         }
     }

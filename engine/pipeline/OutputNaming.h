@@ -21,7 +21,7 @@ QString Unique(const QString& base, const QString& extension, const std::functio
 
 // Chooses the first free name and creates it as an empty file in one step (exclusive create), so no
 // other run can take it. Empty when no name can be created (missing or unwritable folder); `error` then
-// says why.
+// names the file and says why ("<name>: folder missing", "permission denied", "disk full").
 QString Reserve(const QString& base, const QString& extension, QString* error = nullptr);
 
 } // namespace OutputNaming

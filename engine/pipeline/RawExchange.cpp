@@ -1,5 +1,6 @@
 #include "engine/pipeline/RawExchange.h"
 
+#include "imaging/contract/NeuralContract.h"
 #include "imaging/contract/RawPixelFile.h"
 
 #include <QFile>
@@ -10,20 +11,25 @@
 
 namespace RawExchange {
 
-bool WriteInput(const QString& file, const CISImageEx& picture)
+CStatus WriteInput(const QString& file, const CISImageEx& picture)
 {
     if (picture.IsEmpty() || picture.BitsPerPixel != 24)
-        return false;
+        return CStatus::Error(file.toStdString() + ": no 24-bit picture to write");
+    if (file.isEmpty())
+        return CStatus::Error("no working folder to write the picture to");
     const CStatus s = WriteRawPixelFile(QFile::encodeName(file).toStdString(), int32_t(picture.Width),
                                         int32_t(picture.Height), 3, picture.Pixels());
-    if (!s) {
+    if (!s)
         QFile::remove(file);
-        return false;
-    }
-    return true;
+    return s;
 }
 
-CReadResult ReadResult(const QString& file, CISImageEx& picture)
+CExpectedSize ResultSizeFor(int width, int height)
+{
+    return {width * NeuralContract::kScale, height * NeuralContract::kScale};
+}
+
+CReadResult ReadResult(const QString& file, CISImageEx& picture, CExpectedSize expected)
 {
     QFile in(file);
     if (!in.exists())
@@ -40,6 +46,9 @@ CReadResult ReadResult(const QString& file, CISImageEx& picture)
     if (width <= 0 || height <= 0 || channels != 3 ||
         uint64_t(width) * uint64_t(height) * 3 > kRawMaxPixelBytes)
         return CReadResult::Unreadable;
+    // A picture of another size is not this run's result, whoever wrote it.
+    if (expected.width > 0 && (width != expected.width || height != expected.height))
+        return CReadResult::WrongSize;
     // A result of the same size as the previous one is read into its buffer: no new memory to fault in
     // (a batch of same-size pictures, repeated runs).
     CISImageEx fresh;

@@ -7,6 +7,7 @@
 #include "engine/pipeline/Preparation.h"
 #include "engine/pipeline/RawExchange.h"
 #include "engine/runner/BridgeRunner.h"
+#include "engine/runner/RunLock.h"
 #include "imaging/pyramid/LaplacePyramid.h"
 #include "imaging/contract/NeuralContract.h"
 
@@ -147,7 +148,11 @@ void CPreviewPipeline::RunPreview()
 
     // The working files and the endpoint name are shared by every run of this user.
     CRunLock lock;
-    if (!lock.Acquire())
+    const CStatus locked = lock.Acquire(m_state, [this](const QString& waiting) {
+        m_state.statusText = waiting; // shown while the preview waits; the run sets its own text
+        m_host.Repaint(false);
+    });
+    if (!locked)
         return;
     QFile::remove(resultFile);
     QFile::remove(inputFile);
@@ -162,13 +167,15 @@ void CPreviewPipeline::RunPreview()
         m_state.description = *text;
     const double viewScale = m_state.viewScale;
     m_host.SetWaitCursor(true);
+    RawExchange::CExpectedSize expected;
     const bool written = PictureWorker::OffThread(&m_state, [&](const std::atomic<bool>&) {
         if (entry.preScale == CPreScale::Double && working.Resize(working.Width * 2, working.Height * 2, 17) != IS_OK)
             return false;
         if (entry.localContrast)
             Preparation::LocalContrastPass(working, viewScale, nullptr, docWidth, docHeight);
         Preparation::Sharpen(code, working, docWidth, docHeight);
-        return RawExchange::WriteInput(inputFile, working);
+        expected = RawExchange::ResultSizeFor(int(working.Width), int(working.Height));
+        return RawExchange::WriteInput(inputFile, working).ok();
     });
     working.Free();
     m_host.SetWaitCursor(false);
@@ -176,12 +183,15 @@ void CPreviewPipeline::RunPreview()
         return; // the placeholder stays
 
     m_host.Repaint(false);
-    CBridgeRunner::Run(m_state, m_host, CRunVariant::Preview, inputName, expectedLongSide);
+    CRunOutcome ran;
+    CBridgeRunner::Run(m_state, m_host, CRunVariant::Preview, inputName, expectedLongSide, &ran);
+    if (RunResult::Check(ran, resultFile) != RunResult::CCheck::Usable)
+        return; // not this run's result: the darkened placeholder stays
 
     CISImageEx result;
     const CSizeI regionSize{int(m_before.Width), int(m_before.Height)};
     const bool read = PictureWorker::OffThread(&m_state, [&](const std::atomic<bool>& cancel) {
-        if (RawExchange::ReadResult(resultFile, result) != RawExchange::CReadResult::Ok)
+        if (RawExchange::ReadResult(resultFile, result, expected) != RawExchange::CReadResult::Ok)
             return false;
         Preparation::Finish(entry.finish, result, regionSize, &cancel);
         return !cancel;

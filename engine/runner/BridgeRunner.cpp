@@ -4,6 +4,7 @@
 #include "engine/core/EngineLog.h"
 #include "engine/core/UserDiffData.h"
 #include "engine/runner/PipeMessages.h"
+#include "engine/runner/ProcessProbe.h"
 #include "imaging/contract/EndpointClient.h"
 #include "imaging/contract/NeuralContract.h"
 
@@ -11,9 +12,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QProcess>
-#include <QThread>
 
 #include <cerrno>
 
@@ -36,9 +35,26 @@ int StartErrorCode(const QString& program, QProcess::ProcessError error)
     return error == QProcess::FailedToStart ? EIO : int(error);
 }
 
-QString ProgramLockPath()
+// How long a stopped process, and a process that neither writes nor computes, is waited for before the
+// user is told it does not respond.
+constexpr std::chrono::milliseconds kStoppedAfter{3000};
+constexpr std::chrono::milliseconds kIdleAfter{60000};
+constexpr std::chrono::milliseconds kSampleEvery{500};
+
+// Shows or takes back the "does not respond" note on the line the view shows for the variant.
+void ShowNotResponding(CJobState& state, CEngineHost& host, bool full, bool on, QString& savedLine)
 {
-    return CUserDiffData::WorkFolder().FilePath(QStringLiteral("run.lock"));
+    if (on == (state.notResponding != 0))
+        return;
+    QString& line = full ? state.statusLine : state.statusText;
+    if (on) {
+        savedLine = line;
+        line = line.isEmpty() ? kNotRespondingNote : line + QStringLiteral(" - ") + kNotRespondingNote;
+    } else {
+        line = savedLine;
+    }
+    state.notResponding = on ? 1 : 0;
+    host.Repaint(true);
 }
 
 } // namespace
@@ -78,10 +94,14 @@ CBridgeRunner::CRunTimes g_lastRun;
 } // namespace
 
 bool CBridgeRunner::Run(CJobState& state, CEngineHost& host, CRunVariant variant, const QString& inputName,
-                        int expectedLongSide)
+                        int expectedLongSide, CRunOutcome* outcome)
 {
     const bool full = variant == CRunVariant::Full;
+    CRunOutcome local;
+    CRunOutcome& ended = outcome ? *outcome : local;
+    ended = CRunOutcome{};
     state.abortRequested = 0;
+    state.notResponding = 0;
     if (full) {
         state.processAlive = 0;
         state.unsupportedDevice = 0;
@@ -89,6 +109,7 @@ bool CBridgeRunner::Run(CJobState& state, CEngineHost& host, CRunVariant variant
     const QString program = ExecutablePath();
     state.progress = 0;
     g_lastRun.started = std::chrono::steady_clock::now();
+    ended.started = CFileClockTime::Now();
 
     QProcess process;
     process.setProgram(program);
@@ -97,6 +118,11 @@ bool CBridgeRunner::Run(CJobState& state, CEngineHost& host, CRunVariant variant
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process.setStandardInputFile(QProcess::nullDevice());
     process.setStandardOutputFile(QProcess::nullDevice());
+    // The process ends with this program and checks that this program is still the one that started it.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromUtf8(NeuralContract::kStarterVariable),
+                       QString::number(QCoreApplication::applicationPid()));
+    process.setProcessEnvironment(environment);
     process.start();
     if (!process.waitForStarted(-1)) {
         const int code = StartErrorCode(program, process.error());
@@ -118,43 +144,67 @@ bool CBridgeRunner::Run(CJobState& state, CEngineHost& host, CRunVariant variant
         state.statusText = QStringLiteral("Processing Preview");
     }
 
+    // The result this run's process writes, for the rule on aborts that come after it was written.
+    const QString resultFile = CUserDiffData::WorkFolder().FilePath(CUserDiffData::ResultNameFor(inputName));
+    CStallWatch watch(kStoppedAfter, kIdleAfter, std::chrono::steady_clock::now());
+    auto nextSample = std::chrono::steady_clock::now() + kSampleEvery;
+    QString savedLine;
+
     CEndpointClient endpoint;
     // Every message waiting now, in order, one read each.
     auto readAll = [&] {
         std::string message;
-        while (endpoint.TryRead(message) == CEndpointClient::CRead::Message)
+        while (endpoint.TryRead(message) == CEndpointClient::CRead::Message) {
+            watch.MessageArrived(std::chrono::steady_clock::now());
             if (PipeMessages::Handle(state, QByteArray::fromStdString(message)) && full)
                 host.Repaint(false);
+        }
     };
-    bool killed = false;
+    auto abortNow = [&] {
+        ended.resultBeforeAbort = RunResult::WrittenSince(resultFile, ended.started);
+        process.kill(); // ends a stopped process too
+        process.waitForFinished(-1);
+        ended.end = CRunOutcome::CEnd::Aborted;
+    };
     while (state.process) {
         if (process.waitForFinished(10) || process.state() == QProcess::NotRunning)
             break;
         if (state.abortRequested) {
-            process.kill();
-            process.waitForFinished(-1);
-            killed = true;
+            abortNow();
             break;
         }
         // Painting, the Abort command and timers of the caller keep working while the process runs.
         QCoreApplication::processEvents(QEventLoop::AllEvents);
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= nextSample) {
+            nextSample = now + kSampleEvery;
+            const bool stalled = watch.Sample(SampleProcess(process.processId()), now);
+            ShowNotResponding(state, host, full, stalled, savedLine);
+        }
         if (!endpoint.IsOpen()) {
             if (!endpoint.PeerClosed())
                 endpoint.ConnectToProcess(); // not there yet while the process starts: next round
             continue;
         }
         readAll();
+        if (!watch.Stalled())
+            ShowNotResponding(state, host, full, false, savedLine);
     }
-    if (state.process && state.abortRequested && process.state() != QProcess::NotRunning) {
-        process.kill();
-        process.waitForFinished(-1);
-        killed = true;
-    }
+    if (state.process && state.abortRequested && process.state() != QProcess::NotRunning &&
+        ended.end != CRunOutcome::CEnd::Aborted)
+        abortNow();
+    const bool killed = ended.end == CRunOutcome::CEnd::Aborted;
     // Messages written just before the process ended are still handled, in order.
     if (!killed)
         readAll();
+    ShowNotResponding(state, host, full, false, savedLine);
 
-    const int exitCode = killed ? 0 : process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    if (!killed) {
+        const bool crashed = process.exitStatus() != QProcess::NormalExit;
+        ended.end = crashed ? CRunOutcome::CEnd::Signalled : CRunOutcome::CEnd::Exited;
+        ended.status = process.exitCode(); // the signal's number for a crash
+    }
+    const int exitCode = killed ? 0 : ended.end == CRunOutcome::CEnd::Exited ? ended.status : -1;
     qCDebug(lcEngine).noquote() << (killed ? QStringLiteral("stopped on request") : QStringLiteral("ended with status %1").arg(exitCode));
     if (full && NeuralContract::IsDeviceUnusable(exitCode))
         state.unsupportedDevice = 1;
@@ -180,36 +230,4 @@ void CBridgeRunner::Terminate(CJobState& state)
     }
     state.processAlive = 0;
     state.process = nullptr;
-}
-
-CRunLock::CRunLock() : m_lock(std::make_unique<QLockFile>(ProgramLockPath()))
-{
-    m_lock->setStaleLockTime(0); // a lock is stale only when its owner no longer runs
-}
-
-CRunLock::~CRunLock()
-{
-    Release();
-}
-
-bool CRunLock::Acquire(const std::function<void()>& waiting)
-{
-    bool told = false;
-    while (!m_lock->tryLock(0)) {
-        if (m_lock->error() != QLockFile::LockFailedError)
-            return false; // the lock file cannot be created at all
-        if (!told && waiting) {
-            waiting();
-            told = true;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        QThread::msleep(50);
-    }
-    return true;
-}
-
-void CRunLock::Release()
-{
-    if (m_lock && m_lock->isLocked())
-        m_lock->unlock();
 }

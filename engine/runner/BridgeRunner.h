@@ -6,15 +6,15 @@
 // as the process exists.
 #include "engine/core/EngineHost.h"
 #include "engine/core/JobState.h"
+#include "engine/runner/RunOutcome.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <chrono>
-#include <functional>
-#include <memory>
 
-class QLockFile;
+// Shown after the status line while the neural process is stopped or neither computes nor writes.
+inline const QString kNotRespondingNote = QStringLiteral("the neural process does not respond; Abort ends it");
 
 enum class CRunVariant { Full, Preview };
 
@@ -34,10 +34,12 @@ public:
 
     // Runs one job to its end (see the class comment). Returns after the process has ended, was aborted,
     // or could not be started (then the host has shown "CreateProcess failed (%d).\n..." and the flags are
-    // cleared). The result file, not the return value, tells whether the run succeeded; the return value
-    // is false only when the process could not be started.
+    // cleared). `outcome` (when given) tells how the process ended, and with RunResult::Check whether
+    // the result file may be read; the return value is false only when the process could not be started.
+    // A process that is stopped, or neither computes nor writes for a minute, is reported as not
+    // responding (the job state's flag and a note after the status line) until it does again.
     static bool Run(CJobState& state, CEngineHost& host, CRunVariant variant, const QString& inputName,
-                    int expectedLongSide);
+                    int expectedLongSide, CRunOutcome* outcome = nullptr);
 
     // Ends a process that is still running (the view's destruction): kill, reap, clear the record.
     static void Terminate(CJobState& state);
@@ -49,19 +51,4 @@ public:
         std::chrono::steady_clock::time_point reaped;
     };
     static CRunTimes LastRunTimes();
-};
-
-// Serialises neural runs of all of this user's programs (desktop program, command-line front end, tests
-// sharing a HOME): they share the working files "full.tmp"/"prev.tmp" and the endpoint name. A pipeline
-// holds one from writing its input until it has read the result. Waiting keeps the event loop running.
-class CRunLock {
-public:
-    CRunLock();
-    ~CRunLock();
-    // Waits until the lock is held. `waiting` is called once if another program holds it.
-    bool Acquire(const std::function<void()>& waiting = {});
-    void Release();
-
-private:
-    std::unique_ptr<QLockFile> m_lock;
 };

@@ -17,6 +17,12 @@ inline constexpr const char* kInputFolder = "input";
 // lies beside each under ResultPathFor's name ("full_x.tmp", "prev_x.tmp").
 inline constexpr const char* kFullInput = "full.tmp";
 inline constexpr const char* kPreviewInput = "prev.tmp";
+// The environment variable through which the program tells the neural process its own process id. The
+// process lives only as long as that program: it ends when the program ends, and does not start its work
+// when the program has already gone, so no orphan ever writes a result a later run could take.
+inline constexpr const char* kStarterVariable = "AMPLIOR_STARTER_PID";
+// Every network enlarges four times in each direction: a result is exactly this factor times its input.
+inline constexpr int kScale = 4;
 // The longest message; one send is one message.
 inline constexpr std::size_t kMaxMessageBytes = 1023;
 

@@ -1,5 +1,8 @@
 #include "imaging/contract/RawPixelFile.h"
 
+#include "imaging/FileErrors.h"
+
+#include <cerrno>
 #include <cstdio>
 #include <memory>
 #include <system_error>
@@ -80,7 +83,7 @@ CStatus WriteRawPixelFile(const fs::path& file, int32_t width, int32_t height, i
     {
         FilePtr f(std::fopen(target.c_str(), "wb"));
         if (!f)
-            return CStatus::Error(target.string() + ": cannot create");
+            return CStatus::Error(target.string() + ": cannot create (" + WriteFailureReason(errno) + ")");
         uint8_t header[12];
         StoreLE32(header, width);
         StoreLE32(header + 4, height);
@@ -90,10 +93,11 @@ CStatus WriteRawPixelFile(const fs::path& file, int32_t width, int32_t height, i
             good = std::fwrite(pixels + size_t(y) * stride, 1, rowBytes, f.get()) == rowBytes;
         good = good && std::fflush(f.get()) == 0;
         if (!good || std::ferror(f.get())) {
+            const int err = errno;
             f.reset();
             std::error_code ec;
             fs::remove(target, ec);
-            return CStatus::Error(target.string() + ": write failed (disk full?)");
+            return CStatus::Error(target.string() + ": cannot write (" + WriteFailureReason(err) + ")");
         }
     }
     if (atomic) {
@@ -101,7 +105,8 @@ CStatus WriteRawPixelFile(const fs::path& file, int32_t width, int32_t height, i
         fs::rename(target, file, ec);
         if (ec) {
             fs::remove(target, ec);
-            return CStatus::Error(file.string() + ": cannot rename the finished file into place");
+            return CStatus::Error(file.string() + ": cannot rename the finished file into place (" +
+                                  WriteFailureReason(ec.value()) + ")");
         }
     }
     return CStatus::Ok();

@@ -114,8 +114,7 @@ CStatus WorkingFolder(fs::path& folder)
 {
     if (CStatus s = FromEnvironment(folder); !s || !folder.empty())
         return s;
-    folder = UserFolders::Working(NeuralContract::kWorkFolder);
-    return CStatus::Ok();
+    return UserFolders::WorkingFolder(NeuralContract::kWorkFolder, folder);
 }
 
 CStatus EndpointPath(fs::path& path)

@@ -11,12 +11,6 @@ namespace fs = std::filesystem;
 namespace UserFolders {
 namespace {
 
-fs::path Home()
-{
-    const char* home = std::getenv("HOME");
-    return (home && *home) ? fs::path(home) : fs::path();
-}
-
 // Reads XDG_DOCUMENTS_DIR="$HOME/Documents" from user-dirs.dirs; empty when absent or malformed.
 fs::path FromUserDirs(const fs::path& home)
 {
@@ -43,10 +37,25 @@ fs::path FromUserDirs(const fs::path& home)
 
 } // namespace
 
+CStatus Home(fs::path& home)
+{
+    const char* value = std::getenv("HOME");
+    if (!value || !*value)
+        return CStatus::Error("no usable home folder: HOME is not set");
+    const fs::path path(value);
+    if (!path.is_absolute())
+        return CStatus::Error("no usable home folder: HOME (" + path.string() + ") is not an absolute path");
+    std::error_code ec;
+    if (!fs::is_directory(path, ec))
+        return CStatus::Error("no usable home folder: HOME (" + path.string() + ") is not an existing folder");
+    home = path;
+    return CStatus::Ok();
+}
+
 fs::path Documents()
 {
-    const fs::path home = Home();
-    if (home.empty())
+    fs::path home;
+    if (!Home(home))
         return {};
     fs::path docs = FromUserDirs(home);
     if (docs.empty())
@@ -58,17 +67,27 @@ fs::path Documents()
     return fs::is_directory(home, ec) ? home : fs::path();
 }
 
+CStatus WorkingFolder(const std::string& sub, fs::path& folder)
+{
+    fs::path home;
+    if (CStatus s = Home(home); !s)
+        return s;
+    fs::path path = Documents() / NeuralContract::kAppFolder;
+    if (!sub.empty())
+        path /= sub;
+    std::error_code ec;
+    fs::create_directories(path, ec);
+    if (!fs::is_directory(path, ec))
+        return CStatus::Error(path.string() + ": the working folder cannot be created" +
+                              (ec ? " (" + ec.message() + ")" : std::string()));
+    folder = path;
+    return CStatus::Ok();
+}
+
 fs::path Working(const std::string& sub)
 {
-    fs::path base = Documents();
-    if (base.empty())
-        base = fs::temp_directory_path();
-    fs::path folder = base / NeuralContract::kAppFolder;
-    if (!sub.empty())
-        folder /= sub;
-    std::error_code ec;
-    fs::create_directories(folder, ec);
-    return folder;
+    fs::path folder;
+    return WorkingFolder(sub, folder) ? folder : fs::path();
 }
 
 } // namespace UserFolders

@@ -24,6 +24,9 @@
 #include <new>
 #include <string>
 #include <unistd.h>
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
 
 namespace fs = std::filesystem;
 
@@ -44,8 +47,27 @@ void InstallSignals()
     struct sigaction sa {};
     sa.sa_handler = OnStopSignal;
     sigemptyset(&sa.sa_mask);
-    for (int sig : {SIGTERM, SIGINT, SIGHUP})
+    for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGQUIT})
         sigaction(sig, &sa, nullptr);
+}
+
+// Ties the process's life to the program that started it: when the program ends (killed, or its terminal
+// closed), the process gets SIGTERM and stops without writing a result. A program that had ended before
+// this point is caught by its process id: the starter names itself in the environment, and a parent that
+// is no longer that process means it is gone. Started by hand (no starter named), only the signal applies.
+bool StarterStillRuns()
+{
+#ifdef __linux__
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+#endif
+    const char* starter = std::getenv(NeuralContract::kStarterVariable);
+    if (!starter || !*starter)
+        return true;
+    char* end = nullptr;
+    const long pid = std::strtol(starter, &end, 10);
+    if (*end != 0 || pid <= 0)
+        return true; // not a process id: nothing to compare with
+    return ::getppid() == pid_t(pid);
 }
 
 int Fail(int code, const std::string& message)
@@ -87,17 +109,21 @@ int Run(int argc, char* argv[])
 {
     EnsurePassiveThreads(argv);
     InstallSignals();
+    if (!StarterStillRuns())
+        return Fail(kExitInterrupted, "the program that started this process has ended");
 
     CProcessArgs args;
     if (CStatus s = ParseProcessArgs(argc, argv, args); !s)
         return Fail(kExitUsage, s.message() + "\n" + ProcessUsage());
 
-    // The shared working folder, or this run's own folder when the environment names one.
-    fs::path workingFolder;
-    if (CStatus s = RunFolder::WorkingFolder(workingFolder); !s)
-        return Fail(kExitUsage, s.message());
+    // A bare input name lies in the working folder: this run's own folder when the environment names one,
+    // else the shared one, which needs a usable home folder.
+    fs::path working;
+    const CStatus folder = RunFolder::WorkingFolder(working);
+    if (!folder && !fs::path(args.input).is_absolute())
+        return Fail(std::getenv(RunFolder::kVariable) ? kExitUsage : kExitInput, folder.message());
     fs::path input;
-    if (CStatus s = ResolveInputPath(args.input, workingFolder, input); !s)
+    if (CStatus s = ResolveInputPath(args.input, working, input); !s)
         return Fail(kExitUsage, s.message());
     const fs::path result = ResultPathFor(input);
     const fs::path partial = PartialPathFor(result);

@@ -219,7 +219,8 @@ TEST(CliEndToEnd, KilledNeuralProcessAndInterruptLeaveNoOutput)
         ASSERT_GT(child, 0);
         ::kill(pid_t(child), SIGKILL);
         EXPECT_EQ(run.Finish(), 1);
-        EXPECT_TRUE(run.err.contains("cat.png: Process did not complete\n")) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains("cat.png: Process did not complete (the neural process was killed by signal 9"))
+            << run.err.toStdString();
         EXPECT_EQ(QDir(run.Pics()).entryList(QDir::Files), QStringList{"cat.png"});
     }
     {

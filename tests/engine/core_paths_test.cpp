@@ -126,3 +126,50 @@ TEST(EngineCore, OpenRequestTakesTheExistingFilesAfterTheOption)
     for (const Case& c : cases)
         EXPECT_EQ(OpenRequest::Files(c.arguments), c.expected) << c.arguments.join(' ').toStdString();
 }
+
+#include "imaging/contract/UserFolders.h"
+
+#include <filesystem>
+#include <functional>
+
+// Without a usable HOME there is no working folder on either side: a clear error, never "/" or a folder
+// with a predictable name in the temporary folder.
+TEST(EngineCore, NoUsableHomeMeansNoWorkingFolder)
+{
+    struct Case {
+        const char* name;
+        std::function<void(const QString& root)> setHome;
+    };
+    const Case cases[] = {
+        {"unset", [](const QString&) { qunsetenv("HOME"); }},
+        {"empty", [](const QString&) { qputenv("HOME", ""); }},
+        {"relative", [](const QString&) { qputenv("HOME", "home"); }},
+        {"missing", [](const QString& root) { qputenv("HOME", (root + "/nowhere").toLocal8Bit()); }},
+        {"a file", [](const QString& root) {
+             QFile f(root + "/file");
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             qputenv("HOME", f.fileName().toLocal8Bit());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CIsolatedHome home;
+        const QString tmp = home.Root() + "/tmp";
+        QDir().mkpath(tmp);
+        const QByteArray oldTmp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", tmp.toLocal8Bit());
+        c.setHome(home.Root());
+        std::filesystem::path folder;
+        const CStatus s = UserFolders::WorkingFolder("tmp", folder);
+        EXPECT_FALSE(s.ok());
+        EXPECT_NE(s.message().find("no usable home folder"), std::string::npos) << s.message();
+        EXPECT_TRUE(UserFolders::Working("tmp").empty());
+        EXPECT_FALSE(CUserDiffData::Usable().ok());
+        const CUserDiffData work = CUserDiffData::WorkFolder();
+        EXPECT_TRUE(work.FolderPath().isEmpty());
+        EXPECT_TRUE(work.FilePath("full.tmp").isEmpty());
+        EXPECT_TRUE(QDir(tmp).isEmpty()); // nothing made in the temporary folder
+        EXPECT_FALSE(QFileInfo::exists(home.Root() + "/nowhere"));
+        qputenv("TMPDIR", oldTmp);
+    }
+}

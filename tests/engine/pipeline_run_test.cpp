@@ -4,9 +4,14 @@
 #include "engine/pipeline/FullPipeline.h"
 #include "tests/engine/support/FakeNeural.h"
 
+#include "imaging/contract/RawPixelFile.h"
+
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 #include <memory>
 #include <vector>
@@ -184,7 +189,10 @@ TEST(EnginePipeline, UnwritableOutputIsAFailureNotFinished)
     CRecordingHost host;
     host.output = COutputSettings{"_CLV", fake.home.Root() + "/missing/", 1, 0};
     EXPECT_EQ(FullPipeline::Run(state, host, src.doc), FullPipeline::COutcome::Failed);
-    EXPECT_EQ(state.resultLine, "Process did not complete (error writing output file)");
+    // The line names the file and says why.
+    EXPECT_EQ(state.resultLine, "Process did not complete (error writing output file " +
+                                    QDir::toNativeSeparators(fake.home.Root() + "/missing/cat__CLV.jpg") +
+                                    ": folder missing)");
     EXPECT_TRUE(fake.RecordedArguments().isEmpty()); // found out before the neural run
 }
 
@@ -237,4 +245,76 @@ TEST(EnginePipeline, ColourFinishAndSharpeningChangeTheResult)
     ASSERT_EQ(plain.size(), finished.size());
     EXPECT_NE(plain, finished);
     EXPECT_NE(plain, sharpened);
+}
+
+// A result file is read only when it is this run's: its own process exited with success (or was aborted
+// after writing it), the file is not older than the run, and it has the size the input gives. Anything
+// else, such as a picture an orphaned process of an earlier, killed program writes meanwhile, is no result.
+TEST(EnginePipeline, OnlyThisRunsOwnResultIsRead)
+{
+    enum class CPlant { None, Fresh, Old };
+    struct Case {
+        const char* name;
+        const char* script;
+        CPlant plant; // a right-size result written by someone else when the first message arrives
+        bool kill;    // the process is killed by a signal when the first message arrives
+        const char* text;
+    };
+    const Case cases[] = {
+        {"failed after writing its result", "enlarge;send:1;exit:6", CPlant::None, false, "Process did not complete"},
+        {"failed while another wrote a result", "send:1;sleep:300;exit:6", CPlant::Fresh, false,
+         "Process did not complete"},
+        {"succeeded beside a result older than the run", "send:1;sleep:300;exit:0", CPlant::Old, false,
+         "Process did not complete"},
+        {"killed by a signal after writing its result", "enlarge;send:1;hang", CPlant::None, true,
+         "Process did not complete (the neural process was killed by signal 9 (Killed))"},
+        {"a result of another size", "header:20,20,3;exit:0", CPlant::None, false,
+         "Process did not complete (wrong result size)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CFakeNeural fake(c.script);
+        CSource src(fake);
+        CJobState state;
+        CRecordingHost host;
+        const QString result = fake.WorkFile("full_x.tmp");
+        host.onRepaint = [&] {
+            if (state.progress != 1 || !state.process)
+                return;
+            if (c.plant != CPlant::None) {
+                CRawPixels other;
+                other.width = 32;
+                other.height = 24;
+                other.channels = 3;
+                other.data.assign(32 * 24 * 3, 77);
+                ASSERT_TRUE(WriteRawPixelFile(QFile::encodeName(result).toStdString(), other));
+                if (c.plant == CPlant::Old) {
+                    QFile f(result);
+                    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+                    ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(-3600),
+                                              QFileDevice::FileModificationTime));
+                }
+            }
+            if (c.kill)
+                ::kill(pid_t(state.process->processId()), SIGKILL);
+        };
+        EXPECT_EQ(FullPipeline::Run(state, host, src.doc), FullPipeline::COutcome::Failed);
+        EXPECT_EQ(state.resultLine, c.text);
+        EXPECT_EQ(Files(src.folder), QStringList{"cat.png"});
+    }
+}
+
+// An abort that comes after the process wrote its result keeps the result (the late-abort rule).
+TEST(EnginePipeline, AbortAfterTheResultWasWrittenKeepsIt)
+{
+    CFakeNeural fake("enlarge;send:1;hang");
+    CSource src(fake);
+    CJobState state;
+    CRecordingHost host;
+    host.onRepaint = [&] {
+        if (state.progress == 1)
+            state.abortRequested = 1;
+    };
+    ASSERT_EQ(FullPipeline::Run(state, host, src.doc), FullPipeline::COutcome::Saved) << state.resultLine.toStdString();
+    EXPECT_EQ(Load(state.lastOutputPath)->Width, 32u);
 }

@@ -1,0 +1,305 @@
+#!/usr/bin/env bash
+# Replays, as a person would at a terminal, the faults amplior-cli and its neural process must survive:
+# killed and stopped processes, closed terminals, damaged locks, failed writes, a missing HOME. Every
+# case runs the real programs of BIN_DIR (amplior-cli, dovazeze and the networks in BIN_DIR/models) in a
+# home folder of its own and prints one line: "ok   <id> <name>: <what held>" or "FAIL <id> <name>: <what
+# happened>". The script exits 1 when a case fails.
+#
+# Usage: fault_replay.sh BIN_DIR [CASE-ID...]     (no ids: every case)
+#
+# Adding a case: write a function case_<name> that returns 0 after `pass "<text>"` or 1 after
+# `fail "<text>"`, and add one line "<id>|<name>|case_<name>" to CASES at the end of this file.
+set -u
+
+BIN=${1:?usage: fault_replay.sh BIN_DIR [CASE-ID...]}
+shift
+BIN=$(cd "$BIN" && pwd)
+ROOT=$(mktemp -d "${TMPDIR:-/tmp}/fault-replay.XXXXXX")
+chmod 711 "$ROOT" # a case run as another user must reach its own folder
+trap 'chmod -R u+rwX "$ROOT" 2>/dev/null; rm -rf "$ROOT"' EXIT
+export OMP_NUM_THREADS=1
+
+# ---- helpers -----------------------------------------------------------------------------------------
+
+RESULT=""
+pass() { RESULT="$*"; return 0; }
+fail() { RESULT="$*"; return 1; }
+
+# A fresh home, config and runtime folder for one case, and a folder "pics" for its pictures.
+# Sets H (the case's folder) and PICS; exports HOME, XDG_CONFIG_HOME, XDG_RUNTIME_DIR.
+new_home() {
+    H=$(mktemp -d "$ROOT/case.XXXXXX")
+    mkdir -p "$H/home/.config" "$H/runtime" "$H/pics"
+    chmod 700 "$H/runtime"
+    export HOME="$H/home" XDG_CONFIG_HOME="$H/home/.config" XDG_RUNTIME_DIR="$H/runtime"
+    PICS="$H/pics"
+}
+
+# picture NAME W H: a gradient picture in PICS.
+picture() {
+    gm convert -size "${2}x${3}" gradient:orange-navy "$PICS/$1" >/dev/null 2>&1 ||
+        convert -size "${2}x${3}" gradient:orange-navy "$PICS/$1" >/dev/null 2>&1
+}
+
+# The pictures in PICS other than the inputs named.
+outputs() {
+    local skip=" $* " f
+    for f in "$PICS"/*; do
+        [ -e "$f" ] || continue
+        case "$skip" in *" $(basename "$f") "*) ;; *) basename "$f" ;; esac
+    done
+}
+
+# start_cli ARGS...: amplior-cli in the background, standard error in $H/err. Sets CLI.
+start_cli() {
+    "$BIN/amplior-cli" "$@" >"$H/out" 2>"$H/err" &
+    CLI=$!
+}
+
+# Waits for the CLI to end and sets STATUS (bounded: a CLI still running after SECS is killed, STATUS 124).
+finish_cli() {
+    local secs=${1:-120} i
+    for ((i = 0; i < secs * 10; i++)); do
+        kill -0 "$CLI" 2>/dev/null || break
+        sleep 0.1
+    done
+    if kill -0 "$CLI" 2>/dev/null; then
+        kill -KILL "$CLI" 2>/dev/null
+        wait "$CLI" 2>/dev/null
+        STATUS=124
+        return
+    fi
+    wait "$CLI" 2>/dev/null
+    STATUS=$?
+}
+
+# The neural process the CLI started (its child), waited for up to 30 s. Prints its pid.
+neural_child() {
+    local i pid
+    for ((i = 0; i < 300; i++)); do
+        pid=$(pgrep -P "$CLI" | head -n 1)
+        [ -n "$pid" ] && { echo "$pid"; return 0; }
+        kill -0 "$CLI" 2>/dev/null || return 1
+        sleep 0.1
+    done
+    return 1
+}
+
+# Whether process PID has ended (a zombie counts as ended) within SECS seconds.
+gone_within() {
+    local pid=$1 secs=$2 i state
+    for ((i = 0; i < secs * 10; i++)); do
+        state=$(awk '{print $3}' "/proc/$pid/stat" 2>/dev/null)
+        [ -z "$state" ] || [ "$state" = Z ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# Waits until FILE contains TEXT, up to SECS seconds.
+wait_for_text() {
+    local file=$1 text=$2 secs=$3 i
+    for ((i = 0; i < secs * 10; i++)); do
+        grep -qF -- "$text" "$file" 2>/dev/null && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# The working folder of the current home (the documents folder's RerudUruvi/tmp).
+work_folder() { echo "$HOME/Documents/RerudUruvi/tmp"; }
+
+# ---- cases -------------------------------------------------------------------------------------------
+
+# 1: the command line killed during a run. Its neural process must end with it, and a next run on another
+# picture whose own neural process dies must fail: never save the killed run's picture.
+case_orphan() {
+    new_home
+    picture cat.png 160 120
+    picture dog.png 120 96
+    start_cli -q --cpu -p 01DFC "$PICS/cat.png"
+    local child
+    child=$(neural_child) || fail "no neural process started for cat.png: $(tail -n 1 "$H/err")" || return 1
+    kill -KILL "$CLI"
+    wait "$CLI" 2>/dev/null
+    if ! gone_within "$child" 10; then
+        kill -KILL "$child" 2>/dev/null
+        fail "the neural process $child of the killed front end ran on"
+        return 1
+    fi
+    start_cli -q --cpu -p 01DFC "$PICS/dog.png"
+    child=$(neural_child) || fail "no neural process started for dog.png" || return 1
+    kill -KILL "$child"
+    finish_cli
+    local made
+    made=$(outputs cat.png dog.png)
+    [ -z "$made" ] || { fail "the run whose neural process was killed saved $made (status $STATUS)"; return 1; }
+    [ "$STATUS" = 1 ] || { fail "status $STATUS after the neural process was killed"; return 1; }
+    pass "the neural process ended with its front end; the next run failed: $(tail -n 1 "$H/err")"
+}
+
+# 1: SIGHUP (the terminal closed) and SIGQUIT (Ctrl+\) abort like Ctrl+C: status 1, no empty reserved
+# output file, no neural process left.
+case_hangup_and_quit() {
+    local sig child made
+    for sig in HUP QUIT; do
+        new_home
+        picture cat.png 160 120
+        start_cli -q --cpu -p 01DFC "$PICS/cat.png"
+        child=$(neural_child) || { fail "SIG$sig: no neural process started"; return 1; }
+        kill "-$sig" "$CLI"
+        finish_cli 30
+        made=$(outputs cat.png)
+        [ "$STATUS" = 1 ] || { fail "SIG$sig: status $STATUS"; return 1; }
+        [ -z "$made" ] || { fail "SIG$sig left $made"; return 1; }
+        gone_within "$child" 5 || { kill -KILL "$child"; fail "SIG$sig: the neural process $child ran on"; return 1; }
+        grep -qF "Aborted by user" "$H/err" || { fail "SIG$sig: $(tail -n 1 "$H/err")"; return 1; }
+    done
+    pass "SIGHUP and SIGQUIT abort the run; nothing left behind"
+}
+
+# 3: a run.lock that cannot be read, or whose owner is a dead process of this computer, is stale: the run
+# goes ahead at once.
+case_stale_locks() {
+    local kind lock
+    for kind in empty garbage symlink dangling folder dead-owner; do
+        new_home
+        picture cat.png 24 16
+        mkdir -p "$(work_folder)"
+        lock="$(work_folder)/run.lock"
+        case $kind in
+        empty) : >"$lock" ;;
+        garbage) head -c 300 /dev/urandom >"$lock" ;;
+        symlink) echo x >"$H/target" && ln -s "$H/target" "$lock" ;;
+        dangling) ln -s "$H/nothing-here" "$lock" ;;
+        folder) mkdir "$lock" ;;
+        dead-owner) printf '999999999\namplior-cli\n%s\n' "$(hostname)" >"$lock" ;;
+        esac
+        start_cli -q --cpu -p PIX "$PICS/cat.png"
+        finish_cli 60
+        [ "$STATUS" = 0 ] || { fail "$kind lock: status $STATUS: $(tail -n 1 "$H/err")"; return 1; }
+    done
+    pass "empty, garbage, symlink, dangling link, folder and dead owner's locks are stale"
+}
+
+# 3: a lock held on another host is respected: the wait names the holder and ends on SIGTERM at once,
+# leaving nothing behind.
+case_foreign_lock() {
+    new_home
+    picture cat.png 24 16
+    mkdir -p "$(work_folder)"
+    printf '4242\namplior\nfar-away-nas\n' >"$(work_folder)/run.lock"
+    start_cli --cpu -p PIX "$PICS/cat.png"
+    wait_for_text "$H/err" "far-away-nas" 20 || { kill -KILL "$CLI"; fail "the wait does not name the holder: $(cat "$H/err")"; return 1; }
+    kill -TERM "$CLI"
+    finish_cli 10
+    [ "$STATUS" = 1 ] || { fail "status $STATUS after SIGTERM during the wait"; return 1; }
+    [ -z "$(outputs cat.png)" ] || { fail "left $(outputs cat.png)"; return 1; }
+    [ -f "$(work_folder)/run.lock" ] || { fail "the other host's lock was removed"; return 1; }
+    pass "$(grep -m1 -F 'far-away-nas' "$H/err")"
+}
+
+# 4: a stopped neural process (SIGSTOP) is reported as not responding; Ctrl+C then ends it.
+case_stopped_process() {
+    new_home
+    picture cat.png 160 120
+    start_cli -q --cpu -p 01DFC "$PICS/cat.png"
+    local child
+    child=$(neural_child) || { fail "no neural process started"; return 1; }
+    kill -STOP "$child"
+    if ! wait_for_text "$H/err" "does not respond" 15; then
+        kill -KILL "$child" "$CLI" 2>/dev/null
+        fail "15 s after SIGSTOP nothing was said"
+        return 1
+    fi
+    kill -INT "$CLI"
+    finish_cli 10
+    [ "$STATUS" = 1 ] || { kill -KILL "$child" 2>/dev/null; fail "status $STATUS after Ctrl+C"; return 1; }
+    gone_within "$child" 5 || { kill -KILL "$child"; fail "the stopped neural process $child was left"; return 1; }
+    pass "$(grep -m1 -F 'does not respond' "$H/err")"
+}
+
+# 6: failed writes say which file and why; a neural process killed by a signal says so.
+case_write_failures() {
+    local line
+    # The output folder is read-only (as a user without the right to write there).
+    new_home
+    picture cat.png 24 16
+    if [ "$(id -u)" = 0 ]; then
+        # root writes anywhere: the run is made as the unprivileged user "nobody"
+        chown -R 65534:65534 "$H"
+        chmod 555 "$PICS"
+        setpriv --reuid=65534 --regid=65534 --clear-groups --inh-caps=-all \
+            env HOME="$HOME" XDG_CONFIG_HOME="$XDG_CONFIG_HOME" XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR" \
+            "$BIN/amplior-cli" -q --cpu -p PIX "$PICS/cat.png" >"$H/out" 2>"$H/err"
+    else
+        chmod 555 "$PICS"
+        "$BIN/amplior-cli" -q --cpu -p PIX "$PICS/cat.png" >"$H/out" 2>"$H/err"
+    fi
+    STATUS=$?
+    chmod 755 "$PICS"
+    line=$(tail -n 1 "$H/err")
+    [ "$STATUS" = 1 ] && grep -qF "cat__ups.jpg: permission denied" "$H/err" ||
+        { fail "read-only output folder: status $STATUS: $line"; return 1; }
+    # The neural process killed by a signal.
+    new_home
+    picture cat.png 160 120
+    start_cli -q --cpu -p 01DFC "$PICS/cat.png"
+    local child
+    child=$(neural_child) || { fail "no neural process started"; return 1; }
+    kill -KILL "$child"
+    finish_cli 30
+    grep -qF "killed by signal 9" "$H/err" || { fail "killed neural process: $(tail -n 1 "$H/err")"; return 1; }
+    pass "read-only folder: \"${line#*: }\"; killed: \"$(tail -n 1 "$H/err" | sed 's/.*cat.png: //')\""
+}
+
+# 7: without HOME both programs refuse with a clear error, and no folder with a predictable name appears
+# in the temporary folder.
+case_no_home() {
+    new_home
+    picture cat.png 24 16
+    local tmp="$H/tmp"
+    mkdir -p "$tmp"
+    local had=no
+    [ -e /tmp/RerudUruvi ] && had=yes
+    env -u HOME TMPDIR="$tmp" "$BIN/amplior-cli" -q --cpu -p PIX "$PICS/cat.png" >"$H/out" 2>"$H/err"
+    STATUS=$?
+    [ "$STATUS" = 1 ] || { fail "status $STATUS without HOME: $(tail -n 1 "$H/err")"; return 1; }
+    grep -qF "no usable home folder" "$H/err" || { fail "no clear error: $(tail -n 1 "$H/err")"; return 1; }
+    [ -z "$(ls -A "$tmp")" ] || { fail "left $(ls -A "$tmp") in TMPDIR"; return 1; }
+    [ "$had" = yes ] || [ ! -e /tmp/RerudUruvi ] || { fail "made /tmp/RerudUruvi"; return 1; }
+    [ -z "$(outputs cat.png)" ] || { fail "left $(outputs cat.png)"; return 1; }
+    # The neural process on its own, with a bare input name.
+    env -u HOME "$BIN/dovazeze" -i full.tmp -m 01DFC -g -1 >/dev/null 2>"$H/err2"
+    grep -qF "no usable home folder" "$H/err2" || { fail "dovazeze without HOME: $(cat "$H/err2")"; return 1; }
+    pass "$(tail -n 1 "$H/err")"
+}
+
+# ---- the list ----------------------------------------------------------------------------------------
+# id|name|function: the id is the fault's number in the list of faults these cases replay.
+CASES=(
+    "1|killed-front-end|case_orphan"
+    "1|hangup-and-quit|case_hangup_and_quit"
+    "3|stale-locks|case_stale_locks"
+    "3|foreign-lock|case_foreign_lock"
+    "4|stopped-process|case_stopped_process"
+    "6|write-failures|case_write_failures"
+    "7|no-home|case_no_home"
+)
+
+failed=0
+for entry in "${CASES[@]}"; do
+    IFS='|' read -r id name fn <<<"$entry"
+    if [ $# -gt 0 ]; then
+        wanted=no
+        for w in "$@"; do [ "$w" = "$id" ] && wanted=yes; done
+        [ "$wanted" = yes ] || continue
+    fi
+    if (set +e; "$fn"; rc=$?; printf '%s\n' "$RESULT" >"$ROOT/result"; exit $rc); then
+        printf 'ok   %-2s %-18s %s\n' "$id" "$name" "$(cat "$ROOT/result")"
+    else
+        printf 'FAIL %-2s %-18s %s\n' "$id" "$name" "$(cat "$ROOT/result")"
+        failed=1
+    fi
+done
+exit $failed
