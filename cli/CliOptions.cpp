@@ -155,9 +155,12 @@ CCliOptions ParseCliOptions(const QCoreApplication& app, std::optional<int>& exi
                                         "Make this run's private working folder in DIR (default: the user's runtime "
                                         "folder).",
                                         "DIR");
+    const QCommandLineOption sharedFolder("shared-folder",
+                                          "Work in the desktop program's shared working folder, one run at a time "
+                                          "(waiting for the others), instead of a private folder of this run.");
     parser.addOptions({help, version, list, process, cpu, gpu, suffix, folder, output, format, largest, largestSim,
                        iterations, reframe, recursive, include, manifest, shard, skipExisting, report, threads,
-                       workFolder, quiet, verbose, noProfile, noMetadata, noAlpha});
+                       workFolder, sharedFolder, quiet, verbose, noProfile, noMetadata, noAlpha});
     parser.addPositionalArgument("PICTURE", "Picture files or folders.", "PICTURE...");
 
     CCliOptions o;
@@ -244,6 +247,9 @@ CCliOptions ParseCliOptions(const QCoreApplication& app, std::optional<int>& exi
     o.skipExisting = parser.isSet(skipExisting);
     o.report = parser.value(report);
     o.workFolder = parser.value(workFolder);
+    o.sharedFolder = parser.isSet(sharedFolder);
+    if (o.sharedFolder && !o.workFolder.isEmpty())
+        return usage(QStringLiteral("--shared-folder and --work-folder do not go together"));
     if (o.inputs.isEmpty() && o.listing.manifests.isEmpty())
         return usage(QStringLiteral("no picture given"));
     if (parser.isSet(shard) && !(o.shard = InputList::ParseShard(parser.value(shard))))

@@ -31,6 +31,7 @@ struct CCliOptions {
     QString report;                  // --report: JSON Lines file, appended to
     int threads = 0;                 // --threads; 0: chosen for the host
     QString workFolder;              // --work-folder: where this run's private folder is made
+    bool sharedFolder = false;       // --shared-folder: the desktop program's working folder and lock
     bool verbose = false;
 };
 

@@ -48,17 +48,21 @@ int CRunSetup::ChooseThreads(int given, int cpuSetSize, int liveRuns)
     return std::max(1, cpuSetSize / std::max(1, liveRuns));
 }
 
-bool CRunSetup::Begin(const QString& parent, int threads, QString& error)
+bool CRunSetup::Begin(const QString& parent, int threads, bool shared, QString& error)
 {
     const std::filesystem::path parentPath = parent.isEmpty() ? std::filesystem::path()
                                                               : std::filesystem::path(QFile::encodeName(
                                                                     QFileInfo(parent).absoluteFilePath()).toStdString());
     RunFolder::RemoveAbandoned(parentPath);
-    if (CStatus s = RunFolder::Create(m_folder, parentPath); !s) {
-        error = QString::fromStdString(s.message());
-        return false;
+    if (shared) {
+        ::unsetenv(RunFolder::kVariable);
+    } else {
+        if (CStatus s = RunFolder::Create(m_folder, parentPath); !s) {
+            error = QString::fromStdString(s.message());
+            return false;
+        }
+        ::setenv(RunFolder::kVariable, m_folder.c_str(), 1);
     }
-    ::setenv(RunFolder::kVariable, m_folder.c_str(), 1);
     m_threads = ChooseThreads(threads, CpuSetSize(), RunFolder::LiveRuns(parentPath));
     ::setenv("OMP_NUM_THREADS", std::to_string(m_threads).c_str(), 1);
     return true;

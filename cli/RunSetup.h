@@ -17,9 +17,10 @@ public:
     CRunSetup& operator=(const CRunSetup&) = delete;
 
     // Removes folders of runs on this host that were killed outright, creates this run's folder in
-    // `parent` (empty: the user's runtime folder) and names it in the environment; sets OMP_NUM_THREADS
-    // (see ChooseThreads). False with `error` when no folder can be made.
-    bool Begin(const QString& parent, int threads, QString& error);
+    // `parent` (empty: the user's runtime folder) and names it in the environment, unless `shared` keeps
+    // the desktop program's working folder; sets OMP_NUM_THREADS (see ChooseThreads). False with `error`
+    // when no folder can be made.
+    bool Begin(const QString& parent, int threads, bool shared, QString& error);
     // Removes the run folder and what is left in it.
     void End();
 

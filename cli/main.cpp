@@ -97,11 +97,12 @@ int main(int argc, char** argv)
 
     // This run's own working folder and endpoint, and its share of the cores.
     CRunSetup setup;
-    if (QString why; !setup.Begin(options.workFolder, options.threads, why)) {
+    if (QString why; !setup.Begin(options.workFolder, options.threads, options.sharedFolder, why)) {
         std::fprintf(stderr, "amplior-cli: %s\n", why.toLocal8Bit().constData());
         return kCliSomeFailed;
     }
-    qCDebug(lcCli).noquote() << "run folder" << setup.Folder() << "threads" << setup.Threads();
+    qCDebug(lcCli).noquote() << "run folder" << (options.sharedFolder ? QStringLiteral("(shared)") : setup.Folder())
+                             << "threads" << setup.Threads();
 
     // The stored view settings, with the command line's values on top.
     const CSettingsStore store;
