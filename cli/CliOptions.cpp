@@ -29,12 +29,6 @@ std::optional<int> PositiveInt(const QString& text, int min, int max)
     return v;
 }
 
-bool IsPictureFile(const QFileInfo& info)
-{
-    const std::u16string name = info.fileName().toStdU16String();
-    return info.isFile() && (CISImageEx::FileTypeFromExtension(name) != IS_FT_UNKNOWN || CISImageEx::IsRawFileName(name));
-}
-
 } // namespace
 
 std::optional<CReframeRequest> ParseReframe(const QString& text)
@@ -71,21 +65,18 @@ std::optional<CReframeRequest> ParseReframe(const QString& text)
     return r;
 }
 
-QStringList ExpandInputs(const QStringList& inputs)
+QString ProcessList()
 {
-    QStringList files;
-    for (const QString& input : inputs) {
-        const QFileInfo info(input);
-        if (!info.isDir()) {
-            files << info.absoluteFilePath();
-            continue;
-        }
-        const QFileInfoList entries = QDir(input).entryInfoList(QDir::Files, QDir::Name);
-        for (const QFileInfo& e : entries)
-            if (IsPictureFile(e))
-                files << e.absoluteFilePath();
+    QString text;
+    for (const CCatalogueEntry& e : Catalogue::Entries()) {
+        QString title = e.title;
+        title.replace(QStringLiteral("&&"), QStringLiteral("&"));
+        QString line = e.description.simplified();
+        if (const qsizetype stop = line.indexOf(QStringLiteral(". ")); stop > 0)
+            line.truncate(stop + 1);
+        text += QStringLiteral("%1  %2 - %3\n").arg(e.code, -9).arg(title, line);
     }
-    return files;
+    return text;
 }
 
 CCliOptions ParseCliOptions(const QCoreApplication& app, std::optional<int>& exitNow)
@@ -95,11 +86,19 @@ CCliOptions ParseCliOptions(const QCoreApplication& app, std::optional<int>& exi
         QStringLiteral("Enlarges pictures with the processes of Amplior. Each result is saved as\n"
                        "<title>_<suffix>.jpg (or .png) beside the input or in --folder, with _001, _002, ...\n"
                        "when the name is taken; the saved path is printed, one line per picture.\n"
-                       "Folders are processed like a batch, their pictures in name order.\n"
+                       "Folders are processed like a batch, their pictures in name order; with --recursive\n"
+                       "their subfolders too, mirrored under --folder. A folder run leaves the results of\n"
+                       "earlier runs alone (known by a mark in their metadata, not by their name).\n"
                        "A result keeps the input's colour profile, its metadata (EXIF, IPTC, XMP; the EXIF\n"
                        "made true for the result: orientation, size, resolution, no old thumbnail) and, saved\n"
                        "as PNG, its transparency; each is on by default and --no-... turns it off.\n"
-                       "Exit status: 0 all saved, 1 a picture failed, 2 usage error."));
+                       "Every run keeps its working files in a private folder of its own, so any number of\n"
+                       "runs may go at once; --shard splits one listing among the tasks of a job array.\n"
+                       "Exit status:\n"
+                       "  0    every picture saved (or skipped on purpose)\n"
+                       "  1    some picture failed\n"
+                       "  2    usage error\n"
+                       "  130  interrupted (SIGINT, SIGTERM or SIGHUP)"));
     const QCommandLineOption help({"h", "help"}, "Show this help.");
     const QCommandLineOption version("version", "Show the version.");
     QStringList codes;
@@ -130,13 +129,44 @@ CCliOptions ParseCliOptions(const QCoreApplication& app, std::optional<int>& exi
     const QCommandLineOption noAlpha("no-transparency",
                                      "Drop the input's transparency as if it were opaque (kept by default: "
                                      "PNG results keep it, JPEG results are laid on white).");
-    parser.addOptions({help, version, process, cpu, gpu, suffix, folder, format, largest, largestSim, iterations,
-                       reframe, quiet, noProfile, noMetadata, noAlpha});
+    const QCommandLineOption output({"o", "output"}, "Save the one result as FILE (.jpg, .jpeg or .png); one picture only.",
+                                    "FILE");
+    const QCommandLineOption list("list", "List the processes and exit.");
+    const QCommandLineOption verbose({"v", "verbose"},
+                                     "Log the engine's steps on standard error (also: QT_LOGGING_RULES=\"amplior.*.debug=true\").");
+    const QCommandLineOption manifest("manifest", "Also process the pictures FILE lists, one path a line (relative to FILE).",
+                                      "FILE");
+    const QCommandLineOption recursive({"r", "recursive"}, "Walk folders into their subfolders.");
+    const QCommandLineOption include("include",
+                                     "Take only files of folders whose name matches PATTERN (\"*.jpg\"; may repeat).",
+                                     "PATTERN");
+    const QCommandLineOption shard("shard",
+                                   "Process only the I-th of N equal slices of the inputs (0 <= I < N): sorted by path, "
+                                   "every N-th.",
+                                   "I/N");
+    const QCommandLineOption skipExisting("skip-existing",
+                                          "Leave an input alone when its first-choice output exists already "
+                                          "(resumes an interrupted run).");
+    const QCommandLineOption report("report", "Append one JSON line per picture to FILE.", "FILE");
+    const QCommandLineOption threads("threads",
+                                     "Threads of the neural process (default: the cores of this run's CPU set, "
+                                     "shared among the runs under way on this host).",
+                                     "N");
+    const QCommandLineOption workFolder("work-folder",
+                                        "Make this run's private working folder in DIR (default: the user's runtime "
+                                        "folder).",
+                                        "DIR");
+    const QCommandLineOption sharedFolder("shared-folder",
+                                          "Work in the desktop program's shared working folder, one run at a time "
+                                          "(waiting for the others), instead of a private folder of this run.");
+    parser.addOptions({help, version, list, process, cpu, gpu, suffix, folder, output, format, largest, largestSim,
+                       iterations, reframe, recursive, include, manifest, shard, skipExisting, report, threads,
+                       workFolder, sharedFolder, quiet, verbose, noProfile, noMetadata, noAlpha});
     parser.addPositionalArgument("PICTURE", "Picture files or folders.", "PICTURE...");
 
     CCliOptions o;
     auto usage = [&](const QString& why) {
-        Print(stderr, QStringLiteral("amplior-cli: %1\n\n").arg(why) + parser.helpText());
+        Print(stderr, QStringLiteral("amplior-cli: %1 (try amplior-cli --help)\n").arg(why));
         exitNow = 2;
         return o;
     };
@@ -149,6 +179,12 @@ CCliOptions ParseCliOptions(const QCoreApplication& app, std::optional<int>& exi
     }
     if (parser.isSet(version)) {
         Print(stdout, QStringLiteral("amplior-cli %1\n").arg(AMPLIOR_VERSION));
+        exitNow = 0;
+        return o;
+    }
+
+    if (parser.isSet(list)) {
+        Print(stdout, ProcessList());
         exitNow = 0;
         return o;
     }
@@ -204,7 +240,44 @@ CCliOptions ParseCliOptions(const QCoreApplication& app, std::optional<int>& exi
     if (o.code == Catalogue::kReframeCode && !o.reframe)
         return usage(QStringLiteral("-p CFM needs --reframe"));
     o.inputs = parser.positionalArguments();
-    if (o.inputs.isEmpty())
+    o.verbose = parser.isSet(verbose);
+    o.listing.paths = o.inputs;
+    o.listing.manifests = parser.values(manifest);
+    o.listing.recursive = parser.isSet(recursive);
+    o.listing.include = parser.values(include);
+    o.skipExisting = parser.isSet(skipExisting);
+    o.report = parser.value(report);
+    o.workFolder = parser.value(workFolder);
+    o.sharedFolder = parser.isSet(sharedFolder);
+    if (o.sharedFolder && !o.workFolder.isEmpty())
+        return usage(QStringLiteral("--shared-folder and --work-folder do not go together"));
+    if (o.inputs.isEmpty() && o.listing.manifests.isEmpty())
         return usage(QStringLiteral("no picture given"));
+    if (parser.isSet(shard) && !(o.shard = InputList::ParseShard(parser.value(shard))))
+        return usage(QStringLiteral("--shard is I/N with 0 <= I < N"));
+    if (parser.isSet(threads)) {
+        const auto n = PositiveInt(parser.value(threads), 1, 1024);
+        if (!n)
+            return usage(QStringLiteral("--threads needs a number from 1 to 1024"));
+        o.threads = *n;
+    }
+    if (!o.workFolder.isEmpty() && !QFileInfo(o.workFolder).isDir())
+        return usage(QStringLiteral("--work-folder: \"%1\" is not a folder").arg(o.workFolder));
+    if (parser.isSet(output)) {
+        if (o.inputs.size() != 1 || !o.listing.manifests.isEmpty() || QFileInfo(o.inputs.front()).isDir())
+            return usage(QStringLiteral("-o names the result of one picture; for several use --folder"));
+        if (parser.isSet(folder))
+            return usage(QStringLiteral("-o and --folder do not go together"));
+        const QFileInfo target(parser.value(output));
+        const QString ext = target.suffix().toLower();
+        if (ext != u"jpg" && ext != u"jpeg" && ext != u"png")
+            return usage(QStringLiteral("-o: the result's name ends in .jpg, .jpeg or .png"));
+        if (!target.absoluteDir().exists())
+            return usage(QStringLiteral("-o: the folder of \"%1\" does not exist").arg(parser.value(output)));
+        if (target.isDir())
+            return usage(QStringLiteral("-o: \"%1\" is a folder").arg(parser.value(output)));
+        o.exactOutput = target.absoluteFilePath();
+        o.output.format = ext == u"png" ? 1 : 0;
+    }
     return o;
 }

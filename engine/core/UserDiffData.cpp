@@ -2,6 +2,7 @@
 
 #include "engine/core/PathHelpers.h"
 #include "imaging/contract/NeuralContract.h"
+#include "imaging/contract/RunFolder.h"
 #include "imaging/contract/UserFolders.h"
 #include "imaging/contract/WorkFiles.h"
 
@@ -27,7 +28,11 @@ CStatus CUserDiffData::Usable()
 
 CUserDiffData CUserDiffData::WorkFolder()
 {
-    return CUserDiffData(QString::fromUtf8(NeuralContract::kAppFolder), QString::fromUtf8(NeuralContract::kWorkFolder));
+    CUserDiffData folder(QString::fromUtf8(NeuralContract::kAppFolder), QString::fromUtf8(NeuralContract::kWorkFolder));
+    std::filesystem::path run;
+    if (RunFolder::FromEnvironment(run) && !run.empty())
+        folder.m_runFolder = QString::fromStdString(run.string());
+    return folder;
 }
 
 CUserDiffData CUserDiffData::InputFolder()
@@ -52,6 +57,8 @@ QString CUserDiffData::BaseFolder() const
 
 QString CUserDiffData::FolderPath() const
 {
+    if (!m_runFolder.isEmpty())
+        return m_runFolder;
     QString base = BaseFolder();
     if (base.isEmpty())
         return {}; // no usable home folder: no working folder either

@@ -16,7 +16,8 @@ public:
     CUserDiffData(const QString& appFolder, const QString& subFolder);
 
     // The neural runs' working folder, "RerudUruvi/tmp", and the hand-off's, "RerudUruvi/input" (the names
-    // are the neural-process contract's, imaging/contract/NeuralContract.h).
+    // are the neural-process contract's, imaging/contract/NeuralContract.h). When the environment names a
+    // private run folder (imaging/contract/RunFolder.h), the working folder is that folder.
     static CUserDiffData WorkFolder();
     static CUserDiffData InputFolder();
     // The result file the neural process writes for an input name ("full.tmp" -> "full_x.tmp").
@@ -37,4 +38,5 @@ private:
     QString m_appFolder;
     QString m_subFolder;
     mutable QString m_base; // empty until asked for
+    QString m_runFolder;    // this run's private folder, which replaces the whole path; usually empty
 };

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 
 #include "imaging/ResultText.h"
+#include "imaging/meta/MetadataFiles.h"
 
 namespace {
 
@@ -53,6 +54,7 @@ CImageMetadata CAmpliorDoc::ResultMetadata() const
         meta.iptc.clear();
         meta.xmp.clear();
     }
+    meta.xmp = MetadataFiles::WithResultMark(meta.xmp); // every result says it is one, whatever else it carries
     return meta;
 }
 

@@ -1,6 +1,7 @@
 #include "engine/runner/BridgeRunner.h"
 
 #include "engine/catalogue/Catalogue.h"
+#include "engine/core/EngineLog.h"
 #include "engine/core/UserDiffData.h"
 #include "engine/runner/PipeMessages.h"
 #include "engine/runner/ProcessProbe.h"
@@ -134,6 +135,8 @@ bool CBridgeRunner::Run(CJobState& state, CEngineHost& host, CRunVariant variant
         return false;
     }
 
+    qCDebug(lcEngine).noquote() << "started" << program << process.arguments().join(u' ') << "working in"
+                                << CUserDiffData::WorkFolder().FolderPath();
     state.process = &process;
     state.processAlive = 1;
     if (!full) {
@@ -202,6 +205,7 @@ bool CBridgeRunner::Run(CJobState& state, CEngineHost& host, CRunVariant variant
         ended.status = process.exitCode(); // the signal's number for a crash
     }
     const int exitCode = killed ? 0 : ended.end == CRunOutcome::CEnd::Exited ? ended.status : -1;
+    qCDebug(lcEngine).noquote() << (killed ? QStringLiteral("stopped on request") : QStringLiteral("ended with status %1").arg(exitCode));
     if (full && NeuralContract::IsDeviceUnusable(exitCode))
         state.unsupportedDevice = 1;
     endpoint.Close();

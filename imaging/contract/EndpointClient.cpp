@@ -2,6 +2,7 @@
 
 #include "imaging/contract/LocalEndpoint.h"
 #include "imaging/contract/NeuralContract.h"
+#include "imaging/contract/RunFolder.h"
 
 #include <cerrno>
 #include <cstring>
@@ -45,8 +46,9 @@ bool CEndpointClient::Connect(const std::filesystem::path& path)
 
 bool CEndpointClient::ConnectToProcess()
 {
+    // This run's own endpoint when the environment names a run folder, else the shared one.
     std::filesystem::path path;
-    return UserFolders::LocalEndpointPath(NeuralContract::kEndpointName, path) && Connect(path);
+    return RunFolder::EndpointPath(path) && Connect(path);
 }
 
 CEndpointClient::CRead CEndpointClient::TryRead(std::string& message)

@@ -16,6 +16,11 @@ namespace {
 // rather than by throwing. Errors logged while this thread parses count against that parse.
 thread_local int t_exivErrors = 0;
 
+// The result mark: one property in a namespace of this program's own.
+constexpr const char* kMarkNamespace = "http://ns.amplior.invalid/result/1.0/";
+constexpr const char* kMarkPrefix = "amplior";
+constexpr const char* kMarkKey = "Xmp.amplior.Result";
+
 void CountExivErrors(int level, const char*)
 {
     if (level >= Exiv2::LogMsg::error)
@@ -27,6 +32,7 @@ void InitExiv2()
     static std::once_flag once;
     std::call_once(once, [] {
         Exiv2::XmpParser::initialize(); // before any thread parses XMP
+        Exiv2::XmpProperties::registerNs(kMarkNamespace, kMarkPrefix);
         Exiv2::LogMsg::setLevel(Exiv2::LogMsg::warn);
         Exiv2::LogMsg::setHandler(CountExivErrors);
     });
@@ -253,6 +259,38 @@ CImageMetadata Read(const std::string& path, bool turnedUpright)
         meta.Clear();
     }
     return meta;
+}
+
+std::string WithResultMark(const std::string& packet)
+{
+    InitExiv2();
+    try {
+        Exiv2::XmpData xmp;
+        if (!packet.empty() && Exiv2::XmpParser::decode(xmp, packet) != 0)
+            return packet;
+        xmp[kMarkKey] = "True";
+        std::string marked;
+        if (Exiv2::XmpParser::encode(marked, xmp, Exiv2::XmpParser::omitPacketWrapper) != 0)
+            return packet;
+        return marked;
+    } catch (const std::exception&) {
+        return packet;
+    }
+}
+
+bool HasResultMark(const std::string& path)
+{
+    InitExiv2();
+    try {
+        Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(path);
+        if (!image.get())
+            return false;
+        image->readMetadata();
+        const Exiv2::XmpData& xmp = image->xmpData();
+        return xmp.findKey(Exiv2::XmpKey(kMarkKey)) != xmp.end();
+    } catch (const std::exception&) {
+        return false; // not a file Exiv2 reads: not one of ours
+    }
 }
 
 bool Write(const std::string& path, const CImageMetadata& meta, const CWrittenPicture& picture)

@@ -27,6 +27,15 @@ struct CWrittenPicture {
 // and resolution. False (with a note) when the file could not be updated; it then stays as written.
 bool Write(const std::string& utf8Path, const CImageMetadata& meta, const CWrittenPicture& picture);
 
+// The mark this program leaves in every result it saves: `xmp` (a packet, or empty) with one property of
+// the program's own namespace added, so that a later folder run knows the file as an earlier result
+// whatever its name. A packet that cannot be parsed is returned as it is.
+std::string WithResultMark(const std::string& xmp);
+
+// True when the file's XMP holds that mark. False for files without it, other formats and files that
+// cannot be read.
+bool HasResultMark(const std::string& utf8Path);
+
 // True when Little CMS parses the profile and it describes red-green-blue data; otherwise `why` says
 // what is wrong with it.
 bool IsUsableRgbProfile(const uint8_t* data, size_t size, std::string* why);

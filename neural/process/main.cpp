@@ -6,6 +6,7 @@
 #include "imaging/contract/NeuralContract.h"
 #include "imaging/contract/ProgressEndpoint.h"
 #include "imaging/contract/RawPixelFile.h"
+#include "imaging/contract/RunFolder.h"
 #include "imaging/contract/UserFolders.h"
 #include "imaging/contract/WorkFiles.h"
 #include "neural/process/DeviceChoice.h"
@@ -14,6 +15,7 @@
 #include "neural/process/ProcessArgs.h"
 #include "neural/runtime/dnnl/PreparedCache.h"
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstdio>
@@ -114,11 +116,12 @@ int Run(int argc, char* argv[])
     if (CStatus s = ParseProcessArgs(argc, argv, args); !s)
         return Fail(kExitUsage, s.message() + "\n" + ProcessUsage());
 
-    // A bare input name lies in the working folder, which needs a usable home folder.
+    // A bare input name lies in the working folder: this run's own folder when the environment names one,
+    // else the shared one, which needs a usable home folder.
     fs::path working;
-    const CStatus folder = UserFolders::WorkingFolder(NeuralContract::kWorkFolder, working);
+    const CStatus folder = RunFolder::WorkingFolder(working);
     if (!folder && !fs::path(args.input).is_absolute())
-        return Fail(kExitInput, folder.message());
+        return Fail(std::getenv(RunFolder::kVariable) ? kExitUsage : kExitInput, folder.message());
     fs::path input;
     if (CStatus s = ResolveInputPath(args.input, working, input); !s)
         return Fail(kExitUsage, s.message());
@@ -151,7 +154,7 @@ int Run(int argc, char* argv[])
 
     CProgressEndpoint endpoint;
     fs::path socketPath;
-    CStatus opened = UserFolders::LocalEndpointPath(NeuralContract::kEndpointName, socketPath);
+    CStatus opened = RunFolder::EndpointPath(socketPath);
     if (opened)
         opened = endpoint.Open(socketPath);
     if (!opened)
@@ -179,6 +182,10 @@ int Run(int argc, char* argv[])
     CRunOptions run;
     // Weights prepared for this processor by an earlier run are read back instead of prepared again.
     run.preparedFolder = DefaultPreparedFolder();
+    // A thread count set for this run (OMP_NUM_THREADS, as the command-line front end and cluster
+    // schedulers set it) is kept; without one every core the process may use is.
+    if (const char* threads = std::getenv("OMP_NUM_THREADS"))
+        run.threads = std::max(0, std::atoi(threads));
     CStatus ran = EnlargePicture(*net, picture, options, enlarged, percent, &g_cancel, run);
     if (g_cancel.load())
         return Fail(kExitInterrupted, "stopped by signal " + std::to_string(int(g_signal)));

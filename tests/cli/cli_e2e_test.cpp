@@ -6,6 +6,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -227,7 +230,7 @@ TEST(CliEndToEnd, KilledNeuralProcessAndInterruptLeaveNoOutput)
         run.Start({"-q", "--cpu", "-p", "01DFC", pic, pic});
         ASSERT_GT(run.WaitForNeuralChild(), 0);
         ::kill(pid_t(run.process.processId()), SIGINT);
-        EXPECT_EQ(run.Finish(), 1);
+        EXPECT_EQ(run.Finish(), 130);
         EXPECT_TRUE(run.err.contains("cat.png: Process did not complete (Aborted by user)")) << run.err.toStdString();
         EXPECT_TRUE(run.err.contains("not processed (interrupted)"));
         EXPECT_EQ(QDir(run.Pics()).entryList(QDir::Files), QStringList{"cat.png"});
@@ -359,5 +362,239 @@ TEST(CliEndToEnd, TransparencyIsKeptAsPngLaidOnWhiteAsJpegAndDroppedWhenTurnedOf
         EXPECT_GE(centre[0], 170);
         EXPECT_LE(centre[1], 80);
         QFile::remove(saved);
+    }
+}
+
+TEST(CliEndToEnd, CommandLinesAndTheirExitStatuses)
+{
+    CliRun run;
+    const QString pic = run.MakePicture("cat.png", 12, 8);
+    const QString other = run.MakePicture("dog.png", 12, 8);
+    struct Case {
+        QStringList args;
+        int status;
+        const char* out; // standard output contains this ("" for nothing)
+        const char* err; // standard error contains this ("" for nothing)
+    };
+    const Case cases[] = {
+        {{"--list"}, 0, "05DUS", ""},
+        {{"--help"}, 0, "130", ""},
+        {{"-o", run.Pics() + "/x.jpg", pic, other}, 2, "", "-o names the result of one picture"},
+        {{"-o", run.Pics() + "/x.jpg", run.Pics()}, 2, "", "-o names the result of one picture"},
+        {{"-o", run.Pics() + "/x.gif", pic}, 2, "", "-o: the result's name ends in"},
+        {{"--shard", "4/4", pic}, 2, "", "--shard"},
+        {{"--threads", "0", pic}, 2, "", "--threads"},
+        {{"--manifest", run.Pics() + "/none.txt"}, 2, "", "cannot read"},
+        {{"--bogus"}, 2, "", "try amplior-cli --help"},
+        {{"--verbose", run.Pics() + "/missing.png"}, 1, "", "amplior.engine: picture 1/1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        EXPECT_EQ(run.Run(c.args), c.status);
+        if (*c.out)
+            EXPECT_TRUE(run.out.contains(c.out)) << run.out.toStdString();
+        else
+            EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+        if (*c.err)
+            EXPECT_TRUE(run.err.contains(c.err)) << run.err.toStdString();
+        // A usage error is one line, not the whole help.
+        if (c.status == 2)
+            EXPECT_EQ(run.err.count(u'\n'), 1) << run.err.toStdString();
+    }
+    // The engine's log without --verbose: off, unless the logging rules turn it on.
+    EXPECT_EQ(run.Run({run.Pics() + "/missing.png"}), 1);
+    EXPECT_FALSE(run.err.contains("amplior.engine"));
+    run.env.insert("QT_LOGGING_RULES", "amplior.*.debug=true");
+    EXPECT_EQ(run.Run({run.Pics() + "/missing.png"}), 1);
+    EXPECT_TRUE(run.err.contains("amplior.engine: picture 1/1")) << run.err.toStdString();
+    run.env.remove("QT_LOGGING_RULES");
+    // Fifteen processes, one a line.
+    ASSERT_EQ(run.Run({"--list"}), 0);
+    EXPECT_EQ(run.out.count(u'\n'), 15);
+    EXPECT_TRUE(run.out.contains("BRU4"));
+}
+
+TEST(CliEndToEnd, ExactOutputNameAndDesktopProgramAnswersOnTheTerminal)
+{
+    ASSERT_TRUE(ModelsInstalled()) << "the networks are missing: run ./test first";
+    CliRun run;
+    const QString pic = run.MakePicture("cat.png", 12, 8);
+    const QString target = run.dir.filePath("result.png");
+    for (int round = 0; round < 2; ++round) { // the second replaces the first
+        ASSERT_EQ(run.Run({"-q", "--cpu", "-p", "05DUS", "-o", target, pic}), 0) << run.err.toStdString();
+        EXPECT_EQ(run.out, target + "\n");
+        const auto result = Load(target);
+        EXPECT_EQ(result->Width, 48u);
+        EXPECT_EQ(QDir(run.dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).filter(".amplior-"),
+                  QStringList{});
+    }
+    // amplior --help and --version need no display.
+    QProcessEnvironment env = run.env;
+    env.remove("DISPLAY");
+    env.remove("WAYLAND_DISPLAY");
+    env.remove("QT_QPA_PLATFORM");
+    run.env = env;
+    if (QFile::exists(kBin + "/amplior")) {
+        EXPECT_EQ(run.Run({"--help"}, kBin + "/amplior"), 0) << run.err.toStdString();
+        EXPECT_TRUE(run.out.contains("--open"));
+        EXPECT_EQ(run.Run({"--version"}, kBin + "/amplior"), 0);
+        EXPECT_TRUE(run.out.startsWith("amplior "));
+    }
+}
+
+TEST(CliEndToEnd, FolderRerunLeavesItsOwnResultsAlone)
+{
+    ASSERT_TRUE(ModelsInstalled()) << "the networks are missing: run ./test first";
+    CliRun run;
+    run.MakePicture("a.png", 8, 6);
+    // A user's picture that merely looks like a result is still processed.
+    run.MakePicture("b__ups.png", 8, 6);
+    ASSERT_EQ(run.Run({"-q", "--cpu", "-p", "05DUS", run.Pics()}), 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, run.Pics() + "/a__ups.jpg\n" + run.Pics() + "/b__ups__ups.jpg\n");
+    // The second run over the folder skips both results, saying so, and makes only second results of the
+    // two pictures.
+    ASSERT_EQ(run.Run({"-q", "--cpu", "-p", "05DUS", run.Pics()}), 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, run.Pics() + "/a__ups_001.jpg\n" + run.Pics() + "/b__ups__ups_001.jpg\n");
+    EXPECT_TRUE(run.err.contains("a__ups.jpg: skipped: a result of an earlier run")) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("b__ups__ups.jpg: skipped")) << run.err.toStdString();
+    EXPECT_FALSE(QFile::exists(run.Pics() + "/a__ups__ups.jpg"));
+    // Named one by one, a result is still enlarged: the rule is the folder run's.
+    ASSERT_EQ(run.Run({"-q", "--cpu", "-p", "05DUS", run.Pics() + "/a__ups.jpg"}), 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, run.Pics() + "/a__ups__ups.jpg\n");
+}
+
+namespace {
+
+QList<QJsonObject> ReportLines(const QString& path)
+{
+    QList<QJsonObject> lines;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return lines;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (!line.isEmpty())
+            lines << QJsonDocument::fromJson(line).object();
+    return lines;
+}
+
+} // namespace
+
+TEST(CliEndToEnd, ManifestWithBadLinesSkipExistingMirrorAndReport)
+{
+    ASSERT_TRUE(ModelsInstalled()) << "the networks are missing: run ./test first";
+    CliRun run;
+    run.MakePicture("good.png", 8, 6);
+    QDir().mkpath(run.Pics() + "/sub");
+    ASSERT_TRUE(QFile::copy(run.Pics() + "/good.png", run.Pics() + "/sub/good.png"));
+    const QString unreadable = run.Pics() + "/broken.png"; // a picture's name, not a picture's bytes
+    {
+        QFile broken(unreadable);
+        ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+        broken.write("this is not a picture");
+    }
+    {
+        // A well-formed PNG that claims 100000 x 100000 pixels.
+        auto chunk = [](const char* type, const QByteArray& data) {
+            const QByteArray body = QByteArray(type) + data;
+            uint32_t crc = 0xffffffffu;
+            for (const char c : body) {
+                crc ^= uint8_t(c);
+                for (int k = 0; k < 8; ++k)
+                    crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+            }
+            crc = ~crc;
+            auto bigEndian = [](uint32_t v) {
+                QByteArray b;
+                for (int shift : {24, 16, 8, 0})
+                    b.append(char((v >> shift) & 0xff));
+                return b;
+            };
+            return bigEndian(uint32_t(data.size())) + body + bigEndian(crc);
+        };
+        QByteArray header;
+        for (const unsigned char b : {0, 1, 0x86, 0xa0, 0, 1, 0x86, 0xa0, 8, 2, 0, 0, 0})
+            header.append(char(b));
+        QFile big(run.Pics() + "/huge.png");
+        ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+        big.write(QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) +
+                  chunk("IDAT", qCompress(QByteArray(64, 0)).mid(4)) + chunk("IEND", {}));
+    }
+    const QString manifest = run.dir.filePath("list.txt");
+    {
+        QFile f(manifest);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("pics/good.png\npics/missing.png\npics/broken.png\npics/sub\npics/huge.png\n");
+    }
+    const QString out = run.dir.filePath("out"), report = run.dir.filePath("report.jsonl");
+    QDir().mkpath(out);
+    const QStringList base{"-q", "--cpu", "-p", "05DUS", "--folder", out, "--report", report};
+    ASSERT_EQ(run.Run(base + QStringList{"--manifest", manifest}), 1);
+    EXPECT_EQ(run.out, out + "/good__ups.jpg\n");
+    QList<QJsonObject> lines = ReportLines(report);
+    ASSERT_EQ(lines.size(), 5);
+    QStringList codes;
+    for (const QJsonObject& o : lines)
+        codes << o.value("code").toString();
+    EXPECT_EQ(codes, (QStringList{"saved", "failed", "failed", "failed", "failed"}));
+    EXPECT_EQ(lines[0].value("output").toString(), out + "/good__ups.jpg");
+    EXPECT_FALSE(lines[0].value("device").toString().isEmpty());
+    EXPECT_EQ(lines[0].value("process").toString(), "05DUS");
+    for (int i = 1; i < 5; ++i)
+        EXPECT_FALSE(lines[i].value("sentence").toString().isEmpty()) << i;
+    // Each bad line says why: missing, not a picture, a folder, too large.
+    const char* reasons[] = {"not found", "not a picture", "is a folder", "too large"};
+    for (int i = 1; i < 5; ++i)
+        EXPECT_TRUE(lines[i].value("sentence").toString().contains(reasons[i - 1]))
+            << lines[i].value("sentence").toString().toStdString();
+
+    // A recursive walk mirrors the tree under --folder; --skip-existing leaves good.png alone, and an
+    // empty placeholder left by a killed run is taken over.
+    QFile::remove(report);
+    QFile::remove(unreadable);
+    QFile::remove(run.Pics() + "/huge.png");
+    QDir().mkpath(out + "/sub");
+    { QFile placeholder(out + "/sub/good__ups.jpg"); ASSERT_TRUE(placeholder.open(QIODevice::WriteOnly)); }
+    ASSERT_EQ(run.Run(base + QStringList{"--skip-existing", "-r", run.Pics()}), 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, out + "/sub/good__ups.jpg\n");
+    EXPECT_TRUE(run.err.contains("good.png: skipped: " + out + "/good__ups.jpg exists")) << run.err.toStdString();
+    EXPECT_GT(QFileInfo(out + "/sub/good__ups.jpg").size(), 0);
+    lines = ReportLines(report);
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0].value("code").toString(), "skipped");
+    EXPECT_EQ(lines[0].value("output").toString(), out + "/good__ups.jpg");
+    EXPECT_EQ(lines[1].value("code").toString(), "saved");
+}
+
+TEST(CliEndToEnd, ConcurrentRunsKeepTheirOwnFoldersAndInterruptIs130)
+{
+    ASSERT_TRUE(ModelsInstalled()) << "the networks are missing: run ./test first";
+    CliRun first, second;
+    second.env = first.env; // one user: one HOME and one runtime folder for both
+    const QString a = first.MakePicture("a.png", 48, 40);
+    const QString b = first.MakePicture("b.png", 48, 40);
+    first.Start({"-q", "--cpu", "-p", "01DFC", a});
+    const qint64 firstChild = first.WaitForNeuralChild();
+    ASSERT_GT(firstChild, 0);
+    second.Start({"-q", "--cpu", "-p", "01DFC", b});
+    ASSERT_GT(second.WaitForNeuralChild(), 0);
+    // Both neural processes run at once: the second did not wait for the first to end.
+    EXPECT_EQ(::kill(pid_t(firstChild), 0), 0);
+    const QString runtime = first.dir.filePath("runtime/amplior");
+    EXPECT_EQ(QDir(runtime).entryList({"run-*"}, QDir::Dirs).size(), 2);
+    EXPECT_EQ(first.Finish(), 0) << first.err.toStdString();
+    EXPECT_EQ(second.Finish(), 0) << second.err.toStdString();
+    EXPECT_EQ(first.out, first.Pics() + "/a__ups.jpg\n");
+    EXPECT_EQ(second.out, first.Pics() + "/b__ups.jpg\n");
+    EXPECT_EQ(QDir(runtime).entryList({"run-*"}, QDir::Dirs), QStringList{}); // removed at the end
+
+    for (int sig : {SIGTERM, SIGHUP}) {
+        CliRun run;
+        const QString pic = run.MakePicture("cat.png", 64, 48);
+        run.Start({"-q", "--cpu", "-p", "01DFC", pic, pic});
+        ASSERT_GT(run.WaitForNeuralChild(), 0);
+        ::kill(pid_t(run.process.processId()), sig);
+        EXPECT_EQ(run.Finish(), 130) << sig;
+        EXPECT_EQ(QDir(run.Pics()).entryList(QDir::Files), QStringList{"cat.png"});
+        EXPECT_EQ(QDir(run.dir.filePath("runtime/amplior")).entryList({"run-*"}, QDir::Dirs), QStringList{});
     }
 }

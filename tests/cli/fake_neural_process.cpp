@@ -15,6 +15,7 @@
 #include "imaging/contract/LocalEndpoint.h"
 #include "imaging/contract/NeuralContract.h"
 #include "imaging/contract/RawPixelFile.h"
+#include "imaging/contract/RunFolder.h"
 #include "imaging/contract/UserFolders.h"
 #include "imaging/contract/WorkFiles.h"
 
@@ -47,7 +48,7 @@ struct Endpoint {
     void Open()
     {
         fs::path path;
-        if (UserFolders::LocalEndpointPath(NeuralContract::kEndpointName, path))
+        if (RunFolder::EndpointPath(path))
             listener.Open(path);
     }
     void Send(const std::string& text)
@@ -59,10 +60,16 @@ struct Endpoint {
     }
 };
 
+fs::path WorkingFolder()
+{
+    fs::path folder;
+    return RunFolder::WorkingFolder(folder) ? folder : UserFolders::Working(NeuralContract::kWorkFolder);
+}
+
 fs::path Resolve(const std::string& name)
 {
     const fs::path p(name);
-    return p.is_absolute() ? p : UserFolders::Working(NeuralContract::kWorkFolder) / p;
+    return p.is_absolute() ? p : WorkingFolder() / p;
 }
 
 fs::path ResultName(const fs::path& input)
@@ -113,7 +120,7 @@ int main(int argc, char** argv)
         const std::string verb = command.substr(0, colon);
         const std::string arg = colon == std::string::npos ? "" : command.substr(colon + 1);
         if (verb == "args") {
-            std::ofstream out(UserFolders::Working(NeuralContract::kWorkFolder) / "fake-args.txt");
+            std::ofstream out(WorkingFolder() / "fake-args.txt");
             for (int i = 1; i < argc; ++i)
                 out << argv[i] << '\n';
         } else if (verb == "send") {

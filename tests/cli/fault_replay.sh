@@ -150,7 +150,7 @@ case_orphan() {
     pass "the neural process ended with its front end; the next run failed: $(tail -n 1 "$H/err" | sed 's/.*dog.png: //')"
 }
 
-# 1: SIGHUP (the terminal closed) and SIGQUIT (Ctrl+\) abort like Ctrl+C: status 1, no empty reserved
+# 1: SIGHUP (the terminal closed) and SIGQUIT (Ctrl+\) abort like Ctrl+C: status 130, no empty reserved
 # output file, no neural process left.
 case_hangup_and_quit() {
     local sig child made
@@ -162,7 +162,7 @@ case_hangup_and_quit() {
         kill "-$sig" "$CLI"
         finish_cli 30
         made=$(outputs cat.png)
-        [ "$STATUS" = 1 ] || { fail "SIG$sig: status $STATUS"; return 1; }
+        [ "$STATUS" = 130 ] || { fail "SIG$sig: status $STATUS"; return 1; }
         [ -z "$made" ] || { fail "SIG$sig left $made"; return 1; }
         gone_within "$child" 5 || { kill -KILL "$child"; fail "SIG$sig: the neural process $child ran on"; return 1; }
         grep -qF "Aborted by user" "$H/err" || { fail "SIG$sig: $(tail -n 1 "$H/err")"; return 1; }
@@ -187,7 +187,7 @@ case_stale_locks() {
         folder) mkdir "$lock" ;;
         dead-owner) printf '999999999\namplior-cli\n%s\n' "$(hostname)" >"$lock" ;;
         esac
-        start_cli -q --cpu -p PIX "$PICS/cat.png"
+        start_cli -q --cpu -p PIX --shared-folder "$PICS/cat.png"
         finish_cli 60
         [ "$STATUS" = 0 ] || { fail "$kind lock: status $STATUS: $(tail -n 1 "$H/err")"; return 1; }
     done
@@ -201,11 +201,11 @@ case_foreign_lock() {
     picture cat.png 24 16
     mkdir -p "$(work_folder)"
     printf '4242\namplior\nfar-away-nas\n' >"$(work_folder)/run.lock"
-    start_cli --cpu -p PIX "$PICS/cat.png"
+    start_cli --cpu -p PIX --shared-folder "$PICS/cat.png"
     wait_for_text "$H/err" "far-away-nas" 20 || { kill -KILL "$CLI"; fail "the wait does not name the holder: $(cat "$H/err")"; return 1; }
     kill -TERM "$CLI"
     finish_cli 10
-    [ "$STATUS" = 1 ] || { fail "status $STATUS after SIGTERM during the wait"; return 1; }
+    [ "$STATUS" = 130 ] || { fail "status $STATUS after SIGTERM during the wait"; return 1; }
     [ -z "$(outputs cat.png)" ] || { fail "left $(outputs cat.png)"; return 1; }
     [ -f "$(work_folder)/run.lock" ] || { fail "the other host's lock was removed"; return 1; }
     pass "$(grep -m1 -F 'far-away-nas' "$H/err")"
@@ -226,7 +226,7 @@ case_stopped_process() {
     fi
     kill -INT "$CLI"
     finish_cli 10
-    [ "$STATUS" = 1 ] || { kill -KILL "$child" 2>/dev/null; fail "status $STATUS after Ctrl+C"; return 1; }
+    [ "$STATUS" = 130 ] || { kill -KILL "$child" 2>/dev/null; fail "status $STATUS after Ctrl+C"; return 1; }
     gone_within "$child" 5 || { kill -KILL "$child"; fail "the stopped neural process $child was left"; return 1; }
     pass "$(grep -m1 -F 'does not respond' "$H/err")"
 }

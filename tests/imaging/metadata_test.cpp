@@ -285,3 +285,31 @@ TEST(ImagingMetadata, NotReadWhenTurnedOff)
     EXPECT_FALSE(written->iccProfileDefined());
     EXPECT_TRUE(written->xmpPacket().empty());
 }
+
+TEST(ImagingMetadata, ResultMarkIsWrittenReadBackAndKeepsTheRest)
+{
+    ScratchDir dir;
+    MakeCameraFile(dir / "in.jpg", SrgbProfile(), dir);
+    CISImageEx picture;
+    ASSERT_EQ(picture.Load(dir / "in.jpg"), IS_OK);
+    ASSERT_FALSE(picture.Metadata.xmp.empty());
+    EXPECT_FALSE(MetadataFiles::HasResultMark(dir / "in.jpg"));
+    // Marked with the source's XMP (its rights kept), and marked without any (a packet of its own), as
+    // JPEG and as PNG.
+    struct Case { bool sourceXmp; const char* name; };
+    for (const Case c : {Case{true, "out.jpg"}, Case{false, "bare.jpg"}, Case{true, "out.png"}}) {
+        CISImageEx result;
+        ASSERT_EQ(result.Load(dir / "in.jpg"), IS_OK);
+        if (!c.sourceXmp)
+            result.Metadata.xmp.clear();
+        result.Metadata.xmp = MetadataFiles::WithResultMark(result.Metadata.xmp);
+        ASSERT_EQ(result.Save(dir / c.name), IS_OK);
+        EXPECT_TRUE(MetadataFiles::HasResultMark(dir / c.name)) << c.name;
+        Exiv2::Image::AutoPtr written = Open(dir / c.name);
+        const Exiv2::XmpData& xmp = written->xmpData();
+        EXPECT_EQ(xmp.findKey(Exiv2::XmpKey("Xmp.dc.rights")) != xmp.end(), c.sourceXmp) << c.name;
+    }
+    // A packet that cannot be parsed is left as it is; a missing file has no mark.
+    EXPECT_EQ(MetadataFiles::WithResultMark("<not xmp"), "<not xmp");
+    EXPECT_FALSE(MetadataFiles::HasResultMark(dir / "missing.jpg"));
+}

@@ -78,7 +78,7 @@ protected:
     }
     void TearDown() override { fs::remove_all(m_home); }
 
-    fs::path Socket() const { return m_home / "run" / "amplior" / "RovozariP"; }
+    fs::path Socket() const { return m_runFolder.empty() ? m_home / "run" / "amplior" / "RovozariP" : m_runFolder / "RovozariP"; }
 
     pid_t Start(const std::vector<std::string>& args, const fs::path& exe = {})
     {
@@ -93,6 +93,8 @@ protected:
         std::vector<std::string> env = {"HOME=" + m_home.string(), "XDG_RUNTIME_DIR=" + (m_home / "run").string(),
                                         "XDG_CONFIG_HOME=" + (m_home / ".config").string(), "OMP_NUM_THREADS=1",
                                         "PATH=/usr/bin:/bin"};
+        if (!m_runFolder.empty())
+            env.push_back("AMPLIOR_RUN_FOLDER=" + m_runFolder.string());
         std::vector<char*> envp;
         for (auto& e : env)
             envp.push_back(e.data());
@@ -155,6 +157,7 @@ protected:
     }
 
     fs::path m_home, m_work, m_exe;
+    fs::path m_runFolder; // named to the process as its private run folder when set
 };
 
 // Exit status as the parent sees it: the low byte of the code.
@@ -203,6 +206,29 @@ TEST_F(NeuralProcess, EnlargesFourTimesAndReportsOverTheEndpoint)
     EXPECT_EQ(last, 100);
     // The endpoint is removed at exit.
     EXPECT_FALSE(fs::exists(Socket()));
+}
+
+TEST_F(NeuralProcess, APrivateRunFolderHoldsTheFilesAndTheEndpoint)
+{
+    m_runFolder = m_home / "run" / "amplior-run";
+    fs::create_directories(m_runFolder);
+    fs::permissions(m_runFolder, fs::perms::owner_all, fs::perm_options::replace);
+    ASSERT_TRUE(WriteRawPixelFile(m_runFolder / "full.tmp", TestPicture(12, 8)));
+    const CRunOutcome r = Run({"-i", "full.tmp", "-m", kFastModel, "-g", "-1"});
+    ASSERT_EQ(r.status, 0) << r.errors;
+    EXPECT_EQ(r.messages.back(), "END"); // heard on the run folder's endpoint
+    CRawPixels out;
+    ASSERT_TRUE(ReadRawPixelFile(m_runFolder / "full_x.tmp", out));
+    EXPECT_EQ(out.width, 48);
+    EXPECT_FALSE(fs::exists(m_work / "full_x.tmp"));
+    EXPECT_FALSE(fs::exists(m_home / "run" / "amplior" / "RovozariP"));
+
+    // A run folder other users may enter is refused, never replaced by the shared names.
+    fs::permissions(m_runFolder, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec,
+                    fs::perm_options::replace);
+    const CRunOutcome refused = Run({"-i", "full.tmp", "-m", kFastModel, "-g", "-1"}, false);
+    EXPECT_EQ(refused.status, kExitUsage) << refused.errors;
+    EXPECT_NE(refused.errors.find("open to other users"), std::string::npos) << refused.errors;
 }
 
 TEST_F(NeuralProcess, RunsWithoutAClientAndTakesAbsolutePaths)
