@@ -1,6 +1,6 @@
 // Runs one network of the neural engine on a picture and reports what it cost, or compares two pictures.
 //
-//   neural_run run --net <x.param|model.json> [--scale 4] [--range 1|255] [--bgr] [--add-nearest] [--bf16] [--threads N]
+//   neural_run run --net <x.param|model.json> [--scale 4] [--range 1|255] [--bgr] [--add-nearest] [--bf16] [--layout blocked|channels-last] [--threads N]
 //                  [--tile N] [--overlap N] [--repeat N] [--prepared DIR] --in in.ppm [--out out.ppm]
 //       prints: input size, wall time (best of the repeats), peak resident memory, GFLOPS (useful
 //       convolution work counted as direct convolution, without the tiles' overlap), tile passes (a
@@ -173,6 +173,10 @@ int Run(int argc, char** argv)
     CRunOptions ro;
     ro.threads = opt.count("--threads") ? std::atoi(opt["--threads"].c_str()) : 0;
     ro.precision = opt.count("--bf16") ? CRunOptions::Precision::BF16 : CRunOptions::Precision::F32;
+    if (opt["--layout"] == "blocked")
+        ro.bf16Layout = CRunOptions::Bf16Layout::Blocked;
+    else if (opt["--layout"] == "channels-last")
+        ro.bf16Layout = CRunOptions::Bf16Layout::ChannelsLast;
     if (opt.count("--prepared"))
         ro.preparedFolder = opt["--prepared"];
     const int repeat = opt.count("--repeat") ? std::max(1, std::atoi(opt["--repeat"].c_str())) : 1;

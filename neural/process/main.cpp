@@ -11,6 +11,7 @@
 #include "neural/process/DeviceChoice.h"
 #include "neural/process/EnlargeJob.h"
 #include "neural/process/ModelNames.h"
+#include "neural/process/PrecisionChoice.h"
 #include "neural/process/ProcessArgs.h"
 #include "neural/runtime/dnnl/PreparedCache.h"
 
@@ -104,6 +105,10 @@ int Run(int argc, char* argv[])
     if (CStatus s = FindModelName(modelsFolder, args.model, model); !s)
         return Fail(kExitModel, s.message());
 
+    CRunOptions::Precision precision = CRunOptions::Precision::F32;
+    if (CStatus s = ChoosePrecision(std::getenv(kPrecisionVariable), model.bf16Invisible, CpuHasBf16(), precision); !s)
+        return Fail(kExitUsage, s.message());
+
     CDeviceChoice device;
     if (CStatus s = ChooseDevice(ListNeuralDevices(), args.deviceGiven, args.device, device); !s)
         return Fail(kExitDeviceUnusable, s.message());
@@ -148,6 +153,7 @@ int Run(int argc, char* argv[])
     CEnlargeOptions options;
     options.passes = args.passes;
     CRunOptions run;
+    run.precision = precision;
     // Weights prepared for this processor by an earlier run are read back instead of prepared again.
     run.preparedFolder = DefaultPreparedFolder();
     CStatus ran = EnlargePicture(*net, picture, options, enlarged, percent, &g_cancel, run);
