@@ -85,6 +85,10 @@ DlgTemplate CSettingsDlg::Template()
          QStringLiteral("In case of multiple GPUs, you can force the software to use different GPU than "
                         "auto-selected"),
          QRect(14, 225, 293, 20)},
+        {kIdAlwaysFloat32, K::CheckBox, QStringLiteral("Precision: always float32"), QRect(14, 250, 120, 10),
+         DlgItem::Group},
+        {-1, K::StaticLeft, QStringLiteral("(unticked: automatic, bf16 where no difference shows)"),
+         QRect(136, 251, 175, 9)},
         {kIdOk, K::DefPushButton, QStringLiteral("OK"), QRect(204, 272, 52, 14), DlgItem::Group},
         {kIdCancel, K::PushButton, QStringLiteral("Cancel"), QRect(262, 272, 52, 14)},
     };
@@ -119,6 +123,7 @@ void CSettingsDlg::ShowValues()
     Check(this, kIdKeepTransparency)->SetCheck(m_values.faithful.transparency);
     Check(this, kIdCpuOnly)->SetCheck(m_values.cpuOnly);
     Check(this, kIdForceGpu)->SetCheck(m_values.forceGpu);
+    Check(this, kIdAlwaysFloat32)->SetCheck(m_values.alwaysFloat32);
 }
 
 void CSettingsDlg::ReadChecks()
@@ -129,6 +134,7 @@ void CSettingsDlg::ReadChecks()
     m_values.faithful.transparency = Check(this, kIdKeepTransparency)->GetCheck() != 0;
     m_values.cpuOnly = Check(this, kIdCpuOnly)->GetCheck() != 0;
     m_values.forceGpu = Check(this, kIdForceGpu)->GetCheck() != 0;
+    m_values.alwaysFloat32 = Check(this, kIdAlwaysFloat32)->GetCheck() != 0;
 }
 
 void CSettingsDlg::UpdateEnabled()

@@ -14,6 +14,7 @@ struct CSettingsValues {
     bool cpuOnly = false;
     bool forceGpu = false;
     int gpuId = 0;
+    bool alwaysFloat32 = false;   // full runs: always float32, else automatic
 };
 
 class CSettingsDlg : public CBlackDlg {
@@ -31,6 +32,7 @@ public:
         kIdCpuOnly = 144,
         kIdForceGpu = 143,
         kIdGpuId = 149,
+        kIdAlwaysFloat32 = 1023,
         kIdHeadMax = 1010,
         kIdHeadSimplify = 1011,
         kIdHeadOther = 1013,
