@@ -29,9 +29,10 @@ TEST(NeuralPrecision, TheEnvironmentTheNetworkAndTheProcessorDecide)
         P got = P::F32;
         const CStatus st = ChoosePrecision(c.value, c.invisible, c.hasBf16, got);
         EXPECT_EQ(st.ok(), c.ok) << (c.value ? c.value : "(unset)");
-        if (st.ok())
+        if (st.ok()) {
             EXPECT_EQ(got, c.expected) << (c.value ? c.value : "(unset)") << " " << c.invisible << c.hasBf16;
-        else
+        } else {
             EXPECT_NE(st.message().find("AMPLIOR_PRECISION"), std::string::npos);
+        }
     }
 }
