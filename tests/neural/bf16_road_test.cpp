@@ -1,6 +1,7 @@
 // The bf16 roads (16-channel blocks, channels-last) against the f32 reference operators on whole
 // networks, and through the tiler on pictures of one and several tiles against the f32 road.
 #include "neural/runtime/NcnnLoader.h"
+#include "neural/runtime/Shapes.h"
 #include "neural/runtime/TfjsLoader.h"
 #include "neural/runtime/Upscaler.h"
 #include "neural/runtime/dnnl/DnnlNet.h"
@@ -20,11 +21,14 @@ struct CNetCase {
 };
 
 // The networks of the model names: compact (animevideov3), dense residual-in-residual (x4plus, its
-// chained sums folded into the convolutions on the bf16 roads) and TensorFlow.js dense (esrgan-thick).
+// chained sums added by the binary kernel on the bf16 roads), TensorFlow.js dense (esrgan-thick) and
+// the Real-CUGAN U-Net.
 const CNetCase kNetworks[] = {
     {{"realesr-animevideov3-x4.param", "realesr-animevideov3-x4.bin"}, {3, 13, 11}},
     {{"realesrgan-x4plus.param", "realesrgan-x4plus.bin"}, {3, 5, 6}},
     {{"esrgan-thick-x4/model.json", nullptr}, {3, 6, 5}},
+    // Real-CUGAN: stride-2 deconvolutions (run as phase convolutions), squeeze-excitation, crops.
+    {{"realcugan-up4x-no-denoise.param", "realcugan-up4x-no-denoise.bin"}, {3, 0, 0}},
 };
 
 bool LoadCase(const CNetCase& c, CNetwork& net)
@@ -60,7 +64,16 @@ TEST(NeuralBf16, EveryRoadMatchesTheReferenceOnWholeNetworks)
             GTEST_SKIP() << c.files[0] << " not installed; run scripts/fetch-models.sh";
         CNetwork net;
         ASSERT_TRUE(LoadCase(c, net)) << c.files[0];
-        const CTensor in = PictureTensor(c.input, 11);
+        CShape shape = c.input;
+        if (shape.h == 0) {
+            // A U-Net takes only sides that fit its strides: the first such square from 40 on.
+            std::vector<CShape> shapes;
+            for (int side = 40; side < 80 && shape.h == 0; ++side)
+                if (InferShapes(net, {3, side, side}, shapes))
+                    shape = {3, side, side};
+            ASSERT_GT(shape.h, 0) << c.files[0];
+        }
+        const CTensor in = PictureTensor(shape, 11);
         CTensor ref;
         ASSERT_TRUE(RefRun(net, in, ref).ok());
         for (bool channelsLast : {false, true}) {

@@ -471,7 +471,7 @@ bool CDnnlNet::CImpl::AddPhaseDeconvolution(const CLayer& L)
 {
     const CShape is = shapes[L.inputs[0]], os = shapes[L.outputs[0]];
     const int sh = L.strideH, sw = L.strideW, kh = L.kernelH, kw = L.kernelW;
-    if (opt.bf16 || os.c % 16 || os.h % sh || os.w % sw || L.act == Activation::PReLU)
+    if (ChannelsLast() || os.c % 16 || os.h % sh || os.w % sw || L.act == Activation::PReLU)
         return false;
     // Along one axis: phase a uses tap k at input offset t = (a + pad - k) / stride from the phase
     // pixel's own position; the convolution spans offsets [tmin, tmax].
@@ -517,12 +517,12 @@ bool CDnnlNet::CImpl::AddPhaseDeconvolution(const CLayer& L)
         attr.set_scratchpad_mode(scratchpad_mode::user);
         return convolution_forward::primitive_desc(
             convolution_forward::desc(prop_kind::forward_inference, alg, Activations(is),
-                                      memory::desc(wdims, dt::f32, tag::any), bMd, Blocked(ps), {1, 1}, padL, padR),
+                                      memory::desc(wdims, ActType(), tag::any), bMd, Blocked(ps), {1, 1}, padL, padR),
             attr, eng);
     };
     convolution_forward::primitive_desc pd;
     bool separate = false;
-    if (opt.winograd && kh2 == 3 && kw2 == 3 && ic >= 16 && WinogradFriendly(H) && WinogradFriendly(W)) {
+    if (opt.winograd && !opt.bf16 && kh2 == 3 && kw2 == 3 && ic >= 16 && WinogradFriendly(H) && WinogradFriendly(W)) {
         try {
             pd = make(algorithm::convolution_winograd, false);
             separate = separable;
@@ -545,8 +545,8 @@ bool CDnnlNet::CImpl::AddPhaseDeconvolution(const CLayer& L)
     // Both sides as (channel block, a, b, y, x, channel in block) with the strides of their layouts.
     const memory::dim Hm = H, Wm = W, B = C / 16, SH = sh, SW = sw;
     const memory::dims d6{B, SH, SW, Hm, Wm, 16};
-    const memory::desc from(d6, dt::f32, {Hm * Wm * 16, SW * B * Hm * Wm * 16, B * Hm * Wm * 16, Wm * 16, 16, 1});
-    const memory::desc to(d6, dt::f32, {SH * SW * Hm * Wm * 16, SW * Wm * 16, 16, SH * SW * Wm * 16, SW * 16, 1});
+    const memory::desc from(d6, ActType(), {Hm * Wm * 16, SW * B * Hm * Wm * 16, B * Hm * Wm * 16, Wm * 16, 16, 1});
+    const memory::desc to(d6, ActType(), {SH * SW * Hm * Wm * 16, SW * Wm * 16, 16, SH * SW * Wm * 16, SW * 16, 1});
     const int ob = NewBuffer(Blocked(os));
     AddStep(L.name + " (phases)", reorder(reorder::primitive_desc(eng, from, eng, to)), phaseBuf, from, ob, to);
     if (separate)
