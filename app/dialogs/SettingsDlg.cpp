@@ -46,7 +46,7 @@ DlgTemplate CSettingsDlg::Template()
     DlgTemplate t;
     t.id = kResourceId;
     t.caption = QStringLiteral("Settings");
-    t.dlu = QSize(321, 291);
+    t.dlu = QSize(321, 307);
     t.fontFamily = QStringLiteral("MS Shell Dlg");
     t.pointSize = 8;
     t.items = {
@@ -89,8 +89,8 @@ DlgTemplate CSettingsDlg::Template()
          DlgItem::Group},
         {-1, K::StaticLeft, QStringLiteral("(unticked: automatic, bf16 where no difference shows)"),
          QRect(136, 251, 175, 9)},
-        {kIdOk, K::DefPushButton, QStringLiteral("OK"), QRect(204, 272, 52, 14), DlgItem::Group},
-        {kIdCancel, K::PushButton, QStringLiteral("Cancel"), QRect(262, 272, 52, 14)},
+        {kIdOk, K::DefPushButton, QStringLiteral("OK"), QRect(204, 288, 52, 14), DlgItem::Group},
+        {kIdCancel, K::PushButton, QStringLiteral("Cancel"), QRect(262, 288, 52, 14)},
     };
     return t;
 }

@@ -40,7 +40,8 @@ public:
     };
 
     CSettingsDlg(const CSettingsValues& values, QWidget* parent = nullptr);
-    // Dialog 303: 321 x 291 dialog units (the "Other" group has a second row of check boxes).
+    // Dialog 303: 321 x 307 dialog units (the "Other" group has a second row of check boxes; the
+    // precision choice sits below the GPU settings).
     static DlgTemplate Template();
 
     const CSettingsValues& values() const { return m_values; }
