@@ -87,8 +87,7 @@ DlgTemplate CSettingsDlg::Template()
          QRect(14, 225, 293, 20)},
         {kIdAlwaysFloat32, K::CheckBox, QStringLiteral("Precision: always float32"), QRect(14, 250, 120, 10),
          DlgItem::Group},
-        {-1, K::StaticLeft, QStringLiteral("(unticked: automatic, bf16 where no difference shows)"),
-         QRect(136, 251, 175, 9)},
+        {-1, K::StaticLeft, QStringLiteral("(unticked: automatic)"), QRect(136, 251, 170, 9)},
         {kIdOk, K::DefPushButton, QStringLiteral("OK"), QRect(204, 288, 52, 14), DlgItem::Group},
         {kIdCancel, K::PushButton, QStringLiteral("Cancel"), QRect(262, 288, 52, 14)},
     };
