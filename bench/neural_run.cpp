@@ -1,6 +1,6 @@
 // Runs one network of the neural engine on a picture and reports what it cost, or compares two pictures.
 //
-//   neural_run run --net <x.param|model.json> [--scale 4] [--range 1|255] [--bgr] [--add-nearest] [--bf16] [--threads N]
+//   neural_run run --net <x.param|model.json> [--scale 4] [--range 1|255] [--bgr] [--add-nearest] [--bf16] [--layout blocked|channels-last] [--threads N]
 //                  [--tile N] [--overlap N] [--repeat N] [--prepared DIR] --in in.ppm [--out out.ppm]
 //       prints: input size, wall time (best of the repeats), peak resident memory, GFLOPS (useful
 //       convolution work counted as direct convolution, without the tiles' overlap), tile passes (a
@@ -77,6 +77,7 @@ int Compare(int argc, char** argv)
     int maxd[3] = {0, 0, 0};
     double sum[3] = {0, 0, 0};
     long long n[3] = {0, 0, 0}, wrapped = 0;
+    std::vector<long long> histogram(256, 0);   // differences of all channels
     for (int y = margin; y < a.h - margin; ++y)
         for (int x = margin; x < a.w - margin; ++x) {
             const int ring = bands > 0 ? (std::min(std::min(x, a.w - 1 - x), std::min(y, a.h - 1 - y)) - margin) / bands : 0;
@@ -98,6 +99,7 @@ int Compare(int argc, char** argv)
                 maxd[c] = std::max(maxd[c], d);
                 sum[c] += d;
                 ++n[c];
+                ++histogram[d];
                 diff.rgb[i] = std::max<uint8_t>(diff.rgb[i], (uint8_t)std::min(255.0, d * gain));
                 if (bands > 0) {
                     ringSum[ring] += d;
@@ -107,6 +109,26 @@ int Compare(int argc, char** argv)
         }
     std::printf("max R %d G %d B %d  mean R %.3f G %.3f B %.3f  wrapped %lld\n", maxd[0], maxd[1], maxd[2],
                 sum[0] / std::max(1LL, n[0]), sum[1] / std::max(1LL, n[1]), sum[2] / std::max(1LL, n[2]), wrapped);
+    // All channels together: mean, 99.9th percentile and largest difference, and the PSNR between the
+    // pictures (their difference as noise).
+    long long total = 0, seen = 0;
+    double squares = 0, all = 0;
+    for (int d = 0; d < 256; ++d) {
+        total += histogram[d];
+        squares += (double)d * d * histogram[d];
+        all += (double)d * histogram[d];
+    }
+    int p999 = 0, largest = 0;
+    for (int d = 0; d < 256; ++d) {
+        if (histogram[d])
+            largest = d;
+        if (seen < (long long)std::ceil(total * 0.999))
+            p999 = d;
+        seen += histogram[d];
+    }
+    const double mse = squares / std::max(1LL, total);
+    std::printf("all channels: mean %.3f  p99.9 %d  max %d  PSNR %s dB\n", all / std::max(1LL, total), p999, largest,
+                mse > 0 ? std::to_string(10 * std::log10(255.0 * 255.0 / mse)).substr(0, 5).c_str() : "inf");
     if (bands > 0) {
         std::printf("by distance from the edge:");
         for (size_t r = 0; r < ringSum.size(); ++r)
@@ -173,6 +195,10 @@ int Run(int argc, char** argv)
     CRunOptions ro;
     ro.threads = opt.count("--threads") ? std::atoi(opt["--threads"].c_str()) : 0;
     ro.precision = opt.count("--bf16") ? CRunOptions::Precision::BF16 : CRunOptions::Precision::F32;
+    if (opt["--layout"] == "blocked")
+        ro.bf16Layout = CRunOptions::Bf16Layout::Blocked;
+    else if (opt["--layout"] == "channels-last")
+        ro.bf16Layout = CRunOptions::Bf16Layout::ChannelsLast;
     if (opt.count("--prepared"))
         ro.preparedFolder = opt["--prepared"];
     const int repeat = opt.count("--repeat") ? std::max(1, std::atoi(opt["--repeat"].c_str())) : 1;

@@ -119,6 +119,10 @@ CCliOptions ParseCliOptions(const QCoreApplication& app, std::optional<int>& exi
                                      "Content reframe before processing: subject lines x1,x2,y1,y2 (fractions), "
                                      "side factor s, new frame WIDTHxHEIGHT. With -p CFM only the reframe runs.",
                                      "x1,x2,y1,y2,s,WxH");
+    const QCommandLineOption precision("precision",
+                                       "Arithmetic of the network: auto (bf16 where its difference cannot be "
+                                       "seen) or f32 (always float32). Default: the stored setting.",
+                                       "auto|f32");
     const QCommandLineOption quiet({"q", "quiet"}, "No progress on standard error.");
     const QCommandLineOption noProfile("no-colour-profile",
                                        "Do not carry the input's embedded colour profile into the result "
@@ -161,7 +165,7 @@ CCliOptions ParseCliOptions(const QCoreApplication& app, std::optional<int>& exi
                                           "(waiting for the others), instead of a private folder of this run.");
     parser.addOptions({help, version, list, process, cpu, gpu, suffix, folder, output, format, largest, largestSim,
                        iterations, reframe, recursive, include, manifest, shard, skipExisting, report, threads,
-                       workFolder, sharedFolder, quiet, verbose, noProfile, noMetadata, noAlpha});
+                       workFolder, sharedFolder, quiet, verbose, noProfile, noMetadata, noAlpha, precision});
     parser.addPositionalArgument("PICTURE", "Picture files or folders.", "PICTURE...");
 
     CCliOptions o;
@@ -194,6 +198,11 @@ CCliOptions ParseCliOptions(const QCoreApplication& app, std::optional<int>& exi
         return usage(QStringLiteral("unknown process code \"%1\"").arg(o.code));
     o.overrides.cpu = parser.isSet(cpu);
     o.quiet = parser.isSet(quiet);
+    if (parser.isSet(precision)) {
+        if (parser.value(precision) != QLatin1String("auto") && parser.value(precision) != QLatin1String("f32"))
+            return usage(QStringLiteral("--precision must be auto or f32"));
+        o.overrides.alwaysFloat32 = parser.value(precision) == QLatin1String("f32");
+    }
     o.keepColourProfile = !parser.isSet(noProfile);
     o.keepMetadata = !parser.isSet(noMetadata);
     o.keepTransparency = !parser.isSet(noAlpha);

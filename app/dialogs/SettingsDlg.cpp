@@ -46,7 +46,7 @@ DlgTemplate CSettingsDlg::Template()
     DlgTemplate t;
     t.id = kResourceId;
     t.caption = QStringLiteral("Settings");
-    t.dlu = QSize(321, 291);
+    t.dlu = QSize(321, 307);
     t.fontFamily = QStringLiteral("MS Shell Dlg");
     t.pointSize = 8;
     t.items = {
@@ -85,8 +85,11 @@ DlgTemplate CSettingsDlg::Template()
          QStringLiteral("In case of multiple GPUs, you can force the software to use different GPU than "
                         "auto-selected"),
          QRect(14, 225, 293, 20)},
-        {kIdOk, K::DefPushButton, QStringLiteral("OK"), QRect(204, 272, 52, 14), DlgItem::Group},
-        {kIdCancel, K::PushButton, QStringLiteral("Cancel"), QRect(262, 272, 52, 14)},
+        {kIdAlwaysFloat32, K::CheckBox, QStringLiteral("Precision: always float32"), QRect(14, 250, 120, 10),
+         DlgItem::Group},
+        {-1, K::StaticLeft, QStringLiteral("(unticked: automatic)"), QRect(136, 251, 170, 9)},
+        {kIdOk, K::DefPushButton, QStringLiteral("OK"), QRect(204, 288, 52, 14), DlgItem::Group},
+        {kIdCancel, K::PushButton, QStringLiteral("Cancel"), QRect(262, 288, 52, 14)},
     };
     return t;
 }
@@ -119,6 +122,7 @@ void CSettingsDlg::ShowValues()
     Check(this, kIdKeepTransparency)->SetCheck(m_values.faithful.transparency);
     Check(this, kIdCpuOnly)->SetCheck(m_values.cpuOnly);
     Check(this, kIdForceGpu)->SetCheck(m_values.forceGpu);
+    Check(this, kIdAlwaysFloat32)->SetCheck(m_values.alwaysFloat32);
 }
 
 void CSettingsDlg::ReadChecks()
@@ -129,6 +133,7 @@ void CSettingsDlg::ReadChecks()
     m_values.faithful.transparency = Check(this, kIdKeepTransparency)->GetCheck() != 0;
     m_values.cpuOnly = Check(this, kIdCpuOnly)->GetCheck() != 0;
     m_values.forceGpu = Check(this, kIdForceGpu)->GetCheck() != 0;
+    m_values.alwaysFloat32 = Check(this, kIdAlwaysFloat32)->GetCheck() != 0;
 }
 
 void CSettingsDlg::UpdateEnabled()

@@ -14,6 +14,7 @@ struct CSettingsValues {
     bool cpuOnly = false;
     bool forceGpu = false;
     int gpuId = 0;
+    bool alwaysFloat32 = false;   // full runs: always float32, else automatic
 };
 
 class CSettingsDlg : public CBlackDlg {
@@ -31,6 +32,7 @@ public:
         kIdCpuOnly = 144,
         kIdForceGpu = 143,
         kIdGpuId = 149,
+        kIdAlwaysFloat32 = 1023,
         kIdHeadMax = 1010,
         kIdHeadSimplify = 1011,
         kIdHeadOther = 1013,
@@ -38,7 +40,8 @@ public:
     };
 
     CSettingsDlg(const CSettingsValues& values, QWidget* parent = nullptr);
-    // Dialog 303: 321 x 291 dialog units (the "Other" group has a second row of check boxes).
+    // Dialog 303: 321 x 307 dialog units (the "Other" group has a second row of check boxes; the
+    // precision choice sits below the GPU settings).
     static DlgTemplate Template();
 
     const CSettingsValues& values() const { return m_values; }

@@ -480,6 +480,7 @@ void CMainFrame::GeneralSettingsCommand()
     values.cpuOnly = state.cpuOnly != 0;
     values.forceGpu = state.forceDevice != 0;
     values.gpuId = state.deviceIndex;
+    values.alwaysFloat32 = state.alwaysFloat32 != 0;
     values.autoRotate = m_doc.autoRotate != 0;
     values.faithful = m_doc.faithful;
     CSettingsDlg dialog(values, this);
@@ -492,6 +493,7 @@ void CMainFrame::GeneralSettingsCommand()
     state.cpuOnly = v.cpuOnly ? 1 : 0;
     state.forceDevice = v.forceGpu ? 1 : 0;
     state.deviceIndex = v.gpuId;
+    state.alwaysFloat32 = v.alwaysFloat32 ? 1 : 0;
     m_doc.autoRotate = v.autoRotate ? 1 : 0;
     m_doc.faithful = v.faithful;
     CViewSettings saved;
@@ -501,6 +503,7 @@ void CMainFrame::GeneralSettingsCommand()
     saved.cpuOnly = v.cpuOnly;
     saved.forceGpu = v.forceGpu;
     saved.gpuId = v.gpuId;
+    saved.alwaysFloat32 = v.alwaysFloat32;
     saved.Save(m_store);
     m_store.WriteBool(AmpliorKeys::AutpRotate, v.autoRotate);
     v.faithful.Save(m_store);

@@ -89,6 +89,18 @@ QStringList CBridgeRunner::Arguments(const CJobState& state, const QString& inpu
 }
 
 namespace {
+// The arithmetic the process uses reaches it through its environment (its command line stays as the
+// contract fixes it): previews take the fastest road; full runs take bf16 only where its difference
+// cannot be seen, or float32 when the user asked for it.
+QProcessEnvironment ProcessEnvironment(const CJobState& state, CRunVariant variant)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("AMPLIOR_PRECISION"), variant == CRunVariant::Preview ? QStringLiteral("fastest")
+                                                    : state.alwaysFloat32           ? QStringLiteral("f32")
+                                                                                    : QStringLiteral("auto"));
+    return env;
+}
+
 // User-interface thread only, like the runs themselves.
 CBridgeRunner::CRunTimes g_lastRun;
 } // namespace
@@ -114,6 +126,7 @@ bool CBridgeRunner::Run(CJobState& state, CEngineHost& host, CRunVariant variant
     QProcess process;
     process.setProgram(program);
     process.setArguments(Arguments(state, inputName, expectedLongSide));
+    process.setProcessEnvironment(ProcessEnvironment(state, variant));
     // The process's own output never mixes with the front end's standard output; its diagnostics go on.
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process.setStandardInputFile(QProcess::nullDevice());

@@ -12,6 +12,7 @@ struct CRunOverrides {
     std::optional<int> iterations;
     std::optional<int> device; // a device index: forces that device
     bool cpu = false;          // the processor only (wins over a device)
+    std::optional<bool> alwaysFloat32;   // full runs in float32 (true) or automatic (false)
 };
 
 // Size limits, simplify passes and the device choice of `settings`, each replaced by its override when

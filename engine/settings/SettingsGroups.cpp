@@ -13,6 +13,7 @@ CViewSettings CViewSettings::Load(const CSettingsStore& store)
     s.cpuOnly = store.ReadBool(CPU);
     s.forceGpu = store.ReadBool(ForceGPU);
     s.gpuId = store.Read(GPUID);
+    s.alwaysFloat32 = store.ReadBool(Precision);
     return s;
 }
 
@@ -24,6 +25,7 @@ void CViewSettings::Save(CSettingsStore& store) const
     store.WriteBool(CPU, cpuOnly);
     store.WriteBool(ForceGPU, forceGpu);
     store.Write(GPUID, gpuId);
+    store.WriteBool(Precision, alwaysFloat32);
 }
 
 COutputSettings ReadOutputSettings(const CSettingsStore& store)

@@ -13,9 +13,10 @@ struct CViewSettings {
     bool cpuOnly = AmpliorKeys::CPU.defaultValue != 0;
     bool forceGpu = AmpliorKeys::ForceGPU.defaultValue != 0;
     int gpuId = AmpliorKeys::GPUID.defaultValue;
+    bool alwaysFloat32 = AmpliorKeys::Precision.defaultValue != 0;
 
     static CViewSettings Load(const CSettingsStore& store);
-    // Writes the six keys in the order of the General Settings dialog's OK.
+    // Writes the keys in the order of the General Settings dialog's OK.
     void Save(CSettingsStore& store) const;
 };
 

@@ -43,6 +43,8 @@ inline constexpr CIntSetting Iterations{"Settings", "Iterations", 3, 1, 100};
 inline constexpr CIntSetting CPU{"Settings", "CPU", 0, 0, 1};
 inline constexpr CIntSetting ForceGPU{"Settings", "ForceGPU", 0, 0, 1};
 inline constexpr CIntSetting GPUID{"Settings", "GPUID", 0, -1, 1023};
+// Arithmetic of full runs: 0 automatic (bf16 where its difference cannot be seen), 1 always float32.
+inline constexpr CIntSetting Precision{"Settings", "Precision", 0, 0, 1};
 // Held by the document.
 inline constexpr CIntSetting AutpRotate{"Settings", "AutpRotate", 1, 0, 1};
 // What a result keeps of its source (on by default): the embedded colour profile, the metadata (EXIF,
@@ -79,7 +81,7 @@ inline constexpr CBlobSetting DefaultLayout{"DockingPaneLayouts", "Default", 1 <
 inline constexpr std::initializer_list<CIntSetting> kIntSettings{
     LargestSize, LargestSizeSim, Iterations, CPU,      ForceGPU,   GPUID,
     AutpRotate,  Firsttest,      CustomDPI,  SaveType, SaveFormat, BrowserOffset,
-    KeepColourProfile, KeepMetadata, KeepTransparency};
+    KeepColourProfile, KeepMetadata, KeepTransparency, Precision};
 inline constexpr std::initializer_list<CStringSetting> kStringSettings{
     ProgramPath, Suffix, Folder, DocumentPath, DocumentOutPath, BrowserInit};
 

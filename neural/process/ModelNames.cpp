@@ -131,6 +131,11 @@ CStatus FindModelName(const fs::path& modelsFolder, const std::string& name, CMo
     m.entry.folder = modelsFolder.string();
     if (CStatus s = ParseNetwork(*net, key, m.entry); !s)
         return s;
+    if (net->contains("bf16Invisible")) {
+        if (!(*net)["bf16Invisible"].is_boolean())
+            return Bad("network \"" + key + "\": \"bf16Invisible\" is not true or false");
+        m.bf16Invisible = (*net)["bf16Invisible"].get<bool>();
+    }
     const std::string where = "model \"" + name + "\"";
     CStatus s;
     if (!(s = Number(ref, "tile", 0, kMaxTile, m.entry.tileSize, where)) ||

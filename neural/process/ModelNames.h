@@ -17,6 +17,8 @@ struct CModelName {
                              // marked "addNearestInput" (it outputs a correction to the nearest-neighbour
                              // enlargement of its input) has entry.addsNearestInput set, so the runtime
                              // adds that enlargement before rounding
+    bool bf16Invisible = false;  // the network's bf16 results differ from float32 by less than anyone
+                                 // can see (measured by bench/neural_roads.sh); see PrecisionChoice.h
 };
 
 // Reads names.json in `modelsFolder` and returns the entry of `name`. Codes are compared exactly.

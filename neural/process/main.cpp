@@ -12,6 +12,7 @@
 #include "neural/process/DeviceChoice.h"
 #include "neural/process/EnlargeJob.h"
 #include "neural/process/ModelNames.h"
+#include "neural/process/PrecisionChoice.h"
 #include "neural/process/ProcessArgs.h"
 #include "neural/runtime/dnnl/PreparedCache.h"
 
@@ -136,6 +137,10 @@ int Run(int argc, char* argv[])
     if (CStatus s = FindModelName(modelsFolder, args.model, model); !s)
         return Fail(kExitModel, s.message());
 
+    CRunOptions::Precision precision = CRunOptions::Precision::F32;
+    if (CStatus s = ChoosePrecision(std::getenv(kPrecisionVariable), model.bf16Invisible, CpuHasBf16(), precision); !s)
+        return Fail(kExitUsage, s.message());
+
     CDeviceChoice device;
     if (CStatus s = ChooseDevice(ListNeuralDevices(), args.deviceGiven, args.device, device); !s)
         return Fail(kExitDeviceUnusable, s.message());
@@ -180,6 +185,7 @@ int Run(int argc, char* argv[])
     CEnlargeOptions options;
     options.passes = args.passes;
     CRunOptions run;
+    run.precision = precision;
     // Weights prepared for this processor by an earlier run are read back instead of prepared again.
     run.preparedFolder = DefaultPreparedFolder();
     // A thread count set for this run (OMP_NUM_THREADS, as the command-line front end and cluster

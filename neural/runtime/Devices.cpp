@@ -1,6 +1,8 @@
 // The engine's device list: the processor, named by its model as the kernel reports it.
 #include "neural/runtime/Upscaler.h"
 
+#include <dnnl.hpp>
+
 #include <fstream>
 #include <string>
 
@@ -41,3 +43,11 @@ bool CpuHasBf16()
     const std::string flags = " " + CpuInfoValue("flags") + " ";
     return flags.find(" avx512_bf16 ") != std::string::npos || flags.find(" amx_bf16 ") != std::string::npos;
 }
+
+bool CpuHasAmx()
+{
+    // oneDNN's own detection also asks the kernel for the AMX state (Linux grants it per process).
+    return dnnl::get_effective_cpu_isa() >= dnnl::cpu_isa::avx512_core_amx;
+}
+
+bool PreferChannelsLast() { return CpuHasAmx(); }

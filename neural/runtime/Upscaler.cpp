@@ -65,6 +65,9 @@ public:
         omp_set_num_threads(options.threads > 0 ? options.threads : omp_get_num_procs());
         CDnnlOptions dopt;
         dopt.bf16 = options.precision == CRunOptions::Precision::BF16 && CpuHasBf16();
+        dopt.channelsLast = options.bf16Layout == CRunOptions::Bf16Layout::Auto
+                                ? PreferChannelsLast()
+                                : options.bf16Layout == CRunOptions::Bf16Layout::ChannelsLast;
         dopt.preparedFolder = options.preparedFolder;
 
         CTilePlan tiles;
@@ -331,7 +334,7 @@ private:
 
     CStatus Plan(int h, int w, const CDnnlOptions& opt, CDnnlNet*& plan)
     {
-        auto key = std::make_tuple(h, w, opt.bf16);
+        auto key = std::make_tuple(h, w, opt.bf16, opt.bf16 && opt.channelsLast);
         auto it = m_plans.find(key);
         if (it == m_plans.end()) {
             std::unique_ptr<CDnnlNet> p;
@@ -352,7 +355,7 @@ private:
     CNetGeometry m_geo;
     std::vector<CPoolPlace> m_pools;
     int m_align = 1;
-    std::map<std::tuple<int, int, bool>, std::unique_ptr<CDnnlNet>> m_plans;
+    std::map<std::tuple<int, int, bool, bool>, std::unique_ptr<CDnnlNet>> m_plans;
 };
 
 // The grid a network sees the picture on: the spacing of the input sides its strides accept (1 for

@@ -56,6 +56,10 @@ struct CRunOptions {
     int threads = 0;                        // 0 = all cores
     std::size_t memoryBudget = 0;           // bytes for activations; 0 = 1 GiB
     Precision precision = Precision::F32;   // BF16 only where the processor has it (else F32 is used)
+    // How bf16 activations are laid out: channels-last where oneDNN has AMX kernels (Auto; see
+    // PreferChannelsLast), or forced either way (benchmarks, tests).
+    enum class Bf16Layout { Auto, Blocked, ChannelsLast };
+    Bf16Layout bf16Layout = Bf16Layout::Auto;
     // Where weights prepared for this processor are kept between runs (DefaultPreparedFolder() for the
     // user's cache); empty: prepared anew by every process.
     std::filesystem::path preparedFolder;
@@ -93,3 +97,10 @@ std::vector<CDevice> ListNeuralDevices();
 
 // True when the processor runs bf16 arithmetic natively (AVX-512 BF16 or AMX).
 bool CpuHasBf16();
+// True when oneDNN runs bf16 convolutions on this processor's AMX tiles (the processor has them and the
+// kernel lets this process use them).
+bool CpuHasAmx();
+// The bf16 layout Auto stands for on this processor: channels-last with AMX (its convolutions run
+// 2000+ GFLOPS there against about 200 in 16-channel blocks); elsewhere the faster road as measured
+// by bench/neural_speed.sh.
+bool PreferChannelsLast();

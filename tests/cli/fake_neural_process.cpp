@@ -3,6 +3,7 @@
 // working folder, messages over the "RovozariP" endpoint, an exit status. What it does comes from the
 // environment variable AMPLIOR_FAKE_SCRIPT, commands separated by ';':
 //   args          write the argument list, one a line, to "fake-args.txt" in the working folder
+//   env:NAME      write the value of environment variable NAME (empty when unset) to "fake-env.txt"
 //   send:TEXT     send one message (the first send waits up to 5 s for the program to connect)
 //   sleep:MS      wait
 //   enlarge       read the input and write its 4x enlargement (nearest neighbour) as "<input>_x.tmp"
@@ -123,6 +124,10 @@ int main(int argc, char** argv)
             std::ofstream out(WorkingFolder() / "fake-args.txt");
             for (int i = 1; i < argc; ++i)
                 out << argv[i] << '\n';
+        } else if (verb == "env") {
+            std::ofstream out(UserFolders::Working(NeuralContract::kWorkFolder) / "fake-env.txt");
+            const char* value = std::getenv(arg.c_str());
+            out << (value ? value : "");
         } else if (verb == "send") {
             endpoint.Send(arg);
         } else if (verb == "sleep") {

@@ -29,6 +29,30 @@ TEST(EngineRunner, HandlesMessagesInOrderAndSkipsRepeats)
     EXPECT_EQ(state.unsupportedDevice, 0);
 }
 
+TEST(EngineRunner, ThePrecisionReachesTheProcessThroughItsEnvironment)
+{
+    // Previews take the fastest road; full runs bf16 only where it cannot be seen, or float32 on request.
+    struct Case {
+        CRunVariant variant;
+        int alwaysFloat32;
+        const char* expected;
+    };
+    const Case cases[] = {{CRunVariant::Preview, 0, "fastest"},
+                          {CRunVariant::Preview, 1, "fastest"},
+                          {CRunVariant::Full, 0, "auto"},
+                          {CRunVariant::Full, 1, "f32"}};
+    CFakeNeural fake("env:AMPLIOR_PRECISION;exit:0");
+    for (const Case& c : cases) {
+        CJobState state;
+        state.alwaysFloat32 = c.alwaysFloat32;
+        CRecordingHost host;
+        ASSERT_TRUE(CBridgeRunner::Run(state, host, c.variant, c.variant == CRunVariant::Full ? "full.tmp" : "prev.tmp", 0));
+        QFile f(fake.WorkFile("fake-env.txt"));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(QString::fromUtf8(f.readAll()), QString::fromLatin1(c.expected)) << c.alwaysFloat32;
+    }
+}
+
 TEST(EngineRunner, ExitStatusMinusNineMeansUnsupportedDeviceInFullRunsOnly)
 {
     CFakeNeural fake("exit:247");

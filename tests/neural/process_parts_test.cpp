@@ -220,6 +220,27 @@ TEST_F(NeuralProcessNames, ResidualNetworksLetTheRuntimeAddTheNearestEnlargement
     EXPECT_FLOAT_EQ(m.entry.outputOffset, 0.0f);
 }
 
+TEST_F(NeuralProcessNames, NetworksMeasuredInvisibleInBf16AreMarked)
+{
+    // Shipped: the photo networks whose bf16 results lie within 2 grey levels of float32 run bf16 in
+    // full runs; the others float32.
+    const fs::path shipped = fs::path(AMPLIOR_BIN_DIR) / "models";
+    struct Case {
+        const char* name;
+        bool invisible;
+    };
+    for (const Case& c : {Case{"01DFC", true}, Case{"05DUS", true}, Case{"03DFNET", true}, Case{"01DFCplus", false},
+                          Case{"04DFV", false}, Case{"02DFSM", false}}) {
+        CModelName m;
+        ASSERT_TRUE(FindModelName(shipped, c.name, m)) << c.name;
+        EXPECT_EQ(m.bf16Invisible, c.invisible) << c.name;
+    }
+    Write(R"({"networks": {"n": {"format": "ncnn", "files": ["n.param", "n.bin"], "bf16Invisible": 1}},
+              "names": {"N": {"network": "n"}}})");
+    CModelName m;
+    EXPECT_EQ(FindModelName(m_dir, "N", m).code(), kBadManifest);
+}
+
 
 TEST_F(NeuralProcessNames, RefusesDamagedLists)
 {

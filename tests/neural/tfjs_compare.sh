@@ -27,6 +27,8 @@ mkdir -p "$work/run" "$work/Documents/RerudUruvi/tmp"
 chmod 700 "$work/run"
 tmpdir="$work/Documents/RerudUruvi/tmp"
 export AMPLIOR_TFJS="$tfjs"
+# The oracle runs float32: so does dovazeze here, whatever it would choose for these networks.
+export AMPLIOR_PRECISION=f32
 
 # The copy: the program beside a models folder that links the installed networks and holds a list with
 # 128-pixel tiles for every name.

@@ -198,7 +198,13 @@ struct CDnnlNet::CImpl {
     // and sums never convert; oneDNN picks the layout of the others.
     memory::desc Activations(const CShape& s) const
     {
-        return memory::desc(Dims(s), ActType(), s.c % 16 == 0 ? tag::nChw16c : tag::any);
+        return memory::desc(Dims(s), ActType(), s.c % 16 == 0 && !ChannelsLast() ? tag::nChw16c : tag::any);
+    }
+    bool ChannelsLast() const { return opt.bf16 && opt.channelsLast; }
+    // The layout of activations a layer makes itself (crops): the one convolutions read.
+    memory::desc Dense(const CShape& s, dt t) const
+    {
+        return memory::desc(Dims(s), t, ChannelsLast() ? tag::nhwc : s.c % 16 == 0 ? tag::nChw16c : tag::nchw);
     }
 
     memory::desc Plain(const CShape& s, dt t = dt::f32) const { return memory::desc(Dims(s), t, tag::nchw); }
@@ -340,6 +346,8 @@ struct CDnnlNet::CImpl {
         float selfScale = 1.0f, otherScale = 0.0f;    // a fused sum: self * selfScale + other * otherScale
         int other = -1;                               // the other blob of a fused sum
         bool sumAfter = false;                        // the sum follows as a step of its own
+        int then = -1;                                // a blob added after that, as a step of its own:
+        float thenScale = 1.0f;                       // result * thenScale + then
     };
     struct CConvPrimitive {
         primitive prim;
@@ -349,12 +357,13 @@ struct CDnnlNet::CImpl {
     void FuseActivation(const CNetwork& net, CConvFusion& f);
     void ChooseKernel(const CNetwork& net, const CLayer& L, CConvFusion& f) const;
     void FuseResidual(const CNetwork& net, CConvFusion& f);
+    int SumOfTwo(const CNetwork& net, int blob, int& other, float& self, float& otherScale) const;
     void Absorb(const CNetwork& net, int li, CConvFusion& f);
     primitive_attr ConvAttributes(const CConvFusion& f, bool fuseAct, bool withSum) const;
     CConvPrimitive MakeConvPrimitive(const CLayer& L, CConvFusion& f) const;
     int ConvDestination(const CLayer& L, const CConvFusion& f, const memory::desc& dstMd, int srcBuf);
     void AddConvStep(const CLayer& L, const CConvFusion& f, const CConvPrimitive& p, int srcBuf, int dstBuf);
-    void AddResidualStep(const CLayer& L, int other, int dstBuf);
+    void AddResidualStep(const CLayer& L, int other, int dstBuf, int resultBuf = -1, float scale = 1.0f);
     bool AddPhaseDeconvolution(const CLayer& L);
     void AddActivation(const std::string& layer, int src, Activation act, float alpha, int dst = -1);
     // True when a layer may overwrite buffer `b` of its input blob: nobody reads the blob afterwards and
@@ -462,7 +471,7 @@ bool CDnnlNet::CImpl::AddPhaseDeconvolution(const CLayer& L)
 {
     const CShape is = shapes[L.inputs[0]], os = shapes[L.outputs[0]];
     const int sh = L.strideH, sw = L.strideW, kh = L.kernelH, kw = L.kernelW;
-    if (opt.bf16 || os.c % 16 || os.h % sh || os.w % sw || L.act == Activation::PReLU)
+    if (ChannelsLast() || os.c % 16 || os.h % sh || os.w % sw || L.act == Activation::PReLU)
         return false;
     // Along one axis: phase a uses tap k at input offset t = (a + pad - k) / stride from the phase
     // pixel's own position; the convolution spans offsets [tmin, tmax].
@@ -508,12 +517,12 @@ bool CDnnlNet::CImpl::AddPhaseDeconvolution(const CLayer& L)
         attr.set_scratchpad_mode(scratchpad_mode::user);
         return convolution_forward::primitive_desc(
             convolution_forward::desc(prop_kind::forward_inference, alg, Activations(is),
-                                      memory::desc(wdims, dt::f32, tag::any), bMd, Blocked(ps), {1, 1}, padL, padR),
+                                      memory::desc(wdims, ActType(), tag::any), bMd, Blocked(ps), {1, 1}, padL, padR),
             attr, eng);
     };
     convolution_forward::primitive_desc pd;
     bool separate = false;
-    if (opt.winograd && kh2 == 3 && kw2 == 3 && ic >= 16 && WinogradFriendly(H) && WinogradFriendly(W)) {
+    if (opt.winograd && !opt.bf16 && kh2 == 3 && kw2 == 3 && ic >= 16 && WinogradFriendly(H) && WinogradFriendly(W)) {
         try {
             pd = make(algorithm::convolution_winograd, false);
             separate = separable;
@@ -536,8 +545,8 @@ bool CDnnlNet::CImpl::AddPhaseDeconvolution(const CLayer& L)
     // Both sides as (channel block, a, b, y, x, channel in block) with the strides of their layouts.
     const memory::dim Hm = H, Wm = W, B = C / 16, SH = sh, SW = sw;
     const memory::dims d6{B, SH, SW, Hm, Wm, 16};
-    const memory::desc from(d6, dt::f32, {Hm * Wm * 16, SW * B * Hm * Wm * 16, B * Hm * Wm * 16, Wm * 16, 16, 1});
-    const memory::desc to(d6, dt::f32, {SH * SW * Hm * Wm * 16, SW * Wm * 16, 16, SH * SW * Wm * 16, SW * 16, 1});
+    const memory::desc from(d6, ActType(), {Hm * Wm * 16, SW * B * Hm * Wm * 16, B * Hm * Wm * 16, Wm * 16, 16, 1});
+    const memory::desc to(d6, ActType(), {SH * SW * Hm * Wm * 16, SW * Wm * 16, 16, SH * SW * Wm * 16, SW * 16, 1});
     const int ob = NewBuffer(Blocked(os));
     AddStep(L.name + " (phases)", reorder(reorder::primitive_desc(eng, from, eng, to)), phaseBuf, from, ob, to);
     if (separate)
@@ -586,32 +595,59 @@ void CDnnlNet::CImpl::ChooseKernel(const CNetwork& net, const CLayer& L, CConvFu
     }
 }
 
-// A following sum of two blobs joins the convolution: the convolution's own coefficient is folded into
-// its weights, the other blob is added with its coefficient.
-void CDnnlNet::CImpl::FuseResidual(const CNetwork& net, CConvFusion& f)
+// The layer reading only `blob` when it is a weighted sum of `blob` and one other blob of its shape:
+// its index, the other blob and the two coefficients; -1 otherwise.
+int CDnnlNet::CImpl::SumOfTwo(const CNetwork& net, int blob, int& other, float& self, float& otherScale) const
 {
-    if (!opt.fuse || f.deconv || f.separate || consumer[f.outBlob] < 0 || f.act == Activation::Sigmoid)
-        return;
-    const int ci = consumer[f.outBlob];
+    const int ci = consumer[blob];
+    if (ci < 0)
+        return -1;
     const CLayer& E = net.layers[ci];
     const bool sum2 = (E.type == LayerType::Eltwise && E.eltwiseOp == EltwiseOp::Sum && E.inputs.size() == 2) ||
                       (E.type == LayerType::BinaryOp && E.binaryOp == BinaryOpKind::Add && !E.withScalar &&
                        shapes[E.inputs[0]] == shapes[E.inputs[1]]);
-    const int k = E.inputs[0] == f.outBlob ? 0 : 1;
+    const int k = E.inputs[0] == blob ? 0 : 1;
     if (!sum2 || E.inputs[0] == E.inputs[1] || blobBuf[E.inputs[1 - k]] < 0)
+        return -1;
+    self = E.coeffs.empty() ? 1.0f : E.coeffs[k];
+    otherScale = E.coeffs.empty() ? 1.0f : E.coeffs[1 - k];
+    other = E.inputs[1 - k];
+    return ci;
+}
+
+// A following sum of two blobs joins the convolution: the convolution's own coefficient is folded into
+// its weights, the other blob is added with its coefficient.
+void CDnnlNet::CImpl::FuseResidual(const CNetwork& net, CConvFusion& f)
+{
+    if (!opt.fuse || f.deconv || f.separate || f.act == Activation::Sigmoid)
         return;
-    const float cs = E.coeffs.empty() ? 1.0f : E.coeffs[k];
-    const float co = E.coeffs.empty() ? 1.0f : E.coeffs[1 - k];
-    if (cs <= 0.0f)
+    float cs = 0, co = 0;
+    int other = -1;
+    const int ci = SumOfTwo(net, f.outBlob, other, cs, co);
+    if (ci < 0 || cs <= 0.0f)
         return;
     f.selfScale = cs;
     f.otherScale = co;
-    f.other = E.inputs[1 - k];
+    f.other = other;
     Absorb(net, ci, f);
     // oneDNN's Winograd kernel runs about 60% longer with a sum post-op (192->64 channels at 152 x 152:
     // 24.5 against 15.5 ms) while a separate in-place add takes 0.4 ms: a plain residual sum follows a
     // Winograd convolution as a step of its own.
     f.sumAfter = f.winograd && f.otherScale == 1.0f;
+    if (!opt.bf16)
+        return;
+    // bf16: a second sum right after (the outer sum of a residual-in-residual block,
+    // s2 * (s1 * conv + o1 * a) + b) would run in oneDNN's bf16 sum, a plain loop (13 ms a block at
+    // 148 x 105); a second tensor as a post-op, or a sum post-op scaled other than 1 in 16-channel
+    // blocks, only in its reference kernel. The binary kernel adds b instead, scaling the first
+    // operand by s2.
+    float cs2 = 0, co2 = 0;
+    const int ci2 = SumOfTwo(net, f.outBlob, other, cs2, co2);
+    if (ci2 < 0 || co2 != 1.0f || other == f.other)
+        return;
+    f.thenScale = cs2;
+    f.then = other;
+    Absorb(net, ci2, f);
 }
 
 // Layer `li`, read only by the convolution, becomes part of it: its output is the convolution's.
@@ -758,19 +794,25 @@ void CDnnlNet::CImpl::AddConvStep(const CLayer& L, const CConvFusion& f, const C
 }
 
 // The residual sum after a Winograd convolution: an in-place add of the other blob.
-void CDnnlNet::CImpl::AddResidualStep(const CLayer& L, int other, int dstBuf)
+void CDnnlNet::CImpl::AddResidualStep(const CLayer& L, int other, int dstBuf, int resultBuf, float scale)
 {
+    if (resultBuf < 0)
+        resultBuf = dstBuf;
     const memory::desc md = buffers[dstBuf].md;
     const int ob = Need(other, md);
     Consume(other);
-    auto bpd = binary::primitive_desc(binary::desc(algorithm::binary_add, md, md, md), eng);
+    primitive_attr attr;
+    if (scale != 1.0f)
+        attr.set_scales(DNNL_ARG_SRC_0, 0, {scale});
+    auto bpd = binary::primitive_desc(binary::desc(algorithm::binary_add, md, md, md), attr, eng);
     CStep add;
     add.layer = L.name + " (residual)";
     add.prim = binary(bpd);
     add.hasPrim = true;
-    add.bufArgs = {{DNNL_ARG_SRC_0, dstBuf, md}, {DNNL_ARG_SRC_1, ob, md}, {DNNL_ARG_DST, dstBuf, md}};
+    add.bufArgs = {{DNNL_ARG_SRC_0, dstBuf, md}, {DNNL_ARG_SRC_1, ob, md}, {DNNL_ARG_DST, resultBuf, md}};
     Use(ob, Step());
     Use(dstBuf, Step());
+    Use(resultBuf, Step());
     steps.push_back(std::move(add));
 }
 
@@ -797,8 +839,18 @@ void CDnnlNet::CImpl::AddConvolution(const CNetwork& net, int li)
         AddActivation(L.name, dstBuf, f.act, f.alpha);
     if (f.sumAfter)
         AddResidualStep(L, f.other, dstBuf);
+    int resultBuf = dstBuf;
+    if (f.then >= 0) {
+        // The sum goes straight into the blob's channel range of a later concatenation, if it has one.
+        const CShape os = shapes[L.outputs[0]];
+        if (auto h = home.find(f.outBlob); h != home.end() && buffers[dstBuf].md == Blocked(os)) {
+            resultBuf = GroupView(h->second.first, h->second.second, os);
+            groups[h->second.first].placed.insert(h->second.second);
+        }
+        AddResidualStep(L, f.then, dstBuf, resultBuf, f.thenScale);
+    }
     for (int ob : f.outBlobs)
-        blobBuf[ob] = dstBuf;
+        blobBuf[ob] = resultBuf;
 }
 
 // An element-wise activation over buffer `src` written into `dst` (the same buffer for in place).
@@ -1081,8 +1133,7 @@ void CDnnlNet::CImpl::AddCrop(const CLayer& L)
     const CShape os = shapes[L.outputs[0]];
     Consume(L.inputs[0]);
     const memory::desc view = imd.submemory_desc(Dims(os), {0, 0, L.cropTop, L.cropLeft});
-    const memory::desc omd = os.c % 16 == 0 ? memory::desc(Dims(os), imd.data_type(), tag::nChw16c)
-                                            : Plain(os, imd.data_type());
+    const memory::desc omd = Dense(os, imd.data_type());
     const int ob = NewBuffer(omd);
     AddStep(L.name, reorder(reorder::primitive_desc(eng, view, eng, omd)), ib, view, ob, omd);
     blobBuf[L.outputs[0]] = ob;
@@ -1162,7 +1213,7 @@ CStatus CDnnlNet::Build(const CNetwork& net, const CShape& input, const CDnnlOpt
     m.consumer[net.output] = -1;
     const CLayer* current = nullptr;
     try {
-        if (options.fuse)
+        if (options.fuse && !m.ChannelsLast())
             m.FindGroups(net);
         else
             m.groupOf.assign(net.layers.size(), -1);

@@ -19,6 +19,11 @@ struct CDnnlOptions {
     bool bf16 = false;      // bf16 activations and weights in convolutions (f32 accumulation)
     bool winograd = true;   // Winograd for 3x3 stride-1 f32 convolutions where oneDNN has it
     bool fuse = true;       // fuse activations and residual sums into convolutions
+    // With bf16: activations in the layout oneDNN's convolutions choose (channels-last, where its brgemm
+    // kernels run, the AMX ones among them) instead of 16-channel blocks. Concatenations are then copied
+    // (a convolution reading a channel window of a shared channels-last buffer runs only in oneDNN's
+    // reference kernel) and chained residual sums are folded into the convolution before them.
+    bool channelsLast = false;
     // Folder of prepared weights kept between runs (see PreparedCache.h); empty: prepare them every time.
     std::filesystem::path preparedFolder;
 };

@@ -42,6 +42,7 @@ TEST_F(EngineSettings, FirstStartYieldsEveryDefault)
         {AmpliorKeys::AutpRotate, 1},      {AmpliorKeys::Firsttest, 0},         {AmpliorKeys::CustomDPI, 92},
         {AmpliorKeys::SaveType, 0},        {AmpliorKeys::SaveFormat, 0},        {AmpliorKeys::BrowserOffset, 0},
         {AmpliorKeys::KeepColourProfile, 1}, {AmpliorKeys::KeepMetadata, 1},   {AmpliorKeys::KeepTransparency, 1},
+        {AmpliorKeys::Precision, 0},
     };
     for (const IntCase& c : ints)
         EXPECT_EQ(store.Read(c.key), c.expected) << c.key.section << "/" << c.key.key;
@@ -49,7 +50,7 @@ TEST_F(EngineSettings, FirstStartYieldsEveryDefault)
     for (const CStringSetting& s : {AmpliorKeys::ProgramPath, AmpliorKeys::Folder, AmpliorKeys::DocumentPath,
                                     AmpliorKeys::DocumentOutPath, AmpliorKeys::BrowserInit})
         EXPECT_EQ(store.Read(s), "") << s.section << "/" << s.key;
-    EXPECT_EQ(AmpliorKeys::kIntSettings.size() + AmpliorKeys::kStringSettings.size(), 21u);
+    EXPECT_EQ(AmpliorKeys::kIntSettings.size() + AmpliorKeys::kStringSettings.size(), 22u);
 
     const CViewSettings view = CViewSettings::Load(store);
     EXPECT_EQ(view.largestSize, 12000);
