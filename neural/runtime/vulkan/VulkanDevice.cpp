@@ -382,9 +382,8 @@ CVulkanDevice::~CVulkanDevice()
         return;
     vkDeviceWaitIdle(m_device);
     SaveCache();
-    for (VkPipeline p : m_pipelines)
-        if (p)
-            vkDestroyPipeline(m_device, p, nullptr);
+    for (const auto& [key, p] : m_pipelines)
+        vkDestroyPipeline(m_device, p, nullptr);
     if (m_cache)
         vkDestroyPipelineCache(m_device, m_cache, nullptr);
     if (m_pipelineLayout)
@@ -431,10 +430,12 @@ void CVulkanDevice::SaveCache()
         fs::remove(temp, ec);
 }
 
-CStatus CVulkanDevice::Pipeline(CShader shader, VkPipeline& out)
+CStatus CVulkanDevice::Pipeline(CShader shader, int variant, VkPipeline& out)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    VkPipeline& slot = m_pipelines[(size_t)shader];
+    VkPipeline slot = VK_NULL_HANDLE;
+    if (auto it = m_pipelines.find({shader, variant}); it != m_pipelines.end())
+        slot = it->second;
     if (!slot) {
         const uint32_t* code = nullptr;
         size_t bytes = 0;
@@ -457,13 +458,17 @@ CStatus CVulkanDevice::Pipeline(CShader shader, VkPipeline& out)
         ci.stage.stage = VK_SHADER_STAGE_COMPUTE_BIT;
         ci.stage.module = module;
         ci.stage.pName = "main";
+        const int32_t value = variant;
+        VkSpecializationMapEntry entry{0, 0, sizeof value};
+        VkSpecializationInfo spec{1, &entry, sizeof value, &value};
+        if (variant > 0)
+            ci.stage.pSpecializationInfo = &spec;
         ci.layout = m_pipelineLayout;
         const VkResult r = vkCreateComputePipelines(m_device, m_cache, 1, &ci, nullptr, &slot);
         vkDestroyShaderModule(m_device, module, nullptr);
-        if (r != VK_SUCCESS) {
-            slot = VK_NULL_HANDLE;
+        if (r != VK_SUCCESS)
             return CStatus::Error(VkError("vkCreateComputePipelines", r));
-        }
+        m_pipelines[{shader, variant}] = slot;
     }
     out = slot;
     return CStatus::Ok();

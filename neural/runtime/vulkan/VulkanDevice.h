@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -91,8 +92,10 @@ public:
     bool timestamps() const { return m_timestamps; }
     std::size_t maxStorageRange() const { return m_maxRange; }
 
-    // The compute pipeline of one shader, created on first use.
-    CStatus Pipeline(CShader shader, VkPipeline& out);
+    // The compute pipeline of one shader, created on first use; `variant` (> 0) is the shader's
+    // specialisation constant 0 (for the convolution: vec4 blocks of output channels an invocation
+    // computes), 0 the shader's default.
+    CStatus Pipeline(CShader shader, int variant, VkPipeline& out);
 
     // A storage buffer of `bytes`: device-local (fast for the shaders) or host-visible and coherent
     // (mapped, for uploads and read-backs).
@@ -124,7 +127,7 @@ private:
     VkPipelineLayout m_pipelineLayout = VK_NULL_HANDLE;
     VkPipelineCache m_cache = VK_NULL_HANDLE;
     std::filesystem::path m_cacheFolder;
-    std::array<VkPipeline, (size_t)CShader::Count> m_pipelines{};
+    std::map<std::pair<CShader, int>, VkPipeline> m_pipelines;
     float m_timestampPeriod = 0;
     bool m_timestamps = false;
     std::size_t m_maxRange = 0;

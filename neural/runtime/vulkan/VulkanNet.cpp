@@ -74,6 +74,7 @@ struct CBuf {
 
 struct CStep {
     CShader shader = CShader::Eltwise;
+    int variant = 0;
     std::array<uint8_t, CVulkanDevice::kPushBytes> push{};
     uint32_t groups[3] = {1, 1, 1};
     std::string layer;
@@ -275,17 +276,26 @@ struct CVulkanNet::CImpl {
         }
         const CShape is = shapes[L.inputs[0]], os = shapes[outBlob];
         const int o4 = (os.c + 3) / 4;
+        // vec4 blocks of output channels an invocation computes: more blocks, fewer input reads.
+        const int blocks = o4 >= 4 ? 4 : o4 >= 2 ? 2 : 1;
+        const int groups = (o4 + blocks - 1) / blocks;
         const bool fc = L.type == LayerType::InnerProduct;
+        const bool deconv = L.type == LayerType::Deconvolution;
         const int kh = fc ? is.h : L.kernelH, kw = fc ? is.w : L.kernelW;
         const int kArea = kh * kw;
-        // Weights as vec4 over output channels: [oc/4][ic][kh][kw][4].
-        std::vector<float> w((size_t)o4 * is.c * kArea * 4, 0.0f);
-        for (int o = 0; o < os.c; ++o)
+        // Weights as vec4 over output channels. Convolution: [group][ic][kh][kw][block][4];
+        // transposed convolution: [oc/4][ic][kh][kw][4].
+        const int perGroup = deconv ? 1 : blocks;
+        const int groupCount = deconv ? o4 : groups;
+        std::vector<float> w((size_t)groupCount * perGroup * is.c * kArea * 4, 0.0f);
+        for (int o = 0; o < os.c; ++o) {
+            const int block = o / 4, gi = block / perGroup, bi = block % perGroup;
             for (int c = 0; c < is.c; ++c)
                 for (int k = 0; k < kArea; ++k)
-                    w[(((size_t)(o / 4) * is.c + c) * kArea + k) * 4 + o % 4] =
+                    w[((((size_t)gi * is.c + c) * kArea + k) * perGroup + bi) * 4 + o % 4] =
                         L.weights[((size_t)o * is.c + c) * kArea + k];
-        std::vector<float> bias((size_t)o4 * 4, 0.0f);
+        }
+        std::vector<float> bias((size_t)groupCount * perGroup * 4, 0.0f);
         for (size_t o = 0; o < L.bias.size() && o < bias.size(); ++o)
             bias[o] = L.bias[o];
         CConvPush p{};
@@ -321,12 +331,14 @@ struct CVulkanNet::CImpl {
         Patch(offsetof(CConvPush, dst), dst);
         if (resBlob < 0)
             Patch(offsetof(CConvPush, res), dst);
-        const double flops = 2.0 * os.count() * is.c * kArea / (L.type == LayerType::Deconvolution ? 1 : 1);
-        if (L.type == LayerType::Deconvolution)
+        if (deconv) {
             AddStep(CShader::Deconv, Pack(p), Groups(os.w, 16), Groups(os.h, 4), (uint32_t)o4, L.name,
                     2.0 * is.count() * os.c * kArea);
-        else
-            AddStep(CShader::Conv, Pack(p), Groups(Groups(os.w, 4), 16), Groups(os.h, 4), (uint32_t)o4, L.name, flops);
+        } else {
+            AddStep(CShader::Conv, Pack(p), Groups(Groups(os.w, 4), 8), Groups(os.h, 8), (uint32_t)groups, L.name,
+                    2.0 * os.count() * is.c * kArea);
+            steps.back().variant = blocks;
+        }
     }
 
     // One element-wise step; operands given as blobs (-1: none).
@@ -676,7 +688,7 @@ struct CVulkanNet::CImpl {
             for (int i = from; i < to; ++i) {
                 const CStep& st = steps[i];
                 VkPipeline pipe = VK_NULL_HANDLE;
-                Check(dev->Pipeline(st.shader, pipe));
+                Check(dev->Pipeline(st.shader, st.variant, pipe));
                 if (pipe != bound) {
                     vkCmdBindPipeline(cb, VK_PIPELINE_BIND_POINT_COMPUTE, pipe);
                     bound = pipe;
