@@ -93,6 +93,7 @@ protected:
         std::vector<std::string> env = {"HOME=" + m_home.string(), "XDG_RUNTIME_DIR=" + (m_home / "run").string(),
                                         "XDG_CONFIG_HOME=" + (m_home / ".config").string(), "OMP_NUM_THREADS=1",
                                         "PATH=/usr/bin:/bin"};
+        env.insert(env.end(), m_extraEnv.begin(), m_extraEnv.end());
         std::vector<char*> envp;
         for (auto& e : env)
             envp.push_back(e.data());
@@ -155,6 +156,7 @@ protected:
     }
 
     fs::path m_home, m_work, m_exe;
+    std::vector<std::string> m_extraEnv;   // NAME=value pairs the child gets besides the fixed ones
 };
 
 // Exit status as the parent sees it: the low byte of the code.
@@ -189,7 +191,8 @@ TEST_F(NeuralProcess, EnlargesFourTimesAndReportsOverTheEndpoint)
     EXPECT_GE(device.size(), 6u);
     EXPECT_GE(device.find('|'), 4u);
     EXPECT_NE(device.find('|'), std::string::npos);
-    EXPECT_EQ(device.substr(device.find('|')), "|0");
+    EXPECT_EQ(device.substr(device.find('|')), "|-1");
+    EXPECT_EQ(device.rfind("CPU: ", 0), 0u) << device;
     EXPECT_EQ(r.messages.back(), "END");
     int last = -1;
     for (size_t i = 1; i + 1 < r.messages.size(); ++i) {
@@ -282,6 +285,59 @@ TEST_F(NeuralProcess, FailuresLeaveNoResultAndANonZeroExit)
         EXPECT_FALSE(fs::exists(m_work / (c.input + "_x.tmp.part")));
     }
     EXPECT_EQ(Status(kExitDeviceUnusable), 247);
+}
+
+// The device rules with Mesa's CPU Vulkan device (lavapipe) as the only Vulkan driver, and with no
+// Vulkan driver at all: the device line of each run and its exit status.
+TEST_F(NeuralProcess, DeviceSwitchChoosesTheDeviceAndRefusesMissingOnes)
+{
+    std::string lavapipe;
+    for (const char* dir : {"/usr/share/vulkan/icd.d", "/etc/vulkan/icd.d"}) {
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(dir, ec))
+            if (e.path().filename().string().rfind("lvp_icd", 0) == 0)
+                lavapipe = e.path().string();
+    }
+    ASSERT_FALSE(lavapipe.empty()) << "Mesa's lavapipe is not installed (Debian: mesa-vulkan-drivers)";
+    ASSERT_TRUE(WriteRawPixelFile(m_work / "prev.tmp", TestPicture(8, 6)));
+    struct Case {
+        const char* icd;                 // VK_ICD_FILENAMES: "lavapipe" or a file that does not exist
+        std::vector<std::string> g;      // the -g switch, or none
+        int status;
+        const char* line;                // start of the device line, before the bar
+        const char* id;                  // the device line after the bar
+    };
+    const Case cases[] = {
+        {"lavapipe", {"-g", "-1"}, 0, "CPU: ", "-1"},
+        {"lavapipe", {"-g", "0"}, 0, "llvmpipe", "0"},
+        {"lavapipe", {"-g", "7"}, Status(kExitDeviceUnusable), nullptr, nullptr},
+        {"lavapipe", {}, 0, "CPU: ", "-1"},   // a CPU-type Vulkan device is never picked unasked
+        {"nothing", {"-g", "-1"}, 0, "CPU: ", "-1"},
+        {"nothing", {"-g", "0"}, Status(kExitDeviceUnusable), nullptr, nullptr},
+        {"nothing", {"-g", "7"}, Status(kExitDeviceUnusable), nullptr, nullptr},
+        {"nothing", {}, 0, "CPU: ", "-1"},
+    };
+    for (const Case& c : cases) {
+        const std::string icd = std::string(c.icd) == "lavapipe" ? lavapipe : (m_home / "no-driver.json").string();
+        m_extraEnv = {"VK_ICD_FILENAMES=" + icd};
+        std::vector<std::string> args = {"-i", "prev.tmp", "-m", kFastModel};
+        args.insert(args.end(), c.g.begin(), c.g.end());
+        const std::string what = std::string(c.icd) + " " + testing::PrintToString(c.g);
+        const CRunOutcome r = Run(args);
+        ASSERT_TRUE(r.exited) << what;
+        EXPECT_EQ(r.status, c.status) << what << ": " << r.errors;
+        if (c.status != 0) {
+            EXPECT_TRUE(r.messages.empty()) << what << ": no device line before the refusal";
+            EXPECT_FALSE(fs::exists(m_work / "prev_x.tmp")) << what;
+            continue;
+        }
+        ASSERT_FALSE(r.messages.empty()) << what;
+        const std::string& line = r.messages.front();
+        EXPECT_EQ(line.rfind(c.line, 0), 0u) << what << ": " << line;
+        EXPECT_EQ(line.substr(line.find('|') + 1), c.id) << what << ": " << line;
+        EXPECT_EQ(r.messages.back(), "END") << what;
+        EXPECT_TRUE(fs::exists(m_work / "prev_x.tmp")) << what;
+    }
 }
 
 TEST_F(NeuralProcess, MissingNetworksNameTheModelAndTheFetchCommand)

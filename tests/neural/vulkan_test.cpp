@@ -12,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -463,14 +462,10 @@ TEST_F(VulkanBackEnd, WholeNetworksMatchTheCpu)
             std::vector<uint8_t> cpu((size_t)outSide * outSide * 3), gpu(cpu.size());
             CRunOptions o;
             o.threads = 1;
-            auto t0 = std::chrono::steady_clock::now();
             ASSERT_TRUE(net->Run(px.data(), c.side, c.side, c.side * 3, false, cpu.data(), outSide * 3, {}, nullptr, o));
-            auto t1 = std::chrono::steady_clock::now();
-            fprintf(stderr, "TIMING %s cpu %.2f\n", c.model, std::chrono::duration<double>(t1 - t0).count());
             o.vulkanDevice = s_index;
             const CStatus st = net->Run(px.data(), c.side, c.side, c.side * 3, false, gpu.data(), outSide * 3, {}, nullptr, o);
             ASSERT_TRUE(st) << c.model << ": " << st.message();
-            fprintf(stderr, "TIMING %s gpu %.2f\n", c.model, std::chrono::duration<double>(std::chrono::steady_clock::now() - t1).count());
             int worst = 0;
             for (size_t i = 0; i < cpu.size(); ++i)
                 worst = std::max(worst, std::abs(int(cpu[i]) - int(gpu[i])));
