@@ -13,6 +13,13 @@ CViewSettings CViewSettings::Load(const CSettingsStore& store)
     s.cpuOnly = store.ReadBool(CPU);
     s.forceGpu = store.ReadBool(ForceGPU);
     s.gpuId = store.Read(GPUID);
+    // A device chosen before graphics devices were listed keeps what it chose: device 0 was the
+    // processor, which is the CPU setting now (device 0 is the first graphics device). Other numbers
+    // named no device then and name the graphics device of that number now.
+    if (store.Read(DeviceList) < 2 && s.forceGpu && s.gpuId == 0) {
+        s.cpuOnly = true;
+        s.forceGpu = false;
+    }
     return s;
 }
 
@@ -24,6 +31,7 @@ void CViewSettings::Save(CSettingsStore& store) const
     store.WriteBool(CPU, cpuOnly);
     store.WriteBool(ForceGPU, forceGpu);
     store.Write(GPUID, gpuId);
+    store.Write(DeviceList, 2);
 }
 
 COutputSettings ReadOutputSettings(const CSettingsStore& store)

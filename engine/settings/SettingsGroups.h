@@ -15,7 +15,8 @@ struct CViewSettings {
     int gpuId = AmpliorKeys::GPUID.defaultValue;
 
     static CViewSettings Load(const CSettingsStore& store);
-    // Writes the six keys in the order of the General Settings dialog's OK.
+    // Writes the six keys in the order of the General Settings dialog's OK, then the device list they
+    // count in (DeviceList).
     void Save(CSettingsStore& store) const;
 };
 
