@@ -11,6 +11,7 @@
 #include "neural/runtime/vulkan/VulkanNet.h"
 
 #include <omp.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -24,6 +25,15 @@ namespace {
 double Seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b)
 {
     return std::chrono::duration<double>(b - a).count();
+}
+
+// CPU seconds of the whole process so far (all threads): on a CPU Vulkan device such as lavapipe the
+// device's work is the process's own, and this stays meaningful on a busy machine where wall time does not.
+double CpuSeconds()
+{
+    rusage ru{};
+    getrusage(RUSAGE_SELF, &ru);
+    return ru.ru_utime.tv_sec + ru.ru_stime.tv_sec + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) * 1e-6;
 }
 
 bool EndsWith(const std::string& s, const std::string& tail)
@@ -86,6 +96,12 @@ int main(int argc, char** argv)
     const auto b1 = std::chrono::steady_clock::now();
     double best = 1e30;
     CVulkanProfile prof;
+    // A first run outside the timing: drivers may finish compiling a pipeline at its first dispatch.
+    if (!(st = plan->Run(input, output, nullptr))) {
+        std::fprintf(stderr, "%s\n", st.message().c_str());
+        return 1;
+    }
+    const double cpu0 = CpuSeconds();
     for (int r = 0; r < repeat; ++r) {
         const auto t0 = std::chrono::steady_clock::now();
         if (!(st = plan->Run(input, output, nullptr))) {
@@ -98,11 +114,12 @@ int main(int argc, char** argv)
             prof = plan->profile();
         }
     }
+    const double cpuPerRun = (CpuSeconds() - cpu0) / repeat;
     const double device_s = prof.convolutionSeconds + prof.otherSeconds;
     std::printf("device      %s\n", gpu->info().name.c_str());
     std::printf("input       %dx%d, %d dispatches, arena %.1f MiB, build %.0f ms\n", size, size, plan->dispatchCount(),
                 plan->arenaBytes() / 1048576.0, Seconds(b0, b1) * 1e3);
-    std::printf("vulkan      %.1f ms a run (best of %d)\n", best * 1e3, repeat);
+    std::printf("vulkan      %.1f ms a run (best of %d), %.1f ms CPU time a run\n", best * 1e3, repeat, cpuPerRun * 1e3);
     if (device_s > 0)
         std::printf("            convolutions %.1f ms (%.0f %% of device time), %.1f GFLOPS in them, %.1f GFLOPS overall\n",
                     prof.convolutionSeconds * 1e3, 100.0 * prof.convolutionSeconds / device_s,

@@ -31,7 +31,7 @@ code_of() {   # the model name of our process that runs network $1
   esac
 }
 median() { sort -n | awk '{a[NR]=$1} END{print a[int((NR+1)/2)]}'; }
-wall() { /usr/bin/time -f "%e" -a -o "$1" "${@:2}" > /dev/null 2>&1; }
+wall() { /usr/bin/time -f "%e %U %S" -a -o "$1" "${@:2}" > /dev/null 2>&1; }
 
 echo "$(nproc) cores ($(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //')); device $device:" \
   "$(vulkaninfo --summary 2>/dev/null | grep -m$((device + 1)) deviceName | tail -1 | cut -d= -f2 | sed 's/^ //')"
@@ -62,10 +62,11 @@ PY
       wall "$work/b" "${theirs[@]}"
       cut -d' ' -f1 /proc/loadavg >> "$work/load"
     done
-    a="$(median < "$work/a")" b="$(median < "$work/b")"
-    printf '%-24s %4dx%-4d ours f32 %7.2f s  ncnn %7.2f s  ncnn/ours %5.2f  (ours: %s; ncnn: %s)  load %s\n' "$net" \
-      "$size" "$size" "$a" "$b" "$(awk -v a="$a" -v b="$b" 'BEGIN{print b / a}')" "$(tr '\n' ' ' < "$work/a")" \
-      "$(tr '\n' ' ' < "$work/b")" "$(median < "$work/load")"
+    a="$(awk '{print $1}' "$work/a" | median)" b="$(awk '{print $1}' "$work/b" | median)"
+    ac="$(awk '{print $2 + $3}' "$work/a" | median)" bc="$(awk '{print $2 + $3}' "$work/b" | median)"
+    printf '%-24s %4dx%-4d wall: ours f32 %7.2f s  ncnn %7.2f s  ncnn/ours %5.2f   cpu: ours %7.2f s  ncnn %7.2f s  ncnn/ours %5.2f  load %s\n' \
+      "$net" "$size" "$size" "$a" "$b" "$(awk -v a="$a" -v b="$b" 'BEGIN{print b / a}')" "$ac" "$bc" \
+      "$(awk -v a="$ac" -v b="$bc" 'BEGIN{print b / a}')" "$(median < "$work/load")"
     if [[ -x "$bin/neural_vulkan" ]]; then
       "$bin/neural_vulkan" --net "$models/$net.param" --size "$size" --device "$device" --repeat 1 --no-cpu |
         grep -E 'GFLOPS' | sed 's/^ */    ours, one run without the process: /'

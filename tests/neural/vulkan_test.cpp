@@ -451,8 +451,7 @@ TEST_F(VulkanBackEnd, WholeNetworksMatchTheCpu)
             const int tile = c.tile;
             CModelEntry entry = name.entry;
             entry.tileSize = tile > 0 ? tile : c.side;
-            if (tile == 0)
-                entry.overlap = 4;   // less context keeps the heavy networks quick here
+            entry.overlap = 4;   // less context than the model list's keeps the runs quick here
             std::unique_ptr<CUpscaler> net;
             ASSERT_TRUE(CUpscaler::Load(entry, net)) << c.model;
             std::vector<uint8_t> px((size_t)c.side * c.side * 3);
