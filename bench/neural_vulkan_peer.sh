@@ -39,18 +39,7 @@ for size in $sizes; do
   gm convert -size "${size}x${size}" plasma:fractal -seed 7 -type TrueColor -depth 8 "$work/in.ppm" 2>/dev/null ||
     gm convert -size "${size}x${size}" gradient:red-blue -type TrueColor -depth 8 "$work/in.ppm"
   gm convert "$work/in.ppm" "$work/in.png"
-  python3 - "$work/in.ppm" "$work/Documents/RerudUruvi/tmp/full.tmp" <<'PY'
-import struct, sys
-data = open(sys.argv[1], 'rb').read()
-fields, pos = [], 0
-while len(fields) < 4:
-    while data[pos:pos + 1].isspace(): pos += 1
-    end = pos
-    while not data[end:end + 1].isspace(): end += 1
-    fields.append(data[pos:end]); pos = end
-w, h = int(fields[1]), int(fields[2])
-open(sys.argv[2], 'wb').write(struct.pack('<iii', w, h, 3) + data[pos + 1:pos + 1 + w * h * 3])
-PY
+  ppm_to_raw "$work/in.ppm" "$work/Documents/RerudUruvi/tmp/full.tmp"
   for net in $nets; do
     code="$(code_of "$net")"
     ours=(env HOME="$work" XDG_RUNTIME_DIR="$work/run" XDG_CACHE_HOME="$work/cache" "$bin/dovazeze" -i full.tmp -m "$code" -g "$device")
