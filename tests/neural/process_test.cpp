@@ -266,7 +266,8 @@ TEST_F(NeuralProcess, FailuresLeaveNoResultAndANonZeroExit)
         {{"-i", "cut.tmp", "-m", kFastModel}, kExitInput, "fewer pixels", "cut"},
         {{"-i", "huge.tmp", "-m", kFastModel}, kExitMemory, "huge.tmp", "huge"},
         {{"-i", "good.tmp", "-m", kFastModel, "-g", "99"}, Status(kExitDeviceUnusable), "device 99", "good"},
-        {{"-i", "good.tmp", "-m", kFastModel, "-g", "1"}, Status(kExitDeviceUnusable), "device 1", "good"},
+        // -g N names Vulkan device N: a number no machine has.
+        {{"-i", "good.tmp", "-m", kFastModel, "-g", "64"}, Status(kExitDeviceUnusable), "device 64", "good"},
         {{"-i", "good.tmp", "-m", kFastModel, "-g", "x"}, kExitUsage, "-g", "good"},
         {{"-i", "good.tmp"}, kExitUsage, "-m", "good"},
         {{"-i", "../good.tmp", "-m", kFastModel}, kExitUsage, "bare file name", "good"},

@@ -80,7 +80,7 @@ CLayer Simple(LayerType t)
     return L;
 }
 
-class VulkanBackEnd : public testing::Test {
+class NeuralVulkan : public testing::Test {
 protected:
     static void SetUpTestSuite()
     {
@@ -135,10 +135,10 @@ protected:
     static int s_index;
 };
 
-std::shared_ptr<CVulkanDevice> VulkanBackEnd::s_device;
-int VulkanBackEnd::s_index = 0;
+std::shared_ptr<CVulkanDevice> NeuralVulkan::s_device;
+int NeuralVulkan::s_index = 0;
 
-TEST_F(VulkanBackEnd, ConvolutionsMatchTheReference)
+TEST_F(NeuralVulkan, ConvolutionsMatchTheReference)
 {
     struct Case {
         const char* what;
@@ -166,7 +166,7 @@ TEST_F(VulkanBackEnd, ConvolutionsMatchTheReference)
     }
 }
 
-TEST_F(VulkanBackEnd, TransposedConvolutionsAndFullyConnectedLayersMatchTheReference)
+TEST_F(NeuralVulkan, TransposedConvolutionsAndFullyConnectedLayersMatchTheReference)
 {
     struct Case {
         const char* what;
@@ -200,7 +200,7 @@ TEST_F(VulkanBackEnd, TransposedConvolutionsAndFullyConnectedLayersMatchTheRefer
     }
 }
 
-TEST_F(VulkanBackEnd, ElementWiseLayersMatchTheReference)
+TEST_F(NeuralVulkan, ElementWiseLayersMatchTheReference)
 {
     const CShape in{5, 3, 7};
     auto withTwoBranches = [&](CNetBuilder& b) {
@@ -288,7 +288,7 @@ TEST_F(VulkanBackEnd, ElementWiseLayersMatchTheReference)
     }
 }
 
-TEST_F(VulkanBackEnd, LayersThatMoveValuesMatchTheReference)
+TEST_F(NeuralVulkan, LayersThatMoveValuesMatchTheReference)
 {
     struct Case {
         const char* what;
@@ -341,7 +341,7 @@ TEST_F(VulkanBackEnd, LayersThatMoveValuesMatchTheReference)
 
 // A residual block as the networks have it: conv, activation layer, conv, then 0.2 x that + the input.
 // Fused into two dispatches or run layer by layer, it is the same.
-TEST_F(VulkanBackEnd, FusedEpiloguesMatchTheLayerByLayerResult)
+TEST_F(NeuralVulkan, FusedEpiloguesMatchTheLayerByLayerResult)
 {
     CNetBuilder b;
     b.Add(Conv(5, 8, 3, 3, 1, 1, 71), {"in"}, "c1");
@@ -376,7 +376,7 @@ TEST_F(VulkanBackEnd, FusedEpiloguesMatchTheLayerByLayerResult)
 // A squeeze-excitation block run in two passes, as the tiling does for pictures of several tiles: up
 // to the pool (its sums read back), the pool's values fixed, then on. Fixed to the tile's own means,
 // the result is the one-pass result; a cancel between command buffers stops the run.
-TEST_F(VulkanBackEnd, PoolPassesAndCancel)
+TEST_F(NeuralVulkan, PoolPassesAndCancel)
 {
     CNetBuilder b;
     b.Add(Conv(3, 6, 3, 3, 1, 1, 81, Activation::ReLU), {"in"}, "x");
@@ -418,7 +418,7 @@ TEST_F(VulkanBackEnd, PoolPassesAndCancel)
     EXPECT_EQ(plan->Run(x, got, &cancel).code(), CUpscaler::kCancelled);
 }
 
-TEST_F(VulkanBackEnd, SelfCheckPasses)
+TEST_F(NeuralVulkan, SelfCheckPasses)
 {
     const CStatus st = VulkanSelfCheck(s_device);
     EXPECT_TRUE(st) << st.message();
@@ -426,7 +426,7 @@ TEST_F(VulkanBackEnd, SelfCheckPasses)
 
 // Every network a model name uses, on a small picture in one tile and in 2 x 2 tiles, on the Vulkan
 // device against the CPU back end in f32: at most one grey level apart.
-TEST_F(VulkanBackEnd, WholeNetworksMatchTheCpu)
+TEST_F(NeuralVulkan, WholeNetworksMatchTheCpu)
 {
     struct Case {
         const char* model;
