@@ -41,3 +41,20 @@ peer_run() {
       "$cache/peers/realesrgan-ncnn-vulkan" -i "$in" -o "$out" -n "$net" -s 4 -m "$links/models" >/dev/null 2>&1 ;;
   esac
 }
+
+# Writes binary PPM $1 as the neural process's raw picture $2: width, height and channels as 32-bit
+# little-endian numbers, then the pixels (RGB, row by row).
+ppm_to_raw() {
+  python3 - "$1" "$2" <<'PY'
+import struct, sys
+data = open(sys.argv[1], 'rb').read()
+fields, pos = [], 0
+while len(fields) < 4:
+    while data[pos:pos + 1].isspace(): pos += 1
+    end = pos
+    while not data[end:end + 1].isspace(): end += 1
+    fields.append(data[pos:end]); pos = end
+w, h = int(fields[1]), int(fields[2])
+open(sys.argv[2], 'wb').write(struct.pack('<iii', w, h, 3) + data[pos + 1:pos + 1 + w * h * 3])
+PY
+}

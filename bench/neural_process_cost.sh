@@ -19,22 +19,9 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/run" "$work/Documents/RerudUruvi/tmp"; chmod 700 "$work/run"
 tmp="$work/Documents/RerudUruvi/tmp"
-# The process reads a raw picture: width, height and channels as 32-bit little-endian numbers, then
-# the pixels (RGB, row by row).
 gm convert "$pictures/coffee.png" -resize "${size}^" -gravity center -crop "${size}+0+0" +repage -type TrueColor \
   -depth 8 "$work/in.ppm"
-python3 - "$work/in.ppm" "$tmp/prev.tmp" <<'PY'
-import struct, sys
-data = open(sys.argv[1], 'rb').read()
-fields, pos = [], 0
-while len(fields) < 4:
-    while data[pos:pos + 1].isspace(): pos += 1
-    end = pos
-    while not data[end:end + 1].isspace(): end += 1
-    fields.append(data[pos:end]); pos = end
-w, h = int(fields[1]), int(fields[2])
-open(sys.argv[2], 'wb').write(struct.pack('<iii', w, h, 3) + data[pos + 1:pos + 1 + w * h * 3])
-PY
+ppm_to_raw "$work/in.ppm" "$tmp/prev.tmp"
 median() { sort -n | awk '{a[NR]=$1} END{print a[int((NR+1)/2)]}'; }
 process() {   # $1 = code, $2 = file of times
   /usr/bin/time -f "%e %U %S %M" -a -o "$2" env HOME="$work" XDG_RUNTIME_DIR="$work/run" XDG_CACHE_HOME="$work/cache" \

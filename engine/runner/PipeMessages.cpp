@@ -45,7 +45,10 @@ bool Handle(CJobState& state, const QByteArray& message)
     }
     if (state.forceDevice)
         name += QStringLiteral(" (ID: ") + id + QStringLiteral(")");
-    state.deviceText = state.cpuOnly ? name : QStringLiteral("GPU: ") + name;
+    // The process names the processor itself ("CPU: <model>") when it runs there without being asked
+    // to (no graphics device): shown as it is, never as a GPU.
+    const bool cpuRoad = name.startsWith(QStringLiteral("CPU: "));
+    state.deviceText = state.cpuOnly || cpuRoad ? name : QStringLiteral("GPU: ") + name;
     return true;
 }
 

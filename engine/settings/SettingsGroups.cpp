@@ -14,6 +14,13 @@ CViewSettings CViewSettings::Load(const CSettingsStore& store)
     s.forceGpu = store.ReadBool(ForceGPU);
     s.gpuId = store.Read(GPUID);
     s.alwaysFloat32 = store.ReadBool(Precision);
+    // A device chosen before graphics devices were listed keeps what it chose: device 0 was the
+    // processor, which is the CPU setting now (device 0 is the first graphics device). Other numbers
+    // named no device then and name the graphics device of that number now.
+    if (store.Read(DeviceList) < 2 && s.forceGpu && s.gpuId == 0) {
+        s.cpuOnly = true;
+        s.forceGpu = false;
+    }
     return s;
 }
 
@@ -26,6 +33,7 @@ void CViewSettings::Save(CSettingsStore& store) const
     store.WriteBool(ForceGPU, forceGpu);
     store.Write(GPUID, gpuId);
     store.WriteBool(Precision, alwaysFloat32);
+    store.Write(DeviceList, 2);
 }
 
 COutputSettings ReadOutputSettings(const CSettingsStore& store)

@@ -16,7 +16,8 @@ struct CViewSettings {
     bool alwaysFloat32 = AmpliorKeys::Precision.defaultValue != 0;
 
     static CViewSettings Load(const CSettingsStore& store);
-    // Writes the keys in the order of the General Settings dialog's OK.
+    // Writes the keys in the order of the General Settings dialog's OK, then the device list they count in
+    // (DeviceList).
     void Save(CSettingsStore& store) const;
 };
 

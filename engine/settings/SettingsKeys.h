@@ -45,6 +45,10 @@ inline constexpr CIntSetting ForceGPU{"Settings", "ForceGPU", 0, 0, 1};
 inline constexpr CIntSetting GPUID{"Settings", "GPUID", 0, -1, 1023};
 // Arithmetic of full runs: 0 automatic (bf16 where its difference cannot be seen), 1 always float32.
 inline constexpr CIntSetting Precision{"Settings", "Precision", 0, 0, 1};
+// The list GPUID counts in: 1 (also when absent) the neural process's first list, whose only device,
+// 0, was the processor; 2 Vulkan's enumeration order, where 0 is the first graphics device. Written
+// with the device keys; see CViewSettings::Load for how a stored choice carries over.
+inline constexpr CIntSetting DeviceList{"Settings", "DeviceList", 1, 1, 2};
 // Held by the document.
 inline constexpr CIntSetting AutpRotate{"Settings", "AutpRotate", 1, 0, 1};
 // What a result keeps of its source (on by default): the embedded colour profile, the metadata (EXIF,
@@ -79,7 +83,7 @@ inline constexpr CBlobSetting DefaultLayout{"DockingPaneLayouts", "Default", 1 <
 
 // The whole table, for listing and for tests.
 inline constexpr std::initializer_list<CIntSetting> kIntSettings{
-    LargestSize, LargestSizeSim, Iterations, CPU,      ForceGPU,   GPUID,
+    LargestSize, LargestSizeSim, Iterations, CPU,      ForceGPU,   GPUID, DeviceList,
     AutpRotate,  Firsttest,      CustomDPI,  SaveType, SaveFormat, BrowserOffset,
     KeepColourProfile, KeepMetadata, KeepTransparency, Precision};
 inline constexpr std::initializer_list<CStringSetting> kStringSettings{

@@ -4,32 +4,61 @@
 
 namespace {
 
-constexpr int kCpuId = 0;
-
-bool CanRunNetworks(const CDevice& d)
+// Order of preference among graphics devices when none is asked for; -1: never chosen unasked.
+int Preference(CDevice::Kind k)
 {
-    return d.id == kCpuId;
+    switch (k) {
+    case CDevice::Kind::DiscreteGpu: return 0;
+    case CDevice::Kind::IntegratedGpu: return 1;
+    case CDevice::Kind::VirtualGpu: return 2;
+    case CDevice::Kind::OtherGpu: return 3;
+    case CDevice::Kind::CpuVulkan:
+    case CDevice::Kind::Cpu: return -1;
+    }
+    return -1;
 }
 
 } // namespace
 
 CStatus ChooseDevice(const std::vector<CDevice>& devices, bool given, int requested, CDeviceChoice& out)
 {
+    auto cpu = std::find_if(devices.begin(), devices.end(), [](const CDevice& d) { return d.kind == CDevice::Kind::Cpu; });
     if (given && requested == -1) {
-        auto cpu = std::find_if(devices.begin(), devices.end(), [](const CDevice& d) { return d.id == kCpuId; });
         if (cpu == devices.end())
             return CStatus::Error("no CPU device in the engine's list");
-        out = {*cpu, int(cpu - devices.begin())};
+        out = {*cpu, -1};
         return CStatus::Ok();
     }
-    const int index = given ? requested : 0;
-    if (index < 0 || size_t(index) >= devices.size())
-        return CStatus::Error("device " + std::to_string(index) + " does not exist (" +
-                              std::to_string(devices.size()) + " device(s) available)");
-    if (!CanRunNetworks(devices[size_t(index)]))
-        return CStatus::Error("device " + std::to_string(index) + " (" + devices[size_t(index)].name +
-                              ") cannot run the networks");
-    out = {devices[size_t(index)], index};
+    if (given) {
+        auto it = std::find_if(devices.begin(), devices.end(),
+                               [&](const CDevice& d) { return d.kind != CDevice::Kind::Cpu && d.id == requested; });
+        if (requested < 0 || it == devices.end()) {
+            const auto gpus = std::count_if(devices.begin(), devices.end(),
+                                            [](const CDevice& d) { return d.kind != CDevice::Kind::Cpu; });
+            return CStatus::Error("graphics device " + std::to_string(requested) + " does not exist (" +
+                                  std::to_string(gpus) + " Vulkan device(s); -g -1 runs on the CPU)");
+        }
+        if (!it->missing.empty())
+            return CStatus::Error("graphics device " + std::to_string(requested) + " (" + it->name + ") lacks " +
+                                  it->missing);
+        out = {*it, it->id};
+        return CStatus::Ok();
+    }
+    const CDevice* best = nullptr;
+    for (const CDevice& d : devices) {
+        const int p = Preference(d.kind);
+        if (p < 0 || !d.missing.empty())
+            continue;
+        if (!best || p < Preference(best->kind))
+            best = &d;
+    }
+    if (best) {
+        out = {*best, best->id};
+        return CStatus::Ok();
+    }
+    if (cpu == devices.end())
+        return CStatus::Error("no device can run the networks");
+    out = {*cpu, -1};
     return CStatus::Ok();
 }
 
@@ -47,7 +76,9 @@ std::string DeviceLine(const CDeviceChoice& choice)
             tidy += c;
     while (!tidy.empty() && tidy.back() == ' ')
         tidy.pop_back();
-    if (tidy.size() < 4)
-        tidy = "CPU " + (tidy.empty() ? std::string("device") : tidy);
+    if (choice.device.kind == CDevice::Kind::Cpu)
+        tidy = "CPU: " + (tidy.empty() ? std::string("processor") : tidy);
+    else if (tidy.size() < 4)
+        tidy = "GPU " + (tidy.empty() ? std::string("device") : tidy);
     return tidy + "|" + std::to_string(choice.index);
 }

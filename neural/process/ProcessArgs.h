@@ -4,7 +4,7 @@
 // -i  raw pixel file; a bare name lies in the per-user working folder, an absolute path is taken as it is
 // -m  model name ("01DFC", "05DUS", ...)
 // -s  simplify passes (1 or more); -o the longest side of the expected result in pixels
-// -g  -1 runs on the CPU, N on device N of the engine's list; without -g the best device is chosen
+// -g  -1 runs on the CPU, N on Vulkan device N (enumeration order); without -g the best device is chosen
 // Parsing is strict: every switch at most once, numbers whole and in range, no stray arguments.
 #include "imaging/Status.h"
 

@@ -15,6 +15,7 @@
 #include "neural/process/PrecisionChoice.h"
 #include "neural/process/ProcessArgs.h"
 #include "neural/runtime/dnnl/PreparedCache.h"
+#include "neural/runtime/vulkan/VulkanNet.h"
 
 #include <algorithm>
 #include <atomic>
@@ -106,6 +107,17 @@ void EnsurePassiveThreads(char* argv[])
     // Not possible here: run with the busy-waiting default.
 }
 
+// A graphics device must pass the start-up self-check before it runs anything (-1, the CPU, needs none).
+CStatus CheckGraphicsDevice(int index)
+{
+    if (index < 0)
+        return CStatus::Ok();
+    std::shared_ptr<CVulkanDevice> gpu;
+    if (CStatus st = CVulkanDevice::Open(index, DefaultVulkanCacheFolder(), gpu); !st)
+        return st;
+    return VulkanSelfCheck(gpu).Context("graphics device " + std::to_string(index) + " (" + gpu->info().name + ")");
+}
+
 int Run(int argc, char* argv[])
 {
     EnsurePassiveThreads(argv);
@@ -143,6 +155,8 @@ int Run(int argc, char* argv[])
 
     CDeviceChoice device;
     if (CStatus s = ChooseDevice(ListNeuralDevices(), args.deviceGiven, args.device, device); !s)
+        return Fail(kExitDeviceUnusable, s.message());
+    if (CStatus s = CheckGraphicsDevice(device.index); !s)
         return Fail(kExitDeviceUnusable, s.message());
 
     const auto missing = MissingNetworkFiles(model);
@@ -192,6 +206,8 @@ int Run(int argc, char* argv[])
     // schedulers set it) is kept; without one every core the process may use is.
     if (const char* threads = std::getenv("OMP_NUM_THREADS"))
         run.threads = std::max(0, std::atoi(threads));
+    run.vulkanDevice = device.index;
+    run.vulkanCacheFolder = DefaultVulkanCacheFolder();
     CStatus ran = EnlargePicture(*net, picture, options, enlarged, percent, &g_cancel, run);
     if (g_cancel.load())
         return Fail(kExitInterrupted, "stopped by signal " + std::to_string(int(g_signal)));

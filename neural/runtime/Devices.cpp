@@ -1,5 +1,7 @@
-// The engine's device list: the processor, named by its model as the kernel reports it.
+// The engine's device list: the processor, named by its model as the kernel reports it, then the
+// Vulkan devices.
 #include "neural/runtime/Upscaler.h"
+#include "neural/runtime/vulkan/VulkanDevice.h"
 
 #include <dnnl.hpp>
 
@@ -35,7 +37,19 @@ std::vector<CDevice> ListNeuralDevices()
     std::string name = CpuInfoValue("model name");
     if (name.empty())
         name = "CPU";
-    return {CDevice{0, name}};
+    std::vector<CDevice> list = {CDevice{-1, name, CDevice::Kind::Cpu, {}}};
+    for (const CVulkanDeviceInfo& v : ListVulkanDevices()) {
+        CDevice d{v.index, v.name, CDevice::Kind::OtherGpu, v.missing};
+        switch (v.type) {
+        case VK_PHYSICAL_DEVICE_TYPE_DISCRETE_GPU: d.kind = CDevice::Kind::DiscreteGpu; break;
+        case VK_PHYSICAL_DEVICE_TYPE_INTEGRATED_GPU: d.kind = CDevice::Kind::IntegratedGpu; break;
+        case VK_PHYSICAL_DEVICE_TYPE_VIRTUAL_GPU: d.kind = CDevice::Kind::VirtualGpu; break;
+        case VK_PHYSICAL_DEVICE_TYPE_CPU: d.kind = CDevice::Kind::CpuVulkan; break;
+        default: break;
+        }
+        list.push_back(d);
+    }
+    return list;
 }
 
 bool CpuHasBf16()

@@ -5,10 +5,12 @@
 #include "neural/runtime/Upscaler.h"
 
 #include "neural/runtime/NcnnLoader.h"
+#include "neural/runtime/NetPlan.h"
 #include "neural/runtime/Shapes.h"
 #include "neural/runtime/TfjsLoader.h"
 #include "neural/runtime/Tiling.h"
 #include "neural/runtime/dnnl/DnnlNet.h"
+#include "neural/runtime/vulkan/VulkanNet.h"
 
 #include <omp.h>
 
@@ -70,8 +72,16 @@ public:
                                 : options.bf16Layout == CRunOptions::Bf16Layout::ChannelsLast;
         dopt.preparedFolder = options.preparedFolder;
 
+        if (options.vulkanDevice >= 0 && (!m_vulkan || m_vulkan->info().index != options.vulkanDevice)) {
+            m_plans.clear();
+            m_vulkan.reset();
+            if (CStatus st = CVulkanDevice::Open(options.vulkanDevice, options.vulkanCacheFolder, m_vulkan); !st)
+                return st;
+        }
+        m_device = options.vulkanDevice;
+
         CTilePlan tiles;
-        CDnnlNet* plan = nullptr;
+        CNetPlan* plan = nullptr;
         CShape input;
         const std::size_t budget = options.memoryBudget ? options.memoryBudget : kDefaultBudget;
         if (CStatus st = ChooseTiles(TilingRequest(width, height, dopt), budget, dopt, tiles, plan, input); !st)
@@ -106,7 +116,7 @@ private:
     // The tiles and the compiled plan that runs them: the requested side, shrunk until the plan's
     // activations fit the memory budget.
     CStatus ChooseTiles(CTilingRequest request, std::size_t budget, const CDnnlOptions& dopt, CTilePlan& tiles,
-                        CDnnlNet*& plan, CShape& input)
+                        CNetPlan*& plan, CShape& input)
     {
         const int context = request.overlap + m_geo.border;
         for (int attempt = 0;; ++attempt) {
@@ -114,8 +124,14 @@ private:
             int inH = 0, inW = 0;
             if (CStatus st = AlignedInput(tiles.inputH, tiles.inputW, inH, inW); !st)
                 return st;
-            if (CStatus st = Plan(inH, inW, dopt, plan); !st)
-                return st;
+            if (CStatus st = Plan(inH, inW, dopt, plan); !st) {
+                // A graphics device without room for this tile's activations may hold a smaller one.
+                if (st.code() != CVulkanDevice::kOutOfDeviceMemory || request.side <= kMinTile)
+                    return st;
+                m_plans.clear();
+                request.side = std::max(kMinTile, request.side / 2);
+                continue;
+            }
             input = {3, inH, inW};
             if (plan->arenaBytes() <= budget || request.side <= kMinTile || attempt >= 4)
                 return CStatus::Ok();
@@ -132,7 +148,7 @@ private:
     // One run over the tiles of a picture: fills each tile's network input from the picture, runs the
     // plan and writes the tile's part of the result.
     struct CTileRun {
-        CTileRun(const CNetworkUpscaler& up, CDnnlNet& plan, const CTilePlan& tiles, int width, int height,
+        CTileRun(const CNetworkUpscaler& up, CNetPlan& plan, const CTilePlan& tiles, int width, int height,
                  const uint8_t* pixels, std::size_t stride, uint8_t* out, std::size_t outStride, bool inputIsBGR,
                  const CProgressFn& progress, const std::atomic<bool>* cancel)
             : up(up), plan(plan), tiles(tiles), width(width), height(height), pixels(pixels), stride(stride), out(out),
@@ -141,7 +157,7 @@ private:
         }
 
         const CNetworkUpscaler& up;
-        CDnnlNet& plan;
+        CNetPlan& plan;
         const CTilePlan& tiles;
         int width, height;
         const uint8_t* pixels;
@@ -173,7 +189,7 @@ private:
             if (progress)
                 progress(0, total * unit);
             struct CStepReport {
-                CDnnlNet& plan;
+                CNetPlan& plan;
                 ~CStepReport() { plan.SetStepCallback({}); }
             } stepReport{plan};
             if (progress && unit > 1)
@@ -332,14 +348,23 @@ private:
         return best > 0 ? CStatus::Ok() : first;
     }
 
-    CStatus Plan(int h, int w, const CDnnlOptions& opt, CDnnlNet*& plan)
+    CStatus Plan(int h, int w, const CDnnlOptions& opt, CNetPlan*& plan)
     {
-        auto key = std::make_tuple(h, w, opt.bf16, opt.bf16 && opt.channelsLast);
+        auto key = std::make_tuple(h, w, opt.bf16, opt.bf16 && opt.channelsLast, m_device);
         auto it = m_plans.find(key);
         if (it == m_plans.end()) {
-            std::unique_ptr<CDnnlNet> p;
-            if (CStatus st = CDnnlNet::Build(m_net, {3, h, w}, opt, p); !st)
-                return st;
+            std::unique_ptr<CNetPlan> p;
+            if (m_device >= 0) {
+                std::unique_ptr<CVulkanNet> v;
+                if (CStatus st = CVulkanNet::Build(m_vulkan, m_net, {3, h, w}, {}, v); !st)
+                    return st;
+                p = std::make_unique<CPlanOf<CVulkanNet>>(std::move(v));
+            } else {
+                std::unique_ptr<CDnnlNet> d;
+                if (CStatus st = CDnnlNet::Build(m_net, {3, h, w}, opt, d); !st)
+                    return st;
+                p = std::make_unique<CPlanOf<CDnnlNet>>(std::move(d));
+            }
             if (p->outputShape().h != (h - 2 * m_geo.border) * m_geo.scale)
                 return CStatus::Error("network output has an unexpected size");
             if (m_plans.size() >= 4)
@@ -355,7 +380,10 @@ private:
     CNetGeometry m_geo;
     std::vector<CPoolPlace> m_pools;
     int m_align = 1;
-    std::map<std::tuple<int, int, bool, bool>, std::unique_ptr<CDnnlNet>> m_plans;
+    // Declared before the plans, so the plans (which hold its buffers) go first.
+    std::shared_ptr<CVulkanDevice> m_vulkan;
+    int m_device = -1;
+    std::map<std::tuple<int, int, bool, bool, int>, std::unique_ptr<CNetPlan>> m_plans;
 };
 
 // The grid a network sees the picture on: the spacing of the input sides its strides accept (1 for

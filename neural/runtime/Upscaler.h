@@ -44,10 +44,14 @@ struct CModelEntry {
     int overlap = 0;                 // context pixels around each tile; 0 = from the receptive field
 };
 
-// One compute device of the engine; id 0 is the CPU.
+// One compute device of the engine: the processor, or a Vulkan device.
 struct CDevice {
-    int id = 0;
-    std::string name;                // e.g. the processor model from /proc/cpuinfo
+    enum class Kind { Cpu, DiscreteGpu, IntegratedGpu, VirtualGpu, OtherGpu, CpuVulkan };
+
+    int id = -1;                     // the value of -g that selects it: -1 the CPU, N Vulkan device N
+    std::string name;                // the processor model from /proc/cpuinfo, or Vulkan's device name
+    Kind kind = Kind::Cpu;           // CpuVulkan: a Vulkan device that runs on the processor (lavapipe)
+    std::string missing;             // empty when it can run the networks; otherwise what it lacks
 };
 
 struct CRunOptions {
@@ -63,6 +67,10 @@ struct CRunOptions {
     // Where weights prepared for this processor are kept between runs (DefaultPreparedFolder() for the
     // user's cache); empty: prepared anew by every process.
     std::filesystem::path preparedFolder;
+    // -1: the CPU (oneDNN); N: Vulkan device N in Vulkan's enumeration order.
+    int vulkanDevice = -1;
+    // Where compiled Vulkan pipelines are kept between runs (DefaultVulkanCacheFolder()); empty: none.
+    std::filesystem::path vulkanCacheFolder;
 };
 
 // done of total units finished; called on the calling thread between layers. Each pass of a tile
@@ -92,7 +100,8 @@ public:
     static constexpr int kProgressPerPass = 1000;
 };
 
-// The devices the engine can run on, best first. The CPU (id 0) is always present.
+// The devices of this machine: the CPU (id -1, always present) first, then the Vulkan devices in
+// Vulkan's enumeration order (the order `vulkaninfo` shows).
 std::vector<CDevice> ListNeuralDevices();
 
 // True when the processor runs bf16 arithmetic natively (AVX-512 BF16 or AMX).

@@ -30,6 +30,9 @@ TEST(EngineRunner, DeviceLines)
         {0, 0, "ABC|5678", "GPU: ABC|5678"},   // bar at index 3: the whole text is the name
         {1, 0, "ABC|5678", "GPU: ABC|5678 (ID: )"},
         {0, 0, "CPU0|a|b", "GPU: CPU0"},       // first bar at index 4
+        {0, 0, "CPU: AMD EPYC 7B13|-1", "CPU: AMD EPYC 7B13"},   // the CPU road, no graphics device
+        {0, 1, "CPU: AMD EPYC 7B13|-1", "CPU: AMD EPYC 7B13"},
+        {0, 0, "llvmpipe (LLVM 15.0.6, 256 bits)|0", "GPU: llvmpipe (LLVM 15.0.6, 256 bits)"},
     };
     for (const Case& c : cases) {
         CJobState s;

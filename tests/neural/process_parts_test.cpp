@@ -118,38 +118,64 @@ TEST(NeuralProcessFiles, InputAndResultNames)
 
 TEST(NeuralProcessDevice, ChoiceFollowsTheSwitch)
 {
-    const std::vector<CDevice> cpuOnly = {{0, "Some Processor Model"}};
-    CDeviceChoice c;
-    ASSERT_TRUE(ChooseDevice(cpuOnly, false, 0, c));
-    EXPECT_EQ(c.device.id, 0);
-    ASSERT_TRUE(ChooseDevice(cpuOnly, true, -1, c));
-    EXPECT_EQ(c.index, 0);
-    ASSERT_TRUE(ChooseDevice(cpuOnly, true, 0, c));
-    EXPECT_FALSE(ChooseDevice(cpuOnly, true, 1, c));
-    EXPECT_FALSE(ChooseDevice(cpuOnly, true, 99, c));
-
-    // A listed device that cannot run the networks is refused like a missing one.
-    const std::vector<CDevice> withOther = {{0, "Some Processor Model"}, {7, "Other Accelerator"}};
-    EXPECT_FALSE(ChooseDevice(withOther, true, 1, c));
-    ASSERT_TRUE(ChooseDevice(withOther, true, -1, c));
-    EXPECT_EQ(c.device.name, "Some Processor Model");
+    using K = CDevice::Kind;
+    const CDevice cpu{-1, "Some Processor Model", K::Cpu, {}};
+    const CDevice lavapipe{0, "llvmpipe (LLVM 15.0.6, 256 bits)", K::CpuVulkan, {}};
+    const CDevice integrated{1, "Integrated Graphics", K::IntegratedGpu, {}};
+    const CDevice discrete{2, "Discrete Graphics", K::DiscreteGpu, {}};
+    const CDevice old{3, "Old Graphics", K::DiscreteGpu, "Vulkan 1.1"};
+    struct Case {
+        const char* what;
+        std::vector<CDevice> devices;
+        bool given;
+        int requested;
+        bool ok;
+        int index;   // of the chosen device
+    };
+    const Case cases[] = {
+        {"CPU only, no -g: the CPU", {cpu}, false, 0, true, -1},
+        {"CPU only, -g -1", {cpu}, true, -1, true, -1},
+        {"CPU only, -g 0: no such graphics device", {cpu}, true, 0, false, 0},
+        {"-g 7 beyond the list", {cpu, lavapipe}, true, 7, false, 0},
+        {"-g -2", {cpu, lavapipe}, true, -2, false, 0},
+        {"-g 0 runs on a CPU-type Vulkan device when asked", {cpu, lavapipe}, true, 0, true, 0},
+        {"no -g never picks a CPU-type Vulkan device", {cpu, lavapipe}, false, 0, true, -1},
+        {"no -g: discrete before integrated", {cpu, lavapipe, integrated, discrete}, false, 0, true, 2},
+        {"no -g: integrated before the CPU", {cpu, lavapipe, integrated}, false, 0, true, 1},
+        {"-g N is Vulkan's N-th device, whatever its type", {cpu, lavapipe, integrated, discrete}, true, 1, true, 1},
+        {"a device lacking a feature is refused when asked", {cpu, old}, true, 3, false, 0},
+        {"and skipped when not", {cpu, old, integrated}, false, 0, true, 1},
+        {"-g -1 with graphics devices present", {cpu, discrete}, true, -1, true, -1},
+    };
+    for (const Case& c : cases) {
+        CDeviceChoice choice;
+        const CStatus st = ChooseDevice(c.devices, c.given, c.requested, choice);
+        EXPECT_EQ(st.ok(), c.ok) << c.what << ": " << st.message();
+        if (st && c.ok) {
+            EXPECT_EQ(choice.index, c.index) << c.what;
+            EXPECT_EQ(choice.device.id, c.index) << c.what;
+        }
+    }
 }
 
 TEST(NeuralProcessDevice, DeviceLineKeepsTheMessageRules)
 {
     struct Case {
         std::string name;
+        CDevice::Kind kind;
         int index;
         std::string line;
     };
     const Case cases[] = {
-        {"Intel(R) Xeon(R)   Platinum  ", 0, "Intel(R) Xeon(R) Platinum|0"},
-        {"AB", 0, "CPU AB|0"},
-        {"", 2, "CPU device|2"},
-        {"Odd|Name\tX", 1, "Odd Name X|1"},
+        {"Intel(R) Xeon(R)   Platinum  ", CDevice::Kind::Cpu, -1, "CPU: Intel(R) Xeon(R) Platinum|-1"},
+        {"", CDevice::Kind::Cpu, -1, "CPU: processor|-1"},
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", CDevice::Kind::CpuVulkan, 0, "llvmpipe (LLVM 15.0.6, 256 bits)|0"},
+        {"AB", CDevice::Kind::DiscreteGpu, 1, "GPU AB|1"},
+        {"", CDevice::Kind::IntegratedGpu, 2, "GPU device|2"},
+        {"Odd|Name\tX", CDevice::Kind::DiscreteGpu, 1, "Odd Name X|1"},
     };
     for (const auto& c : cases) {
-        const std::string line = DeviceLine({{0, c.name}, c.index});
+        const std::string line = DeviceLine({{c.index, c.name, c.kind, {}}, c.index});
         EXPECT_EQ(line, c.line);
         // The program takes six characters or more with at least four before the bar as a device line.
         EXPECT_GE(line.size(), 6u);

@@ -95,6 +95,7 @@ protected:
                                         "PATH=/usr/bin:/bin"};
         if (!m_runFolder.empty())
             env.push_back("AMPLIOR_RUN_FOLDER=" + m_runFolder.string());
+        env.insert(env.end(), m_extraEnv.begin(), m_extraEnv.end());
         std::vector<char*> envp;
         for (auto& e : env)
             envp.push_back(e.data());
@@ -158,6 +159,7 @@ protected:
 
     fs::path m_home, m_work, m_exe;
     fs::path m_runFolder; // named to the process as its private run folder when set
+    std::vector<std::string> m_extraEnv;   // NAME=value pairs the child gets besides the fixed ones
 };
 
 // Exit status as the parent sees it: the low byte of the code.
@@ -192,7 +194,8 @@ TEST_F(NeuralProcess, EnlargesFourTimesAndReportsOverTheEndpoint)
     EXPECT_GE(device.size(), 6u);
     EXPECT_GE(device.find('|'), 4u);
     EXPECT_NE(device.find('|'), std::string::npos);
-    EXPECT_EQ(device.substr(device.find('|')), "|0");
+    EXPECT_EQ(device.substr(device.find('|')), "|-1");
+    EXPECT_EQ(device.rfind("CPU: ", 0), 0u) << device;
     EXPECT_EQ(r.messages.back(), "END");
     int last = -1;
     for (size_t i = 1; i + 1 < r.messages.size(); ++i) {
@@ -289,7 +292,8 @@ TEST_F(NeuralProcess, FailuresLeaveNoResultAndANonZeroExit)
         {{"-i", "cut.tmp", "-m", kFastModel}, kExitInput, "fewer pixels", "cut"},
         {{"-i", "huge.tmp", "-m", kFastModel}, kExitMemory, "huge.tmp", "huge"},
         {{"-i", "good.tmp", "-m", kFastModel, "-g", "99"}, Status(kExitDeviceUnusable), "device 99", "good"},
-        {{"-i", "good.tmp", "-m", kFastModel, "-g", "1"}, Status(kExitDeviceUnusable), "device 1", "good"},
+        // -g N names Vulkan device N: a number no machine has.
+        {{"-i", "good.tmp", "-m", kFastModel, "-g", "64"}, Status(kExitDeviceUnusable), "device 64", "good"},
         {{"-i", "good.tmp", "-m", kFastModel, "-g", "x"}, kExitUsage, "-g", "good"},
         {{"-i", "good.tmp"}, kExitUsage, "-m", "good"},
         {{"-i", "../good.tmp", "-m", kFastModel}, kExitUsage, "bare file name", "good"},
@@ -308,6 +312,59 @@ TEST_F(NeuralProcess, FailuresLeaveNoResultAndANonZeroExit)
         EXPECT_FALSE(fs::exists(m_work / (c.input + "_x.tmp.part")));
     }
     EXPECT_EQ(Status(kExitDeviceUnusable), 247);
+}
+
+// The device rules with Mesa's CPU Vulkan device (lavapipe) as the only Vulkan driver, and with no
+// Vulkan driver at all: the device line of each run and its exit status.
+TEST_F(NeuralProcess, DeviceSwitchChoosesTheDeviceAndRefusesMissingOnes)
+{
+    std::string lavapipe;
+    for (const char* dir : {"/usr/share/vulkan/icd.d", "/etc/vulkan/icd.d"}) {
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(dir, ec))
+            if (e.path().filename().string().rfind("lvp_icd", 0) == 0)
+                lavapipe = e.path().string();
+    }
+    ASSERT_FALSE(lavapipe.empty()) << "Mesa's lavapipe is not installed (Debian: mesa-vulkan-drivers)";
+    ASSERT_TRUE(WriteRawPixelFile(m_work / "prev.tmp", TestPicture(8, 6)));
+    struct Case {
+        const char* icd;                 // VK_ICD_FILENAMES: "lavapipe" or a file that does not exist
+        std::vector<std::string> g;      // the -g switch, or none
+        int status;
+        const char* line;                // start of the device line, before the bar
+        const char* id;                  // the device line after the bar
+    };
+    const Case cases[] = {
+        {"lavapipe", {"-g", "-1"}, 0, "CPU: ", "-1"},
+        {"lavapipe", {"-g", "0"}, 0, "llvmpipe", "0"},
+        {"lavapipe", {"-g", "7"}, Status(kExitDeviceUnusable), nullptr, nullptr},
+        {"lavapipe", {}, 0, "CPU: ", "-1"},   // a CPU-type Vulkan device is never picked unasked
+        {"nothing", {"-g", "-1"}, 0, "CPU: ", "-1"},
+        {"nothing", {"-g", "0"}, Status(kExitDeviceUnusable), nullptr, nullptr},
+        {"nothing", {"-g", "7"}, Status(kExitDeviceUnusable), nullptr, nullptr},
+        {"nothing", {}, 0, "CPU: ", "-1"},
+    };
+    for (const Case& c : cases) {
+        const std::string icd = std::string(c.icd) == "lavapipe" ? lavapipe : (m_home / "no-driver.json").string();
+        m_extraEnv = {"VK_ICD_FILENAMES=" + icd};
+        std::vector<std::string> args = {"-i", "prev.tmp", "-m", kFastModel};
+        args.insert(args.end(), c.g.begin(), c.g.end());
+        const std::string what = std::string(c.icd) + " " + testing::PrintToString(c.g);
+        const CRunOutcome r = Run(args);
+        ASSERT_TRUE(r.exited) << what;
+        EXPECT_EQ(r.status, c.status) << what << ": " << r.errors;
+        if (c.status != 0) {
+            EXPECT_TRUE(r.messages.empty()) << what << ": no device line before the refusal";
+            EXPECT_FALSE(fs::exists(m_work / "prev_x.tmp")) << what;
+            continue;
+        }
+        ASSERT_FALSE(r.messages.empty()) << what;
+        const std::string& line = r.messages.front();
+        EXPECT_EQ(line.rfind(c.line, 0), 0u) << what << ": " << line;
+        EXPECT_EQ(line.substr(line.find('|') + 1), c.id) << what << ": " << line;
+        EXPECT_EQ(r.messages.back(), "END") << what;
+        EXPECT_TRUE(fs::exists(m_work / "prev_x.tmp")) << what;
+    }
 }
 
 TEST_F(NeuralProcess, MissingNetworksNameTheModelAndTheFetchCommand)

@@ -42,7 +42,7 @@ TEST_F(EngineSettings, FirstStartYieldsEveryDefault)
         {AmpliorKeys::AutpRotate, 1},      {AmpliorKeys::Firsttest, 0},         {AmpliorKeys::CustomDPI, 92},
         {AmpliorKeys::SaveType, 0},        {AmpliorKeys::SaveFormat, 0},        {AmpliorKeys::BrowserOffset, 0},
         {AmpliorKeys::KeepColourProfile, 1}, {AmpliorKeys::KeepMetadata, 1},   {AmpliorKeys::KeepTransparency, 1},
-        {AmpliorKeys::Precision, 0},
+        {AmpliorKeys::Precision, 0},       {AmpliorKeys::DeviceList, 1},
     };
     for (const IntCase& c : ints)
         EXPECT_EQ(store.Read(c.key), c.expected) << c.key.section << "/" << c.key.key;
@@ -50,7 +50,7 @@ TEST_F(EngineSettings, FirstStartYieldsEveryDefault)
     for (const CStringSetting& s : {AmpliorKeys::ProgramPath, AmpliorKeys::Folder, AmpliorKeys::DocumentPath,
                                     AmpliorKeys::DocumentOutPath, AmpliorKeys::BrowserInit})
         EXPECT_EQ(store.Read(s), "") << s.section << "/" << s.key;
-    EXPECT_EQ(AmpliorKeys::kIntSettings.size() + AmpliorKeys::kStringSettings.size(), 22u);
+    EXPECT_EQ(AmpliorKeys::kIntSettings.size() + AmpliorKeys::kStringSettings.size(), 23u);
 
     const CViewSettings view = CViewSettings::Load(store);
     EXPECT_EQ(view.largestSize, 12000);
@@ -115,6 +115,47 @@ TEST_F(EngineSettings, WrittenValuesReadBackInANewStore)
     EXPECT_EQ(raw.value("Settings/LargestSize").toInt(), 8000);
     EXPECT_EQ(raw.value("Document/Path").toString(), "/home/someone/Pictures");
     EXPECT_EQ(raw.value("browser/offset").toInt(), -340);
+}
+
+// Device choices stored before graphics devices were listed (no DeviceList key) keep choosing what
+// they chose: forced device 0 was the processor. Once saved, the numbers count Vulkan's devices.
+TEST_F(EngineSettings, StoredDeviceChoicesCarryOver)
+{
+    struct Case {
+        int cpu, force, gpuId, deviceList;   // stored; deviceList 0: absent
+        bool cpuOnly, forceGpu;
+        int loadedId;
+    };
+    const Case cases[] = {
+        {0, 1, 0, 0, true, false, 0},    // the old list's device 0: the CPU
+        {0, 1, -1, 0, false, true, -1},  // -g -1 was and is the CPU
+        {0, 1, 2, 0, false, true, 2},    // named no device before; the third graphics device now
+        {1, 0, 0, 0, true, false, 0},
+        {0, 0, 0, 0, false, false, 0},   // the best device, then and now
+        {0, 1, 0, 2, false, true, 0},    // saved since: the first graphics device
+    };
+    for (const Case& c : cases) {
+        QSettings raw("Orrindale", "Vantorel");
+        raw.clear();
+        raw.setValue("Settings/CPU", c.cpu);
+        raw.setValue("Settings/ForceGPU", c.force);
+        raw.setValue("Settings/GPUID", c.gpuId);
+        if (c.deviceList)
+            raw.setValue("Settings/DeviceList", c.deviceList);
+        raw.sync();
+        CSettingsStore store;
+        CViewSettings view = CViewSettings::Load(store);
+        EXPECT_EQ(view.cpuOnly, c.cpuOnly) << c.force << " " << c.gpuId << " " << c.deviceList;
+        EXPECT_EQ(view.forceGpu, c.forceGpu) << c.force << " " << c.gpuId << " " << c.deviceList;
+        EXPECT_EQ(view.gpuId, c.loadedId);
+        // Saved and read again, the choice stays what it is.
+        view.Save(store);
+        const CViewSettings again = CViewSettings::Load(store);
+        EXPECT_EQ(again.cpuOnly, view.cpuOnly);
+        EXPECT_EQ(again.forceGpu, view.forceGpu);
+        EXPECT_EQ(again.gpuId, view.gpuId);
+        EXPECT_EQ(store.Read(AmpliorKeys::DeviceList), 2);
+    }
 }
 
 TEST_F(EngineSettings, DamagedOrOutOfRangeValuesFallBackToDefaults)
