@@ -120,7 +120,7 @@ void CMultipleSelectorBrowser::SetOffset(int offset)
 
 void CMultipleSelectorBrowser::ScrollWheel(int delta)
 {
-    m_offset = ScrollMaths::ClampOffset(m_offset + delta / 120 * kWheelStep, std::min(0, MinimumOffset()));
+    m_offset = ScrollMaths::ClampOffset(m_offset + m_wheel.Pixels(delta, kWheelStep), std::min(0, MinimumOffset()));
     update();
 }
 

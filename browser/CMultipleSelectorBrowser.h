@@ -6,6 +6,7 @@
 #include "browser/grid/GridGeometry.h"
 #include "browser/listing/FolderListing.h"
 #include "browser/loader/ThumbnailRing.h"
+#include "controls/paint/ScrollMaths.h"
 
 #include <QBasicTimer>
 #include <QImage>
@@ -134,6 +135,7 @@ private:
     bool m_searchRestart = true;
     GridGeometry::Cells m_cells;
     int m_offset = 0;
+    ScrollMaths::WheelAccumulator m_wheel; // small wheel steps add up
     int m_hot = -1;
     int m_pressed = -1;
     bool m_pointerInside = false;

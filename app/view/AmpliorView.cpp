@@ -3,6 +3,7 @@
 #include "app/view/ViewLayout.h"
 #include "app/view/ViewTexts.h"
 #include "controls/CMemDC2.h"
+#include "controls/DesktopOpen.h"
 #include "controls/paint/PaintHelpers.h"
 
 #include "controls/MessageService.h"
@@ -17,7 +18,6 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
-#include <QDesktopServices>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFontInfo>
@@ -619,8 +619,9 @@ void CAmpliorView::mousePressEvent(QMouseEvent* event)
         JobControl::AbortBoxClicked(m_state, *this);
         return;
     }
-    if (!m_state.processAlive && m_state.resultSaved == 1 && m_hitResult.contains(pos))
-        QDesktopServices::openUrl(QUrl::fromLocalFile(m_state.lastOutputPath));
+    if (!m_state.processAlive && m_state.resultSaved == 1 && m_hitResult.contains(pos) &&
+        !DesktopOpen::Launch(m_state.lastOutputPath))
+        MessageBox(DesktopOpen::NoHandlerText(m_state.lastOutputPath));
 }
 
 void CAmpliorView::mouseDoubleClickEvent(QMouseEvent*)

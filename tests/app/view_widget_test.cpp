@@ -307,6 +307,14 @@ TEST_F(AppView, ProcessShowsTheProcessingScreenAndEndsWithTheSavedFile)
     Release(view, QPoint(100, 50));
     QDesktopServices::unsetUrlHandler("file");
     EXPECT_EQ(catcher.opened, QList<QUrl>({QUrl::fromLocalFile(saved)}));
+    // A desktop with no program for the file (the offscreen platform has none): the click says so and
+    // names the file, so the user can open it by hand.
+    const qsizetype before = view->messages.size();
+    Press(view, QPoint(100, 50));
+    Release(view, QPoint(100, 50));
+    ASSERT_EQ(view->messages.size(), before + 1);
+    EXPECT_TRUE(view->messages.last().startsWith("Can't open the file\n" + saved + "\n"))
+        << view->messages.last().toStdString();
 }
 
 TEST_F(AppView, TheAbortBoxAbortsARun)
