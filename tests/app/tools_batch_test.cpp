@@ -232,6 +232,33 @@ TEST(AppToolsBatch, StartDuringARunStartsTheBatchOnceTheProgramIsIdle)
     }
 }
 
+TEST(AppToolsBatch, ThePaneShowsTransparencyOnACheckerboard)
+{
+    // Left half fully transparent, right half opaque red: the pane shows the checkerboard's white and
+    // light grey where the picture is transparent, as the main view does.
+    CIsolatedHome home;
+    QImage picture(64, 48, QImage::Format_ARGB32);
+    picture.fill(QColor(0, 0, 0, 0));
+    for (int y = 0; y < 48; ++y)
+        for (int x = 32; x < 64; ++x)
+            picture.setPixelColor(x, y, QColor(250, 0, 0));
+    const QString path = home.Root() + "/half.png";
+    ASSERT_TRUE(picture.save(path));
+    CPreviewWnd24 pane;
+    pane.resize(200, 150);
+    ASSERT_TRUE(pane.ShowFile(path));
+    const CISImageEx& shown = pane.Picture();
+    ASSERT_EQ(shown.Width, 64u);
+    ASSERT_EQ(shown.BitsPerPixel, 24u);
+    auto at = [&](unsigned x, unsigned y) {
+        const uint8_t* p = shown.Row(y) + 3 * x;
+        return QColor(p[0], p[1], p[2]);
+    };
+    EXPECT_EQ(at(2, 2), QColor(255, 255, 255));
+    EXPECT_EQ(at(10, 2), QColor(204, 204, 204));
+    EXPECT_EQ(at(40, 20), QColor(250, 0, 0));
+}
+
 // Three small pictures through the real neural process; the middle one is damaged.
 class AppToolsBatchReal : public ::testing::Test {
 protected:
