@@ -45,6 +45,12 @@ public:
     void UpdateLayout();
     const GridGeometry::Cells& Cells() const { return m_cells; }
     int Offset() const { return m_offset; }
+    // Where the cells start: the offset, below the search strip while a search text shows.
+    int CellOffset() const { return m_offset + SearchStripHeight(); }
+    int SearchStripHeight() const { return m_search.isEmpty() ? 0 : kSearchStrip; }
+    static constexpr int kSearchStrip = 20;
+    // The item under a point of the client, or -1 (the search strip, the scroll strip, past the items).
+    int ItemUnder(const QPoint& p) const;
     void SetOffset(int offset);
     int MinimumOffset() const;
     void ScrollWheel(int delta);

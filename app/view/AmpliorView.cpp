@@ -384,7 +384,7 @@ void CAmpliorView::PaintAll(QPainter& p)
 {
     const QRect client = rect();
     p.fillRect(client, ViewLayout::kBackground);
-    m_hitFirst = m_hitSecond = m_hitAbort = m_hitResult = QRect();
+    m_hitFirst = m_hitSecond = m_hitAbort = m_hitResult = m_hitRefreshHint = QRect();
     const bool hasPicture = !m_doc.picture.IsEmpty();
     if (hasPicture && m_state.fullRunBusy)
         PaintProcessing(p, client);
@@ -463,8 +463,15 @@ void CAmpliorView::PaintPicture(QPainter& p, const QRect& client)
         p.restore();
         p.drawText(l.captionRight, Qt::AlignCenter | Qt::TextSingleLine,
                    ViewLayout::ResultCaption(code, pv.ZoomLabel()));
-        if (m_state.previewRunning)
+        if (m_state.previewRunning) {
             p.drawText(l.lowerRight, Qt::AlignCenter | Qt::TextSingleLine, m_state.statusText);
+        } else if (!pv.Ready()) {
+            // The darkened half is not refreshed by itself (a resize runs nothing): say what does it.
+            p.setFont(m_smallFont);
+            m_hitRefreshHint = p.boundingRect(l.lowerRight, Qt::AlignCenter | Qt::TextSingleLine, ViewLayout::kRefreshHint);
+            p.fillRect(m_hitRefreshHint.adjusted(-8, -4, 8, 4), QColor(0, 0, 0, 160));
+            p.drawText(l.lowerRight, Qt::AlignCenter | Qt::TextSingleLine, ViewLayout::kRefreshHint);
+        }
     }
 
     // The result line of the last full run.
@@ -515,14 +522,18 @@ void CAmpliorView::PaintProcessing(QPainter& p, const QRect& client)
     // so a batch's "[Batch i/n]" at its end stays in view) rather than cut.
     p.setPen(Qt::black);
     const QFontMetrics smallMetrics(m_smallFont), largeMetrics(m_largeFont);
-    const int deviceWidth = m_state.deviceText.isEmpty() ? 0 : smallMetrics.horizontalAdvance(m_state.deviceText) + 12;
+    // The heading is shortened only when it alone does not fit the line; the device text gives way first.
+    const ViewLayout::CHeadingLine line = ViewLayout::SplitHeadingLine(
+        l.texts.width(), largeMetrics.horizontalAdvance(m_state.statusLine),
+        m_state.deviceText.isEmpty() ? 0 : smallMetrics.horizontalAdvance(m_state.deviceText));
     const QRect statusRect(l.texts.left(), l.texts.top(), l.texts.width(), m_largeHeight + 4);
     p.setFont(m_largeFont);
     p.drawText(statusRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
-               largeMetrics.elidedText(m_state.statusLine, Qt::ElideMiddle, std::max(0, l.texts.width() - deviceWidth)));
+               largeMetrics.elidedText(m_state.statusLine, Qt::ElideMiddle, line.heading));
     p.setFont(m_smallFont);
-    if (!m_state.deviceText.isEmpty())
-        p.drawText(statusRect, Qt::AlignRight | Qt::AlignTop | Qt::TextSingleLine, m_state.deviceText);
+    if (line.device > 0)
+        p.drawText(statusRect, Qt::AlignRight | Qt::AlignTop | Qt::TextSingleLine,
+                   smallMetrics.elidedText(m_state.deviceText, Qt::ElideRight, line.device));
     const QRect pathRect(l.texts.left(), l.texts.top() + 25, l.texts.width(), m_largeHeight);
     p.drawText(pathRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
                smallMetrics.elidedText(m_state.outputPathLine, Qt::ElideMiddle, pathRect.width()));
