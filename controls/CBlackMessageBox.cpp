@@ -89,15 +89,14 @@ void CBlackMessageBox::OnInitDialog()
 
 namespace {
 
-// The part of the screen a box may take: most of its height, a little over half its width (wider boxes
-// make long lines hard to read).
+// The part of the screen a box may take: most of it, leaving a margin so it reads as a box.
 QSize Room(const QWidget* box)
 {
     const QScreen* screen = box->parentWidget() ? box->parentWidget()->screen() : box->screen();
     if (!screen)
         screen = QGuiApplication::primaryScreen();
     const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
-    return {area.width() * 6 / 10, area.height() * 9 / 10};
+    return {area.width() * 85 / 100, area.height() * 9 / 10};
 }
 
 int LongestLine(const QLabel& label)

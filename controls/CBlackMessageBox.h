@@ -24,13 +24,12 @@ public:
     unsigned helpContextId() const { return m_helpId; }
     // The button now carrying a result id (nullptr when that id is not shown).
     class CBlackButton* ButtonFor(int id) const;
+    // The body's scroll area when the text is taller than the screen allows (else null).
+    class QScrollArea* BodyScroller() const { return m_scroller; }
 
 protected:
     void OnInitDialog() override;
     bool OnCommand(int id) override;
-
-    // The body's scroll area when the text is taller than the screen allows (else null).
-    class QScrollArea* BodyScroller() const { return m_scroller; }
 
 private:
     void FitToText(const QList<QWidget*>& buttons);

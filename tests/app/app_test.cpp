@@ -238,6 +238,7 @@ TEST(AppBatch, AddFilesRemembersItsFolderInTheProgramsOwnStore)
     QImage picture(4, 4, QImage::Format_RGB888);
     picture.fill(Qt::white);
     ASSERT_TRUE(picture.save(a));
+    const QString userProfileBefore = CSettingsStore().Read(AmpliorKeys::DocumentPath);
     CAmpliorApp app({QStringLiteral("amplior")}, StoreIn(dir));
     app.SetFirstRunTest([] { return true; });
     ASSERT_TRUE(app.InitInstance(false));
@@ -268,7 +269,7 @@ TEST(AppBatch, AddFilesRemembersItsFolderInTheProgramsOwnStore)
     EXPECT_TRUE(picked);
     EXPECT_EQ(BatchList(app), QStringList({QDir::toNativeSeparators(a)}));
     EXPECT_EQ(app.Store().Read(AmpliorKeys::DocumentPath), QDir::toNativeSeparators(pictures.path()));
-    EXPECT_EQ(CSettingsStore().Read(AmpliorKeys::DocumentPath), QString());
+    EXPECT_EQ(CSettingsStore().Read(AmpliorKeys::DocumentPath), userProfileBefore); // untouched
 }
 
 TEST(AppStartup, APlainPathIsNeitherOpenedNorListed)

@@ -75,8 +75,8 @@ TEST(ControlsMessageBox, GrowsToShowItsWholeTextThenScrolls)
         {"a short message", QStringLiteral("Error\r\nNo input image."), false},
         {"a batch's failures",
          QStringLiteral("Batch Errors\r\n3 of 4 files failed:\r\n\r\na.png: the file ends early\r\nb.png: picture too "
-                        "large: 30000 x 30000 pixels need 2700 MB, more than this computer has free\r\nc.png: the "
-                        "picture data is damaged"),
+                        "large: 30000 x 30000 (needs 2.7 GB, 1.2 GB available)\r\nc.png: the picture data is "
+                        "damaged"),
          false},
         {"a two-line load message",
          QStringLiteral("Can't load image\nholiday-photograph-from-the-mountain-trip-in-the-summer-of-2026-number-0001.png\n"
@@ -88,7 +88,9 @@ TEST(ControlsMessageBox, GrowsToShowItsWholeTextThenScrolls)
         SCOPED_TRACE(c.name);
         CBlackMessageBox box(&owner, c.text, QString(), MessageBoxRules::kTypeOk | MessageBoxRules::kNoBeep);
         RunBox(box, [&c](CBlackMessageBox& b) {
-            auto* body = qobject_cast<QLabel*>(b.Control(MessageBoxRules::kBodyId));
+            // A scrolling body lives inside its scroll area.
+            auto* body = qobject_cast<QLabel*>(c.scrolls && b.BodyScroller() ? b.BodyScroller()->widget()
+                                                                             : b.Control(MessageBoxRules::kBodyId));
             ASSERT_NE(body, nullptr);
             // Every line of the body has room: the label is as tall as its wrapped text and no line is
             // wider than the label.
