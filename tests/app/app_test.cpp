@@ -249,7 +249,7 @@ TEST(AppBatch, AddFilesRemembersItsFolderInTheProgramsOwnStore)
         QWidget* modal = QApplication::activeModalWidget();
         if (auto* files = qobject_cast<QFileDialog*>(modal)) {
             files->selectFile(a);
-            files->accept();
+            QMetaObject::invokeMethod(files, "accept");
             picked = true;
         } else if (auto* batch = qobject_cast<CBatchDlg*>(modal)) {
             if (!addPressed) {
