@@ -38,7 +38,7 @@ TEST(BrowserListing, SubfoldersFirstThenPicturesEachSortedHiddenAndOtherFilesLef
 
     const auto items = ListFolder(tmp.path(), QString());
     EXPECT_EQ(Paths(items, base), (QStringList{"D:..", "D:alpha", "D:Beta", "D:Zeta", "F:.x.jpeg", "F:A.JPG", "F:b.png",
-                                               "F:c.tiff", "F:d.bmp", "F:e.CR2"}));
+                                               "F:c.tiff", "F:d.bmp", "F:e.CR2", "F:gif.gif"}));
     EXPECT_EQ(items.front().path, base + "..");
 
     // A search keeps the names holding the text, lower-cased, and drops the parent entry.

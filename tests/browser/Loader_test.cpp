@@ -121,7 +121,7 @@ uint32_t Crc32(const QByteArray& bytes)
     return ~crc;
 }
 
-// A PNG that announces width × height and ends after its header (no picture data at all).
+// A PNG that announces width × height and holds no picture data at all.
 QByteArray PngHeaderOnly(uint32_t width, uint32_t height)
 {
     auto be32 = [](uint32_t v) {
@@ -131,7 +131,9 @@ QByteArray PngHeaderOnly(uint32_t width, uint32_t height)
         return b;
     };
     const QByteArray ihdr = QByteArray("IHDR") + be32(width) + be32(height) + QByteArray("\x08\x02\x00\x00\x00", 5);
-    return QByteArray("\x89PNG\r\n\x1a\n", 8) + be32(13) + ihdr + be32(Crc32(ihdr));
+    const QByteArray idat("IDAT"), iend("IEND");
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + be32(13) + ihdr + be32(Crc32(ihdr)) + be32(0) + idat + be32(Crc32(idat)) +
+           be32(0) + iend + be32(Crc32(iend));
 }
 
 } // namespace
