@@ -3,6 +3,7 @@
 #include "app/dialogs/Artwork.h"
 #include "app/frame/MainFrame.h"
 #include "app/frame/MenuTable.h"
+#include "app/tools/ProgramIdle.h"
 #include "app/tools/ToolCommands.h"
 #include "app/view/AmpliorView.h"
 #include "app/view/ViewTexts.h"
@@ -69,7 +70,7 @@ bool CAmpliorApp::InitInstance(bool showSplash)
     m_frame->SetCommandHandler(Commands::kBatchProcess, [tools] { tools->OnBatchProcess(); });
     m_frame->SetCommandHandler(Commands::kTestGpu, [tools] { tools->OnTestGpu(); });
     if (!m_firstRunTest)
-        m_firstRunTest = [tools] { tools->OnTestGpu(); };
+        m_firstRunTest = [tools] { return tools->OnTestGpu(); };
     // The first start offers the device test one second after the view exists.
     if (m_store->Read(AmpliorKeys::Firsttest) == 0)
         m_firstRunTimer.start();
@@ -96,10 +97,22 @@ void CAmpliorApp::FirstRunTimer()
 {
     if (!m_firstRunTest)
         return;
-    // Written before the test opens, so it is offered once even if it never finishes.
+    // A preview, a run or a message box at this moment (a picture handed over at start-up, a drop in the
+    // first second): the test waits until the program is idle rather than be refused and lost.
+    const CAmpliorView* view = m_frame ? m_frame->view() : nullptr;
+    if (!view || !ProgramIdle::Now(view->JobState())) {
+        m_firstRunTimer.start(kFirstRunRetryMs);
+        return;
+    }
+    // Written as the test opens (before it ends), so it is offered once even if it never finishes; a
+    // test that did not open is offered again.
     m_store->Write(AmpliorKeys::Firsttest, 1);
     m_store->Sync();
-    m_firstRunTest();
+    if (!m_firstRunTest()) {
+        m_store->Write(AmpliorKeys::Firsttest, 0);
+        m_store->Sync();
+        m_firstRunTimer.start(kFirstRunRetryMs);
+    }
 }
 
 int CAmpliorApp::ExitInstance()

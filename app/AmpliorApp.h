@@ -17,6 +17,8 @@ class CAmpliorApp : public QObject {
     Q_OBJECT
 public:
     enum : int { kFirstRunDelayMs = 1000 };
+    // While the program is busy when the first-run test is due, it asks again this often.
+    enum : int { kFirstRunRetryMs = 200 };
 
     // `arguments` as the process got them (program name first). Without a store the program's own
     // profile QSettings("Orrindale", "Vantorel") is used.
@@ -38,8 +40,8 @@ public:
     static QString ProgramFolder();
 
     // The device test the first start offers: the Test GPU command, unless another was installed before
-    // InitInstance (tests).
-    void SetFirstRunTest(std::function<void()> test) { m_firstRunTest = std::move(test); }
+    // InitInstance (tests). It returns whether the test opened.
+    void SetFirstRunTest(std::function<bool()> test) { m_firstRunTest = std::move(test); }
     bool firstRunTimerActive() const { return m_firstRunTimer.isActive(); }
 
 private:
@@ -51,5 +53,5 @@ private:
     std::unique_ptr<CAmpliorDoc> m_doc;
     std::unique_ptr<CMainFrame> m_frame;
     QTimer m_firstRunTimer;
-    std::function<void()> m_firstRunTest;
+    std::function<bool()> m_firstRunTest;
 };

@@ -30,9 +30,10 @@ void CMultipleSelectorBrowser::paintEvent(QPaintEvent*)
     const bool stripActive = m_stripDrag || m_stripHover;
     if (m_cells.cellWidth > 1 && m_cells.rowHeight > 1) {
         const int rows = Rows(ItemCount(), m_cells.columns);
-        const int first = std::max(0, -m_offset / m_cells.rowHeight - 1);
+        const int offset = CellOffset(); // below the search strip while it shows
+        const int first = std::max(0, -offset / m_cells.rowHeight - 1);
         for (int row = first; row < rows; ++row) {
-            const int top = m_offset + row * m_cells.rowHeight;
+            const int top = offset + row * m_cells.rowHeight;
             if (top >= height())
                 break;
             if (top + m_cells.rowHeight <= 0)
@@ -43,7 +44,7 @@ void CMultipleSelectorBrowser::paintEvent(QPaintEvent*)
                 const int index = row * m_cells.columns + col;
                 if (index >= ItemCount())
                     break;
-                const QRect cell = CellRect(index, m_cells, m_offset);
+                const QRect cell = CellRect(index, m_cells, offset);
                 const bool hot = index == m_hot && !stripActive;
                 if (hot) {
                     p.fillRect(cell, QColor(86, 152, 223));
@@ -57,7 +58,7 @@ void CMultipleSelectorBrowser::paintEvent(QPaintEvent*)
         }
         // The hot item again, on top.
         if (m_hot >= 0 && m_hot < ItemCount() && !stripActive) {
-            const QRect cell = CellRect(m_hot, m_cells, m_offset);
+            const QRect cell = CellRect(m_hot, m_cells, CellOffset());
             if (m_items[size_t(m_hot)].isFolder) {
                 Outline(p, cell, qRgb(64, 64, 64));
                 Outline(p, cell.adjusted(1, 1, -1, -1), qRgb(110, 110, 110));
@@ -174,7 +175,7 @@ void CMultipleSelectorBrowser::PaintSearchBar(QPainter& p)
 {
     if (m_search.isEmpty())
         return;
-    const QRect bar(0, 1, width() - kStrip, 18);
+    const QRect bar(0, 1, width() - kStrip, kSearchStrip - 2);
     p.fillRect(bar, QColor(80, 85, 100));
     const QRect box(9, 1 + 2, 200, 14);
     BrowserLook::DrawRoundedBox(p, box, qRgb(212, 217, 230));

@@ -6,6 +6,7 @@
 #include "browser/lists/ListFile.h"
 #include "browser/paint/BrowserLook.h"
 #include "controls/paint/PaintHelpers.h"
+#include "engine/core/PictureForDisplay.h"
 #include "imaging/CISImageEx.h"
 
 #include <QDir>
@@ -208,6 +209,9 @@ void CMultipleSelectorBrowser::TogglePreview(int index)
     const QRect area = PreviewArea();
     if (path.isEmpty() || m_items[size_t(index)].isFolder || area.width() <= 179 || area.height() <= 0 ||
         FolderListing::IsRawName(path))
+        return;
+    // A picture too large to decode for the overlay is not decoded (its thumbnail card says so).
+    if (!PictureForDisplay::CheckDecode(path, area.size()))
         return;
     CISImageEx pic;
     pic.AutoRotate = 1;

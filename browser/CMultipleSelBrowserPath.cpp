@@ -14,6 +14,7 @@
 
 namespace {
 constexpr int kStripWidth = 12;
+constexpr int kTreeWheelStep = 20; // pixels per wheel notch
 
 QRgb Grey(int x)
 {
@@ -61,7 +62,7 @@ int CMultipleSelBrowserPath::MinimumOffset() const
 
 void CMultipleSelBrowserPath::ScrollWheel(int delta)
 {
-    m_offset = ScrollMaths::ClampOffset(m_offset + delta / 120 * 20, MinimumOffset());
+    m_offset = ScrollMaths::ClampOffset(m_offset + m_wheel.Pixels(delta, kTreeWheelStep), MinimumOffset());
     update();
 }
 

@@ -4,6 +4,7 @@
 // grid to the row's folder; the star at the right end of the selected row adds it to the favourites.
 #include "browser/listing/FolderListing.h"
 #include "browser/tree/TreeRows.h"
+#include "controls/paint/ScrollMaths.h"
 
 #include <QBasicTimer>
 #include <QImage>
@@ -60,6 +61,7 @@ private:
     bool m_starHover = false;
     bool m_expanded = true;
     int m_offset = 0;
+    ScrollMaths::WheelAccumulator m_wheel; // small wheel steps add up
     int m_pressedRow = -1;
     QPoint m_pressPos;
     int m_pressOffset = 0;

@@ -240,7 +240,7 @@ void CMultipleSelector::SetOffset(int offset)
 void CMultipleSelector::ScrollWheel(int angleDelta)
 {
     m_springBack.stop();
-    SetOffset(WheelOffset(m_offset, angleDelta, minimumOffset()));
+    SetOffset(ScrollMaths::ClampOffset(m_offset + m_wheel.Pixels(angleDelta, kWheelStep), minimumOffset()));
 }
 
 void CMultipleSelector::StartSpringBack()

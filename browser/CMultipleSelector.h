@@ -4,6 +4,7 @@
 // thin scroll strip and by the wheel, and springs back when dragged past either end. A click on an entry
 // selects it and tells the owner (entryChosen, also when the entry was already selected).
 #include "browser/SelectorMaths.h"
+#include "controls/paint/ScrollMaths.h"
 #include "imaging/CISImageEx.h"
 
 #include <QBasicTimer>
@@ -103,6 +104,7 @@ private:
     int m_hot = -1;
     int m_pressed = -1;
     int m_offset = 0;
+    ScrollMaths::WheelAccumulator m_wheel; // small wheel steps add up
     bool m_disabledLook = false;
     QString m_emptyText;
 

@@ -107,9 +107,18 @@ void CMultipleSelectorBrowser::resizeEvent(QResizeEvent*)
     UpdateLayout();
 }
 
+int CMultipleSelectorBrowser::ItemUnder(const QPoint& p) const
+{
+    // The search strip covers whatever has scrolled beneath it.
+    if (p.y() < SearchStripHeight())
+        return -1;
+    return GridGeometry::ItemAt(p, m_cells, CellOffset(), ItemCount(), width());
+}
+
 int CMultipleSelectorBrowser::MinimumOffset() const
 {
-    return GridGeometry::MinimumOffset(height(), ItemCount(), m_cells, TabBarShown());
+    // The search strip takes the top of the client while it shows.
+    return GridGeometry::MinimumOffset(height() - SearchStripHeight(), ItemCount(), m_cells, TabBarShown());
 }
 
 void CMultipleSelectorBrowser::SetOffset(int offset)
@@ -120,7 +129,7 @@ void CMultipleSelectorBrowser::SetOffset(int offset)
 
 void CMultipleSelectorBrowser::ScrollWheel(int delta)
 {
-    m_offset = ScrollMaths::ClampOffset(m_offset + delta / 120 * kWheelStep, std::min(0, MinimumOffset()));
+    m_offset = ScrollMaths::ClampOffset(m_offset + m_wheel.Pixels(delta, kWheelStep), std::min(0, MinimumOffset()));
     update();
 }
 
@@ -327,7 +336,7 @@ void CMultipleSelectorBrowser::mousePressEvent(QMouseEvent* e)
         update();
         return;
     }
-    const int item = ItemAt(p, m_cells, m_offset, ItemCount(), width());
+    const int item = ItemUnder(p);
     if (e->button() == Qt::LeftButton && item >= 0 && item == m_hot && !m_badgeRect.isEmpty() &&
         m_badgeRect.contains(p) && !m_items[size_t(item)].isFolder) {
         TogglePreview(item);
@@ -369,7 +378,7 @@ void CMultipleSelectorBrowser::mouseMoveEvent(QMouseEvent* e)
     if (!hasFocus() && isEnabled())
         setFocus();
     const bool strip = OnStrip(p);
-    int hot = strip ? -1 : ItemAt(p, m_cells, m_offset, ItemCount(), width());
+    int hot = strip ? -1 : ItemUnder(p);
     int tab = -1;
     bool star = false;
     if (TabBarShown()) {
@@ -407,7 +416,7 @@ void CMultipleSelectorBrowser::mouseDoubleClickEvent(QMouseEvent* e)
     const QPoint p = e->position().toPoint();
     if (OnStrip(p) || (TabBarShown() && TabAt(p, TabCount(), height()) >= 0))
         return;
-    const int item = ItemAt(p, m_cells, m_offset, ItemCount(), width());
+    const int item = ItemUnder(p);
     if (item < 0)
         return;
     m_pressed = item;

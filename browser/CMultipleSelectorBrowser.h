@@ -6,6 +6,7 @@
 #include "browser/grid/GridGeometry.h"
 #include "browser/listing/FolderListing.h"
 #include "browser/loader/ThumbnailRing.h"
+#include "controls/paint/ScrollMaths.h"
 
 #include <QBasicTimer>
 #include <QImage>
@@ -44,6 +45,12 @@ public:
     void UpdateLayout();
     const GridGeometry::Cells& Cells() const { return m_cells; }
     int Offset() const { return m_offset; }
+    // Where the cells start: the offset, below the search strip while a search text shows.
+    int CellOffset() const { return m_offset + SearchStripHeight(); }
+    int SearchStripHeight() const { return m_search.isEmpty() ? 0 : kSearchStrip; }
+    static constexpr int kSearchStrip = 20;
+    // The item under a point of the client, or -1 (the search strip, the scroll strip, past the items).
+    int ItemUnder(const QPoint& p) const;
     void SetOffset(int offset);
     int MinimumOffset() const;
     void ScrollWheel(int delta);
@@ -134,6 +141,7 @@ private:
     bool m_searchRestart = true;
     GridGeometry::Cells m_cells;
     int m_offset = 0;
+    ScrollMaths::WheelAccumulator m_wheel; // small wheel steps add up
     int m_hot = -1;
     int m_pressed = -1;
     bool m_pointerInside = false;

@@ -8,6 +8,8 @@
 #include <QStatusBar>
 #include <QToolBar>
 
+static void InitControlsResources() { Q_INIT_RESOURCE(controls); }
+
 namespace BlackTheme {
 
 namespace {
@@ -17,6 +19,9 @@ QString Rgb(QRgb c) { return QStringLiteral("rgb(%1,%2,%3)").arg(qRed(c)).arg(qG
 QString CommandBarStyleSheet()
 {
     using namespace BlackPalette;
+    // The check mark of checked menu items lives in the controls' own resources.
+    static const bool resources = (InitControlsResources(), true);
+    (void)resources;
     return QStringLiteral(
                "QMenuBar { background: %1; color: white; border-bottom: 1px solid %2; }"
                "QMenuBar::item { background: transparent; padding: 3px 8px; }"
@@ -27,7 +32,8 @@ QString CommandBarStyleSheet()
                "QMenu::item:selected { background: %3; color: white; }"
                "QMenu::item:disabled { color: %6; }"
                "QMenu::separator { height: 1px; background: %6; margin: 3px 6px; }"
-               "QMenu::indicator:checked { background: %7; border: 1px solid %4; }"
+               "QMenu::indicator { width: 12px; height: 12px; left: 6px; }"
+               "QMenu::indicator:checked { image: url(:/amplior-controls/check.svg); }"
                "QToolBar { background: %1; border: 1px solid %2; spacing: 2px; }"
                "QToolButton { color: white; background: transparent; border: 1px solid transparent; }"
                "QToolButton:hover { background: %3; border: 1px solid %4; }"

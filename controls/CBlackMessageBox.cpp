@@ -5,6 +5,11 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include <algorithm>
 
 using namespace MessageBoxRules;
 
@@ -77,8 +82,73 @@ void CBlackMessageBox::OnInitDialog()
     apply(first, set.first);
     apply(second, set.second);
     apply(third, set.third);
+    FitToText({first, second, third});
     if (auto* b = qobject_cast<CBlackButton*>(first))
         b->setFocus();
+}
+
+namespace {
+
+// The part of the screen a box may take: most of it, leaving a margin so it reads as a box.
+QSize Room(const QWidget* box)
+{
+    const QScreen* screen = box->parentWidget() ? box->parentWidget()->screen() : box->screen();
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    return {area.width() * 85 / 100, area.height() * 9 / 10};
+}
+
+int LongestLine(const QLabel& label)
+{
+    const QFontMetrics metrics(label.font());
+    int widest = 0;
+    for (QString line : label.text().split(QLatin1Char('\n'))) {
+        line.remove(QLatin1Char('\r'));
+        widest = std::max(widest, metrics.horizontalAdvance(line));
+    }
+    // The label's own margins and a pixel of rounding.
+    return widest + 2 * label.margin() + 2;
+}
+
+} // namespace
+
+void CBlackMessageBox::FitToText(const QList<QWidget*>& buttons)
+{
+    auto* body = qobject_cast<QLabel*>(Control(kBodyId));
+    if (!body)
+        return;
+    auto* header = qobject_cast<QLabel*>(Control(kHeaderId));
+    int longest = LongestLine(*body);
+    if (header) // the header sits over the body's right part: it widens the box as much as it needs
+        longest = std::max(longest, LongestLine(*header) + (header->geometry().left() - body->geometry().left()));
+    const BodyFit fit = FitBody(body->size(), size(), longest, [body](int w) { return body->heightForWidth(w); },
+                                Room(this));
+    if (fit.extraWidth == 0 && fit.extraHeight == 0 && !fit.scroll)
+        return;
+    // Everything below the body moves down, everything right of the body's start moves right.
+    for (QWidget* button : buttons)
+        if (button)
+            button->move(button->pos() + QPoint(fit.extraWidth, fit.extraHeight));
+    if (header)
+        header->resize(header->width() + fit.extraWidth, header->height());
+    const QRect area(body->pos(), body->size() + QSize(fit.extraWidth, fit.extraHeight));
+    if (fit.scroll) {
+        m_scroller = new QScrollArea(this);
+        m_scroller->setFrameShape(QFrame::NoFrame);
+        m_scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_scroller->setGeometry(area);
+        m_scroller->viewport()->setAutoFillBackground(false);
+        const int width = area.width() - m_scroller->verticalScrollBar()->sizeHint().width();
+        body->setParent(nullptr);
+        body->setFixedSize(width, body->heightForWidth(width));
+        m_scroller->setWidget(body); // the body keeps its palette and control id
+        body->setAutoFillBackground(false);
+        m_scroller->show();
+    } else {
+        body->setGeometry(area);
+    }
+    setFixedSize(size() + QSize(fit.extraWidth, fit.extraHeight));
 }
 
 bool CBlackMessageBox::OnCommand(int id)

@@ -200,10 +200,7 @@ void CBlackSimpleList::mouseReleaseEvent(QMouseEvent* event)
 
 void CBlackSimpleList::wheelEvent(QWheelEvent* event)
 {
-    const int notches = event->angleDelta().y() / 120;
-    if (notches == 0)
-        return;
-    SetOffset(ScrollMaths::ClampOffset(m_offset + notches * kWheelStep, minimumOffset()));
+    SetOffset(ScrollMaths::ClampOffset(m_offset + m_wheel.Pixels(event->angleDelta().y(), kWheelStep), minimumOffset()));
     event->accept();
 }
 

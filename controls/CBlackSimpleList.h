@@ -3,6 +3,8 @@
 // marker, selection by click, drag scrolling with spring-back and a thin scroll strip. A chosen row is
 // reported to the owner with code 8 and the row index (ownerNotify), and packed the way the
 // horizontal-scroll message carried it: code in the low 16 bits, index in the high 16 bits.
+#include "controls/paint/ScrollMaths.h"
+
 #include <QBasicTimer>
 #include <QString>
 #include <QWidget>
@@ -64,6 +66,7 @@ private:
     int m_selected = -1;
     int m_hot = -1;
     int m_offset = 0;
+    ScrollMaths::WheelAccumulator m_wheel; // small wheel steps add up
     int m_pressRow = -1;
     QPoint m_pressPos;
     int m_pressOffset = 0;

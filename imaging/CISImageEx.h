@@ -193,6 +193,9 @@ public:
     // OutputXDpi = OutputYDpi = dpi, OutputUnit = 2 (per inch).
     void SetOutputDpi(int dpi);
     void SetJpegTargetSize(int width, int height);
+    // The DCT scale (1, 2, 4 or 8) a JPEG of width × height is decoded at for a target size (none: 0 × 0):
+    // the largest that still leaves the picture larger than the target both ways.
+    static unsigned JpegScaleFor(int width, int height, int targetWidth, int targetHeight);
 
     // ---- Depth conversions and rotation ------------------------------------------------------------
     // In place; nothing happens when the picture already has the depth.

@@ -178,6 +178,16 @@ int CISImageEx::DetectFileType(const std::string& path) const
     }
 }
 
+unsigned CISImageEx::JpegScaleFor(int w, int h, int tw, int th)
+{
+    if (tw <= 0 || th <= 0)
+        return 1;
+    if (tw < w / 8 && th < h / 8) return 8;
+    if (tw < w / 4 && th < h / 4) return 4;
+    if (tw < w / 2 && th < h / 2) return 2;
+    return 1;
+}
+
 bool CISImageEx::ReadAnnouncedSize(const std::string& path, unsigned& width, unsigned& height)
 {
     const CISImageEx probe;
@@ -239,14 +249,7 @@ unsigned CISImageEx::LoadPath(const std::string& path, const std::u16string& pat
             JpegFullWidth = w;
             JpegFullHeight = h;
         }
-        const int tw = JpegTargetWidth, th = JpegTargetHeight;
-        unsigned scale = 1;
-        if (tw > 0 && th > 0) {
-            if (tw < w / 8 && th < h / 8) scale = 8;
-            else if (tw < w / 4 && th < h / 4) scale = 4;
-            else if (tw < w / 2 && th < h / 2) scale = 2;
-        }
-        request.jpegScaleDenom = scale;
+        request.jpegScaleDenom = JpegScaleFor(w, h, JpegTargetWidth, JpegTargetHeight);
     }
 
     const unsigned rc = Read(request, *this);

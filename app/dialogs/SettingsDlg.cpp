@@ -65,7 +65,7 @@ DlgTemplate CSettingsDlg::Template()
         {-1, K::StaticLeft, QStringLiteral("px (default 4800)"), QRect(196, 80, 110, 9)},
         {-1, K::StaticLeft, QStringLiteral("Simplify Strength"), QRect(14, 97, 124, 9)},
         {kIdStrength, K::Edit, QString(), QRect(140, 95, 50, 13)},
-        {-1, K::StaticLeft, QStringLiteral("1 - 5 (def 2)"), QRect(196, 97, 110, 9)},
+        {-1, K::StaticLeft, QStringLiteral("%1 - %2 (def 2)").arg(kStrengthMin).arg(kStrengthMax), QRect(196, 97, 110, 9)},
         {kIdHeadOther, K::StaticCenter, QStringLiteral("Other"), QRect(7, 110, 307, 11)},
         {kIdAutoRotate, K::CheckBox, QStringLiteral("Auto Rotate JPG"), QRect(14, 127, 140, 10), DlgItem::Group},
         {kIdKeepColourProfile, K::CheckBox, QStringLiteral("Keep colour profile"), QRect(164, 127, 143, 10),
@@ -164,14 +164,14 @@ bool CSettingsDlg::ReadNumbers()
         int maximum;
     };
     // The stored ranges of the keys: a value the store would not keep back is refused here as well, so
-    // the session never runs with a limit the next start would replace by its default.
-    const int strengthMax = AmpliorKeys::Iterations.maxValue - 1;
+    // the session never runs with a limit the next start would replace by its default. A field whose label
+    // states a narrower range keeps to that one.
     const Field fields[] = {
         {kIdLargestSize, &CSettingsValues::largestSize, false, AmpliorKeys::LargestSize.minValue,
          AmpliorKeys::LargestSize.maxValue},
         {kIdLargestSizeSim, &CSettingsValues::largestSizeSim, false, AmpliorKeys::LargestSizeSim.minValue,
          AmpliorKeys::LargestSizeSim.maxValue},
-        {kIdStrength, &CSettingsValues::strength, false, AmpliorKeys::Iterations.minValue - 1, strengthMax},
+        {kIdStrength, &CSettingsValues::strength, false, kStrengthMin, kStrengthMax},
         {kIdGpuId, &CSettingsValues::gpuId, true, AmpliorKeys::GPUID.minValue, AmpliorKeys::GPUID.maxValue},
     };
     CSettingsValues read = m_values;

@@ -38,6 +38,9 @@ public:
         kIdHeadOther = 1013,
         kIdHeadGpu = 1012,
     };
+    // The simplify strength its label offers ("1 - 5").
+    static constexpr int kStrengthMin = 1;
+    static constexpr int kStrengthMax = 5;
 
     CSettingsDlg(const CSettingsValues& values, QWidget* parent = nullptr);
     // Dialog 303: 321 x 307 dialog units (the "Other" group has a second row of check boxes; the

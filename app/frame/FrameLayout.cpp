@@ -44,4 +44,11 @@ bool CWheelGate::Pass(int64_t nowMs)
     return true;
 }
 
+QPoint KeepOnScreen(const QRect& frame, const QRect& available)
+{
+    const int x = std::clamp(frame.x(), available.left(), std::max(available.left(), available.right() + 1 - frame.width()));
+    const int y = std::clamp(frame.y(), available.top(), std::max(available.top(), available.bottom() + 1 - frame.height()));
+    return {x, y};
+}
+
 }  // namespace FrameLayout

@@ -2,6 +2,8 @@
 // The main frame's sizes and small rules as plain functions: pane widths from dialog units, the
 // process panel's height, the picture pane's fitted size, the folder chosen with "Select", the
 // wheel pacing of the process list and the window title.
+#include <QPoint>
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <cstdint>
@@ -32,6 +34,11 @@ QString FolderWithOneSeparator(const QString& folder);
 QString WindowTitle(const QString& documentTitle);
 inline QString ApplicationTitle() { return QStringLiteral("Clarivo Studio"); }
 inline QString DefaultDocumentTitle() { return QStringLiteral("Untitled"); }
+
+// Where a floating pane of frame `frame` may stand on a screen whose free area is `available`: the
+// nearest position with the whole pane on that area (its top-left corner on it when the pane is larger),
+// so its title bar and the buttons in it can always be reached.
+QPoint KeepOnScreen(const QRect& frame, const QRect& available);
 
 // The process list takes a wheel step only when more than 30 ms have passed since the last one it took.
 class CWheelGate {

@@ -5,6 +5,7 @@
 #include "app/dialogs/SplashWnd.h"
 #include "app/frame/LeftPanel.h"
 #include "app/frame/MenuTable.h"
+#include "app/frame/PaneOnScreen.h"
 #include "app/frame/PreviewWnd.h"
 #include "app/frame/ProcessPanel.h"
 #include "app/frame/RightPanel.h"
@@ -270,8 +271,11 @@ void CMainFrame::BuildPanes()
     m_rightPane = new QDockWidget(QStringLiteral("Adjustment"), this);
     m_rightPane->setObjectName(QStringLiteral("Pane254"));
     m_rightPane->setWidget(m_right);
-    for (QDockWidget* pane : {m_leftPane, m_rightPane})
+    auto* onScreen = new CPaneOnScreen(this);
+    for (QDockWidget* pane : {m_leftPane, m_rightPane}) {
         pane->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
+        onScreen->Watch(pane); // a floating pane cannot be dragged off the screen
+    }
     addDockWidget(Qt::LeftDockWidgetArea, m_leftPane);
     addDockWidget(Qt::RightDockWidgetArea, m_rightPane);
     m_leftPane->setMinimumWidth(m_leftWidth / 2);

@@ -5,7 +5,7 @@
 #include "app/view/AmpliorView.h"
 
 CToolCommands::CToolCommands(CAmpliorView& view, CSettingsStore* store)
-    : QObject(&view), m_view(view), m_store(store), m_batch(view.JobState(), view, view.Document(), view.Preview())
+    : QObject(&view), m_view(view), m_store(store), m_batch(view.JobState(), view, view.Document(), view.Preview(), store)
 {
     view.SetOverlayFactory(CAmpliorView::COverlay::Reframe, [this](QWidget* parent) -> QWidget* {
         auto* tool = new CNResizeWnd(parent);
@@ -31,10 +31,11 @@ void CToolCommands::OnBatchProcess()
     m_view.Repaint(false);
 }
 
-void CToolCommands::OnTestGpu()
+bool CToolCommands::OnTestGpu()
 {
     if (!m_view.IsCommandEnabled(CAmpliorView::kTestGpu))
-        return;
+        return false;
     RunGpuTestCommand(m_view.JobState(), m_view.window(), m_store);
     m_view.Repaint(false);
+    return true;
 }

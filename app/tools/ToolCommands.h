@@ -21,8 +21,9 @@ public:
 public slots:
     // "Batch Process..." (32934): the Batch dialog over the view's batch list, then the batch.
     void OnBatchProcess();
-    // "Test GPU" (32931): the dialog with the view's device settings; the CPU-only flag comes back.
-    void OnTestGpu();
+    // "Test GPU" (32931): the dialog with the view's device settings; the CPU-only flag comes back. False
+    // when the command was refused (a run is under way) and no dialog opened.
+    bool OnTestGpu();
 
 private:
     CAmpliorView& m_view;

@@ -3,6 +3,7 @@
 #include "app/view/ViewLayout.h"
 #include "app/view/ViewTexts.h"
 #include "controls/CMemDC2.h"
+#include "controls/DesktopOpen.h"
 #include "controls/paint/PaintHelpers.h"
 
 #include "controls/MessageService.h"
@@ -17,7 +18,6 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
-#include <QDesktopServices>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFontInfo>
@@ -400,7 +400,7 @@ void CAmpliorView::PaintAll(QPainter& p)
 {
     const QRect client = rect();
     p.fillRect(client, ViewLayout::kBackground);
-    m_hitFirst = m_hitSecond = m_hitAbort = m_hitResult = QRect();
+    m_hitFirst = m_hitSecond = m_hitAbort = m_hitResult = m_hitRefreshHint = QRect();
     const bool hasPicture = !m_doc.picture.IsEmpty();
     if (hasPicture && m_state.fullRunBusy)
         PaintProcessing(p, client);
@@ -479,8 +479,15 @@ void CAmpliorView::PaintPicture(QPainter& p, const QRect& client)
         p.restore();
         p.drawText(l.captionRight, Qt::AlignCenter | Qt::TextSingleLine,
                    ViewLayout::ResultCaption(code, pv.ZoomLabel()));
-        if (m_state.previewRunning)
+        if (m_state.previewRunning) {
             p.drawText(l.lowerRight, Qt::AlignCenter | Qt::TextSingleLine, m_state.statusText);
+        } else if (!pv.Ready()) {
+            // The darkened half is not refreshed by itself (a resize runs nothing): say what does it.
+            p.setFont(m_smallFont);
+            m_hitRefreshHint = p.boundingRect(l.lowerRight, Qt::AlignCenter | Qt::TextSingleLine, ViewLayout::kRefreshHint);
+            p.fillRect(m_hitRefreshHint.adjusted(-8, -4, 8, 4), QColor(0, 0, 0, 160));
+            p.drawText(l.lowerRight, Qt::AlignCenter | Qt::TextSingleLine, ViewLayout::kRefreshHint);
+        }
     }
 
     // The result line of the last full run.
@@ -531,14 +538,18 @@ void CAmpliorView::PaintProcessing(QPainter& p, const QRect& client)
     // so a batch's "[Batch i/n]" at its end stays in view) rather than cut.
     p.setPen(Qt::black);
     const QFontMetrics smallMetrics(m_smallFont), largeMetrics(m_largeFont);
-    const int deviceWidth = m_state.deviceText.isEmpty() ? 0 : smallMetrics.horizontalAdvance(m_state.deviceText) + 12;
+    // The heading is shortened only when it alone does not fit the line; the device text gives way first.
+    const ViewLayout::CHeadingLine line = ViewLayout::SplitHeadingLine(
+        l.texts.width(), largeMetrics.horizontalAdvance(m_state.statusLine),
+        m_state.deviceText.isEmpty() ? 0 : smallMetrics.horizontalAdvance(m_state.deviceText));
     const QRect statusRect(l.texts.left(), l.texts.top(), l.texts.width(), m_largeHeight + 4);
     p.setFont(m_largeFont);
     p.drawText(statusRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
-               largeMetrics.elidedText(m_state.statusLine, Qt::ElideMiddle, std::max(0, l.texts.width() - deviceWidth)));
+               largeMetrics.elidedText(m_state.statusLine, Qt::ElideMiddle, line.heading));
     p.setFont(m_smallFont);
-    if (!m_state.deviceText.isEmpty())
-        p.drawText(statusRect, Qt::AlignRight | Qt::AlignTop | Qt::TextSingleLine, m_state.deviceText);
+    if (line.device > 0)
+        p.drawText(statusRect, Qt::AlignRight | Qt::AlignTop | Qt::TextSingleLine,
+                   smallMetrics.elidedText(m_state.deviceText, Qt::ElideRight, line.device));
     const QRect pathRect(l.texts.left(), l.texts.top() + 25, l.texts.width(), m_largeHeight);
     p.drawText(pathRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
                smallMetrics.elidedText(m_state.outputPathLine, Qt::ElideMiddle, pathRect.width()));
@@ -635,8 +646,9 @@ void CAmpliorView::mousePressEvent(QMouseEvent* event)
         JobControl::AbortBoxClicked(m_state, *this);
         return;
     }
-    if (!m_state.processAlive && m_state.resultSaved == 1 && m_hitResult.contains(pos))
-        QDesktopServices::openUrl(QUrl::fromLocalFile(m_state.lastOutputPath));
+    if (!m_state.processAlive && m_state.resultSaved == 1 && m_hitResult.contains(pos) &&
+        !DesktopOpen::Launch(m_state.lastOutputPath))
+        MessageBox(DesktopOpen::NoHandlerText(m_state.lastOutputPath));
 }
 
 void CAmpliorView::mouseDoubleClickEvent(QMouseEvent*)

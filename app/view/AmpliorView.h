@@ -100,6 +100,8 @@ public:
     QRect SecondPictureRect() const { return m_hitSecond; }
     QRect AbortRect() const { return m_hitAbort; }
     QRect ResultLineRect() const { return m_hitResult; }
+    // Where the hint that a click refreshes the preview was drawn (empty when it was not).
+    QRect RefreshHintRect() const { return m_hitRefreshHint; }
 
     // Paints the whole client into a picture of the widget's size (what the next paint shows).
     QImage Render();
@@ -180,7 +182,7 @@ private:
     CISImageEx m_progressThumbnail;
 
     // Hit rectangles of the last paint.
-    QRect m_hitFirst, m_hitSecond, m_hitAbort, m_hitResult;
+    QRect m_hitFirst, m_hitSecond, m_hitAbort, m_hitResult, m_hitRefreshHint;
 
     // Drag state.
     bool m_buttonDown = false;

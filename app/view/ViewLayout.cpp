@@ -134,6 +134,17 @@ CProcessingLayout ProcessingLayout(const QRect& client)
     return l;
 }
 
+CHeadingLine SplitHeadingLine(int lineWidth, int headingWidth, int deviceWidth, int gap)
+{
+    CHeadingLine line;
+    line.heading = std::clamp(headingWidth, 0, std::max(0, lineWidth));
+    if (deviceWidth > 0)
+        line.device = std::clamp(lineWidth - line.heading - gap, 0, deviceWidth);
+    else
+        line.device = 0;
+    return line;
+}
+
 int ProgressFillWidth(const QRect& client, int progress)
 {
     const int right = client.left() + client.width();

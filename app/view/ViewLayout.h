@@ -36,6 +36,9 @@ inline const QColor kEmptyInside{38, 38, 38};
 
 inline const QString kBannerText = QStringLiteral("CPU Processing (slow like molasses)");
 inline const QString kEmptyText = QStringLiteral("Drag and drop an image");
+// Over the darkened preview half while no preview of the present region is shown (after a resize, a
+// moved region, a preview that gave nothing): a click there runs it.
+inline const QString kRefreshHint = QStringLiteral("Click here to refresh the preview");
 inline const QString kAbortingText = QStringLiteral("Aborting...");
 
 // The large font's pixel height for a small font of `smallPixels` (× 1.6, truncated).
@@ -93,6 +96,14 @@ struct CProcessingLayout {
     QRect texts;      // x 185 to right − 25, from top + 25 down to the band's bottom
 };
 CProcessingLayout ProcessingLayout(const QRect& client);
+// The heading line of the processing screen: the progress heading on the left, the device text on the
+// right. The heading keeps its whole width while it fits the line; the device text takes what is left
+// after `gap` pixels (shortened there, or nothing when nothing is left).
+struct CHeadingLine {
+    int heading; // room for the heading
+    int device;  // room for the device text
+};
+CHeadingLine SplitHeadingLine(int lineWidth, int headingWidth, int deviceWidth, int gap = 12);
 // The width of the bar's finished part: int(p × (right − 261) × 0.01).
 int ProgressFillWidth(const QRect& client, int progress);
 // Top-left corner of the progress thumbnail of `width` × `height`: x = (185 − width) / 2, y = top + 25.

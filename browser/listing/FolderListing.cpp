@@ -1,5 +1,7 @@
 #include "browser/listing/FolderListing.h"
 
+#include "imaging/CISImageEx.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -26,6 +28,11 @@ bool IsPictureName(const QString& name)
     for (const QString& e : kEndings)
         if (lower.endsWith(e))
             return true;
+    // Every other format the picture loader knows by its ending (GIF, TGA, PCX, WBMP), so the browser
+    // offers what Load Image opens. Metafiles are left out: they are drawings, not pictures.
+    const int type = CISImageEx::FileTypeFromExtension(name.toStdString());
+    if (type != IS_FT_UNKNOWN && type != IS_FT_WMF && type != IS_FT_EMF)
+        return true;
     return IsRawName(name);
 }
 

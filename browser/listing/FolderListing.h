@@ -14,7 +14,8 @@ struct BrowserItem {
 namespace FolderListing {
 
 // True for names the grid shows as pictures: ".jpg", "jpeg", ".png", ".bmp", ".psd", ".tif", ".tiff"
-// at the end of the lower-cased name, or a camera RAW extension.
+// at the end of the lower-cased name, any other ending the picture loader reads (".gif", ".tga", ".pcx",
+// ".wbmp"; not the metafiles), or a camera RAW extension.
 bool IsPictureName(const QString& name);
 // True for the camera RAW extensions the grid badges ("bay", "cr2", ..., "rw2").
 bool IsRawName(const QString& name);

@@ -9,20 +9,32 @@ CThumbnailLoader::CThumbnailLoader(CThumbnailRing& ring, DecodeFn decode, QObjec
 
 CThumbnailLoader::~CThumbnailLoader()
 {
-    Stop();
+    // Closing the browser must not wait for a decode that cannot be cancelled: the worker is let go and
+    // drops that picture when it is done.
+    StopOrLetGo();
 }
 
 void CThumbnailLoader::Work()
 {
-    while (!StopRequested()) {
-        auto work = m_ring.Take();
-        if (!work) {
-            m_ring.WaitForWork(100);
-            continue;
+    // The worker's own copies: the loader (and its ring) may be gone while a decode runs.
+    const std::shared_ptr<CShared> shared = Shared();
+    const DecodeFn decode = m_decode;
+    for (;;) {
+        std::optional<CThumbnailRing::Work> work;
+        {
+            const CObjectUse use(shared);
+            if (!use || shared->stop)
+                return;
+            work = m_ring.Take();
+            if (!work) {
+                m_ring.WaitForWork(100);
+                continue;
+            }
         }
-        ThumbnailDecode::Result r = m_decode(work->path, work->box);
-        if (StopRequested())
-            break;
+        const ThumbnailDecode::Result r = decode(work->path, work->box);
+        const CObjectUse use(shared);
+        if (!use || shared->stop)
+            return; // nobody wants this picture any more
         emit thumbnailReady(work->slot, work->serial, r.image);
     }
 }

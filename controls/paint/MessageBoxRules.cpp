@@ -1,5 +1,7 @@
 #include "controls/paint/MessageBoxRules.h"
 
+#include <algorithm>
+
 namespace MessageBoxRules {
 
 HeaderBody Split(const QString& text, const QString& caption)
@@ -30,6 +32,24 @@ ButtonSet Buttons(unsigned type)
     default:
         return {hidden138, hidden2, {true, QStringLiteral("OK"), kOk}};
     }
+}
+
+BodyFit FitBody(QSize body, QSize box, int longestLine, const std::function<int(int)>& heightForWidth, QSize room)
+{
+    BodyFit fit;
+    // Never narrower or lower than the template; never wider or taller than the room leaves.
+    const int widest = std::max(body.width(), room.width() - (box.width() - body.width()));
+    const int width = std::clamp(longestLine, body.width(), widest);
+    fit.extraWidth = width - body.width();
+    const int tallest = std::max(body.height(), room.height() - (box.height() - body.height()));
+    const int needed = heightForWidth ? heightForWidth(width) : body.height();
+    if (needed > tallest) {
+        fit.scroll = true;
+        fit.extraHeight = tallest - body.height();
+    } else {
+        fit.extraHeight = std::max(0, needed - body.height());
+    }
+    return fit;
 }
 
 }  // namespace MessageBoxRules

@@ -1,6 +1,9 @@
 #pragma once
 // The message box's text split and button sets, by the platform's message-box type bits.
+#include <QSize>
 #include <QString>
+
+#include <functional>
 
 namespace MessageBoxRules {
 
@@ -34,5 +37,17 @@ struct ButtonSet {
 };
 // The final state of the three buttons for a type (type & 0xF; 0 and 6..15 show only "OK").
 ButtonSet Buttons(unsigned type);
+
+// How the box grows so that its body shows the whole text. The body widens to the text's longest line
+// and then grows in height to the wrapped text, while the whole box stays within `room` (the part of the
+// screen a box may take); a text taller than that scrolls inside the body.
+struct BodyFit {
+    int extraWidth = 0;
+    int extraHeight = 0;
+    bool scroll = false;
+};
+// `body` and `box`: the template's sizes; `longestLine`: the widest line's width in pixels;
+// `heightForWidth`: the wrapped text's height at a body width.
+BodyFit FitBody(QSize body, QSize box, int longestLine, const std::function<int(int)>& heightForWidth, QSize room);
 
 }  // namespace MessageBoxRules

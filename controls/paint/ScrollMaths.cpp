@@ -1,6 +1,7 @@
 #include "controls/paint/ScrollMaths.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace ScrollMaths {
@@ -37,6 +38,14 @@ int SpringBackStep(int offset, int minimum)
 }
 
 int ClampOffset(int offset, int minimum) { return std::clamp(offset, std::min(minimum, 0), 0); }
+
+int WheelAccumulator::Pixels(int angleDelta, int pixelsPerNotch)
+{
+    const long long total = m_remainder + static_cast<long long>(angleDelta) * pixelsPerNotch;
+    const long long pixels = total / 120; // toward zero; the rest waits for the next step
+    m_remainder = total - pixels * 120;
+    return static_cast<int>(std::clamp<long long>(pixels, INT_MIN / 2, INT_MAX / 2));
+}
 
 Thumb StripThumb(int visible, int minimum, int offset, int minLength)
 {

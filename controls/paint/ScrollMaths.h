@@ -39,6 +39,20 @@ int SwitchBottomStripTarget(int d, int e, int offset);
 bool SwitchGlyphsPointUp(int d, int e, int offset);
 int ClampOffset(int offset, int minimum);
 
+// Wheel events come in eighths of a degree, 120 to a notch. Touchpads and high-resolution wheels send
+// many small steps (15, 8, even 1); a list that turned each into whole notches, or into whole pixels,
+// would drop them. The accumulator keeps what a step leaves below one pixel, so that any run of small
+// steps scrolls exactly as far as the notches they add up to.
+class WheelAccumulator {
+public:
+    // The pixels this step scrolls at `pixelsPerNotch` (positive towards the top, as the delta).
+    int Pixels(int angleDelta, int pixelsPerNotch);
+    void Reset() { m_remainder = 0; }
+
+private:
+    long long m_remainder = 0; // in 1/120 pixel
+};
+
 // A standard scroll bar's parts along its length (arrows at both ends, thumb in the track).
 struct BarLayout {
     int arrow;       // arrow button length

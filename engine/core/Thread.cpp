@@ -4,16 +4,24 @@
 #include <QDeadlineTimer>
 #include <QEventLoop>
 
+CThread::CThread() : m_shared(std::make_shared<CShared>()) {}
+
 CThread::~CThread()
 {
-    Stop();
-    // A worker that ignored an earlier Stop() still runs Work() on this object: it is waited for, since
-    // ending a thread from outside leaves whatever it held half done. Only one that is still running after
-    // a long wait is ended by force.
-    if (m_orphan && !m_orphan->wait(QDeadlineTimer(kOrphanWaitMs))) {
-        m_orphan->terminate();
-        m_orphan->wait();
-    }
+    StopOrLetGo();
+}
+
+void CThread::StopOrLetGo(int waitMs)
+{
+    QDeadlineTimer deadline(waitMs);
+    StopAndWait(waitMs, false);
+    // A worker that ignored an earlier Stop() gets what is left of the wait as well.
+    if (m_orphan)
+        m_orphan->wait(deadline);
+    // A worker still inside a step it cannot cancel finds its object gone from here on and returns
+    // without touching it; its thread ends by itself.
+    const std::lock_guard<std::mutex> lock(m_shared->use);
+    m_shared->gone = true;
 }
 
 bool CThread::Start()
@@ -22,15 +30,17 @@ bool CThread::Start()
         Stop();
     // A worker that ignored Stop() still runs Work() on this object: a second one beside it would share
     // every member with it. Refuse until it has ended.
-    if (m_live.load() > 0)
+    if (m_shared->live.load() > 0)
         return false;
-    m_stop = false;
-    m_running = true;
-    m_live = 1;
-    m_thread.reset(QThread::create([this] {
+    m_shared->stop = false;
+    m_shared->running = true;
+    m_shared->live = 1;
+    // The thread keeps its own reference to the shared state: what it writes after Work() returns must
+    // not depend on the object still being there.
+    m_thread.reset(QThread::create([this, shared = m_shared] {
         Work();
-        m_running = false;
-        m_live = 0;
+        shared->running = false;
+        shared->live = 0;
     }));
     m_thread->start(QThread::NormalPriority);
     return m_thread != nullptr;
@@ -38,15 +48,20 @@ bool CThread::Start()
 
 bool CThread::Stop(int timeoutMs)
 {
-    m_stop = true;
+    return StopAndWait(timeoutMs, true);
+}
+
+bool CThread::StopAndWait(int timeoutMs, bool dispatchEvents)
+{
+    m_shared->stop = true;
     if (!m_thread)
         return true;
     QDeadlineTimer deadline(timeoutMs);
     while (!deadline.hasExpired()) {
-        if (m_thread->wait(QDeadlineTimer(10)))
+        if (m_thread->wait(dispatchEvents ? QDeadlineTimer(10) : deadline))
             break;
         // Events of the caller keep flowing while it waits.
-        if (QCoreApplication::instance())
+        if (dispatchEvents && QCoreApplication::instance())
             QCoreApplication::processEvents(QEventLoop::AllEvents);
     }
     if (m_thread->isFinished()) {

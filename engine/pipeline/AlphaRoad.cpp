@@ -6,7 +6,6 @@
 #include "imaging/raw/RawDecoder.h"
 
 namespace AlphaRoad {
-namespace {
 
 bool MayHoldAlpha(int type)
 {
@@ -17,8 +16,6 @@ bool MayHoldAlpha(int type)
         return false;
     }
 }
-
-} // namespace
 
 unsigned Read(const QString& path, int autoRotate, bool keepAlpha, CISImageEx& picture, CISImageEx& alpha)
 {

@@ -17,6 +17,10 @@ namespace AlphaRoad {
 // every pixel is opaque, when `keepAlpha` is off and for camera RAW). The container's result code.
 unsigned Read(const QString& path, int autoRotate, bool keepAlpha, CISImageEx& picture, CISImageEx& alpha);
 
+// Whether a file of this type code can hold transparency (PNG, 32-bit TIFF and TGA): the ones read with
+// their alpha.
+bool MayHoldAlpha(int fileType);
+
 // Whether the process enlarges pixel art (its plane is resized nearest-neighbour).
 bool HardEdges(const QString& processCode);
 

@@ -22,7 +22,8 @@ QString SizeText(QSize size)
     return QStringLiteral("%1 x %2").arg(size.width()).arg(size.height());
 }
 
-// Clears preview running and re-enables the panels however the run ends.
+// Clears preview running and re-enables the panels however the run ends. The flag goes down first: the
+// panels' buttons ask the job state whether their commands are enabled as they come back.
 class CPreviewScope {
 public:
     CPreviewScope(CJobState& state, CEngineHost& host) : m_state(state), m_host(host)
@@ -32,8 +33,8 @@ public:
     }
     ~CPreviewScope()
     {
-        m_host.EnablePanels(true, true);
         m_state.previewRunning = 0;
+        m_host.EnablePanels(true, true);
     }
 
 private:

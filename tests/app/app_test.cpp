@@ -3,14 +3,19 @@
 #include "app/dialogs/AboutDlg.h"
 #include "app/frame/MainFrame.h"
 #include "app/tools/ToolCommands.h"
+#include "app/tools/batch/CBatchDlg.h"
 #include "app/tools/gputest/CGPUTest.h"
 #include "app/view/AmpliorView.h"
 #include "engine/document/AmpliorDoc.h"
 #include "engine/settings/SettingsStore.h"
 #include "imaging/ImagingLibrary.h"
 #include "support/ModalCloser.h"
+#include "tests/engine/support/IsolatedHome.h"
 
+#include <QAction>
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -77,17 +82,54 @@ TEST(AppStartup, FirstRunTestIsOfferedOnce)
     int offered = 0;
     {
         CAmpliorApp app({QStringLiteral("amplior")}, StoreIn(dir));
-        app.SetFirstRunTest([&] { ++offered; });
+        app.SetFirstRunTest([&] { ++offered; return true; });
         ASSERT_TRUE(app.InitInstance(false));
         EXPECT_TRUE(QTest::qWaitFor([&] { return offered == 1; }, 3000));
         EXPECT_EQ(app.Store().Read(AmpliorKeys::Firsttest), 1);
     }
     CAmpliorApp again({QStringLiteral("amplior")}, StoreIn(dir));
-    again.SetFirstRunTest([&] { ++offered; });
+    again.SetFirstRunTest([&] { ++offered; return true; });
     ASSERT_TRUE(again.InitInstance(false));
     EXPECT_FALSE(again.firstRunTimerActive());
     QTest::qWait(CAmpliorApp::kFirstRunDelayMs + 200);
     EXPECT_EQ(offered, 1);
+}
+
+TEST(AppStartup, FirstRunTestWaitsForTheIdleProgramAndIsMarkedOnlyOnceItOpened)
+{
+    // A preview or a full run under way when the test is due (a picture handed over at start-up, a drop
+    // in the first second): the test is not refused and lost; it opens once the run has ended, and
+    // Firsttest is written only then.
+    struct Case {
+        const char* name;
+        int CJobState::*busy;
+    };
+    const Case cases[] = {{"a preview", &CJobState::previewRunning}, {"a full run", &CJobState::fullRunBusy}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        CAmpliorApp app({QStringLiteral("amplior")}, StoreIn(dir));
+        ASSERT_TRUE(app.InitInstance(false));
+        CJobState& state = app.MainFrame()->view()->JobState();
+        state.*c.busy = 1;
+        QString opened;
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            if (auto* test = qobject_cast<CGPUTest*>(QApplication::activeModalWidget())) {
+                opened = test->windowTitle();
+                test->reject();
+            }
+        });
+        closer.start(20);
+        QTest::qWait(CAmpliorApp::kFirstRunDelayMs + 400);
+        EXPECT_TRUE(opened.isEmpty());
+        EXPECT_EQ(app.Store().Read(AmpliorKeys::Firsttest), 0);
+        state.*c.busy = 0;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !opened.isEmpty(); }, 3000));
+        EXPECT_EQ(opened, QStringLiteral("Test GPU"));
+        EXPECT_EQ(app.Store().Read(AmpliorKeys::Firsttest), 1);
+        app.ExitInstance();
+    }
 }
 
 TEST(AppStartup, StoredSettingsAreRead)
@@ -152,7 +194,7 @@ TEST(AppStartup, OpenWithLoadsTheFirstPictureAndListsEveryFileForTheBatch)
     ASSERT_TRUE(picture.save(b));
     const QString missing = dir.filePath(QStringLiteral("gone.png"));
     CAmpliorApp app({QStringLiteral("amplior"), QStringLiteral("--open"), a, missing, b}, StoreIn(dir));
-    app.SetFirstRunTest([] {});
+    app.SetFirstRunTest([] { return true; });
     ModalCloser closer;
     ASSERT_TRUE(app.InitInstance(false));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !app.Document().picture.IsEmpty(); }, 5000));
@@ -174,7 +216,7 @@ TEST(AppStartup, OpenWithADamagedFirstFileSaysWhyAndKeepsTheList)
     file.write("\x89PNG\r\n\x1a\n but nothing after the signature");
     file.close();
     CAmpliorApp app({QStringLiteral("amplior"), QStringLiteral("--open"), damaged}, StoreIn(dir));
-    app.SetFirstRunTest([] {});
+    app.SetFirstRunTest([] { return true; });
     ModalCloser closer;
     ASSERT_TRUE(app.InitInstance(false));
     ASSERT_TRUE(QTest::qWaitFor([&] { return closer.closed == 1; }, 5000));
@@ -192,13 +234,57 @@ TEST(AppStartup, OpenWithAMissingFileSaysItWasNotFound)
     QTemporaryDir dir;
     const QString missing = dir.filePath(QStringLiteral("missing.jpg"));
     CAmpliorApp app({QStringLiteral("amplior"), QStringLiteral("--open"), missing}, StoreIn(dir));
-    app.SetFirstRunTest([] {});
+    app.SetFirstRunTest([] { return true; });
     ModalCloser closer;
     ASSERT_TRUE(app.InitInstance(false));
     ASSERT_TRUE(QTest::qWaitFor([&] { return closer.closed == 1; }, 5000));
     EXPECT_TRUE(closer.texts.value(0).contains(QStringLiteral("not found"))) << closer.texts.value(0).toStdString();
     EXPECT_TRUE(closer.texts.value(0).contains(missing)) << closer.texts.value(0).toStdString();
     EXPECT_TRUE(app.Document().picture.IsEmpty());
+}
+
+TEST(AppBatch, AddFilesRemembersItsFolderInTheProgramsOwnStore)
+{
+    // The program runs on a settings store of its own; the Batch dialog's Add Files must read and write
+    // that one, never the user's default profile.
+    CIsolatedHome home;
+    QTemporaryDir dir, pictures;
+    const QString a = pictures.filePath(QStringLiteral("a.png"));
+    QImage picture(4, 4, QImage::Format_RGB888);
+    picture.fill(Qt::white);
+    ASSERT_TRUE(picture.save(a));
+    const QString userProfileBefore = CSettingsStore().Read(AmpliorKeys::DocumentPath);
+    CAmpliorApp app({QStringLiteral("amplior")}, StoreIn(dir));
+    app.SetFirstRunTest([] { return true; });
+    ASSERT_TRUE(app.InitInstance(false));
+    // A person: presses Add Files, picks a.png in the file dialog, then closes the Batch dialog.
+    bool addPressed = false, picked = false;
+    QTimer hand;
+    QObject::connect(&hand, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* files = qobject_cast<QFileDialog*>(modal)) {
+            files->selectFile(a);
+            QMetaObject::invokeMethod(files, "accept");
+            picked = true;
+        } else if (auto* batch = qobject_cast<CBatchDlg*>(modal)) {
+            if (!addPressed) {
+                addPressed = true;
+                QTimer::singleShot(0, batch, [batch] {
+                    QTest::mouseClick(batch->FindConverted(CBatchDlg::kAddFiles), Qt::LeftButton);
+                });
+            } else if (picked) {
+                batch->done(CBatchDlg::kClose);
+            }
+        }
+    });
+    hand.start(20);
+    QAction* command = app.MainFrame()->Action(CAmpliorView::kBatchProcess);
+    ASSERT_NE(command, nullptr);
+    command->trigger();
+    EXPECT_TRUE(picked);
+    EXPECT_EQ(BatchList(app), QStringList({QDir::toNativeSeparators(a)}));
+    EXPECT_EQ(app.Store().Read(AmpliorKeys::DocumentPath), QDir::toNativeSeparators(pictures.path()));
+    EXPECT_EQ(CSettingsStore().Read(AmpliorKeys::DocumentPath), userProfileBefore); // untouched
 }
 
 TEST(AppStartup, APlainPathIsNeitherOpenedNorListed)
@@ -209,7 +295,7 @@ TEST(AppStartup, APlainPathIsNeitherOpenedNorListed)
     picture.fill(Qt::white);
     ASSERT_TRUE(picture.save(a));
     CAmpliorApp app({QStringLiteral("amplior"), a}, StoreIn(dir));
-    app.SetFirstRunTest([] {});
+    app.SetFirstRunTest([] { return true; });
     ASSERT_TRUE(app.InitInstance(false));
     QTest::qWait(100);
     EXPECT_TRUE(app.Document().picture.IsEmpty());

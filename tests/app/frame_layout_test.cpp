@@ -44,6 +44,29 @@ TEST(AppFrameLayout, SelectedFolderEndsInOneSeparator)
     EXPECT_EQ(DocumentDialogs::FolderOf(QStringLiteral("/a.jpg")), QStringLiteral("/"));
 }
 
+TEST(AppFrameLayout, AFloatingPaneStaysOnTheScreen)
+{
+    const QRect screen(0, 0, 1600, 1000);
+    struct Case {
+        const char* name;
+        QRect frame;
+        QPoint expected;
+    };
+    const Case cases[] = {
+        {"inside stays", QRect(100, 100, 300, 500), QPoint(100, 100)},
+        {"off the left and top", QRect(-250, -40, 300, 500), QPoint(0, 0)},
+        {"off the right", QRect(1500, 100, 300, 500), QPoint(1300, 100)},
+        {"off the bottom", QRect(100, 900, 300, 500), QPoint(100, 500)},
+        {"larger than the screen keeps its corner on it", QRect(-50, -50, 2000, 1200), QPoint(0, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(FrameLayout::KeepOnScreen(c.frame, screen), c.expected);
+    }
+    // A screen that does not start at the origin (a second monitor).
+    EXPECT_EQ(FrameLayout::KeepOnScreen(QRect(1500, -20, 300, 200), QRect(1600, 0, 1280, 1024)), QPoint(1600, 0));
+}
+
 TEST(AppFrameLayout, TitleAndWheelPacing)
 {
     EXPECT_EQ(WindowTitle(QStringLiteral("Untitled")), QStringLiteral("Untitled - Clarivo Studio"));

@@ -27,6 +27,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -241,6 +242,38 @@ TEST_F(AppMainFrame, LayoutNamesAndReset)
     EXPECT_TRUE(frame->statusBar()->isHidden());
     EXPECT_TRUE(frame->layoutLocked());
     EXPECT_GE(frame->pane(253)->width(), 240);
+}
+
+TEST_F(AppMainFrame, AFloatingPaneCannotBeDraggedOffTheScreen)
+{
+    Action(Commands::kLockLayout)->trigger(); // unlocked: the panes may float
+    ASSERT_FALSE(frame->layoutLocked());
+    QDockWidget* pane = frame->pane(253); // the left pane, with the process list
+    pane->setFloating(true);
+    pane->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(pane));
+    const QRect screen = pane->screen()->availableGeometry();
+    struct Case {
+        const char* name;
+        QPoint to;
+    };
+    const Case cases[] = {
+        {"far up and left", screen.topLeft() - QPoint(5000, 5000)},
+        {"past the right edge", QPoint(screen.right() - 10, screen.top() + 20)},
+        {"below the bottom", QPoint(screen.left() + 20, screen.bottom() + 300)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pane->move(c.to);
+        QTest::qWait(20);
+        const QRect placed = pane->frameGeometry();
+        EXPECT_TRUE(screen.contains(placed.topLeft())) << placed.x() << "," << placed.y();
+        if (placed.width() <= screen.width() && placed.height() <= screen.height()) {
+            EXPECT_TRUE(screen.contains(placed)) << placed.x() << "," << placed.y() << " " << placed.width() << "x"
+                                                 << placed.height();
+        }
+    }
+    pane->setFloating(false);
 }
 
 TEST_F(AppMainFrame, ResetWithoutDefaultDoesNothing)

@@ -64,8 +64,10 @@ TEST(AppSettingsDialog, OkTakesNumbersAndRefusesOthers)
         const char* gpu;
         bool accepted;
     } cases[] = {
-        {"8000", "0", "0", true},
+        {"8000", "1", "0", true},
         {"8000", "5", "-1", true},
+        {"8000", "0", "0", false},    // the strength label says 1 - 5
+        {"8000", "9", "0", false},
         {"abc", "2", "0", false},     // not a number
         {"8000", "-1", "0", false},   // strength is unsigned
         {"8000", "2", "x", false},

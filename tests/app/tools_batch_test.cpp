@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 #include <gtest/gtest.h>
 
@@ -188,6 +189,95 @@ TEST(AppToolsBatch, DropsTakeOnlyTheFourEndingsAndThePaneShowsTheSelectedFile)
     dlg.RemoveAll();
     EXPECT_EQ(list->Count(), 0);
     EXPECT_TRUE(dlg.FileList().isEmpty());
+}
+
+TEST(AppToolsBatch, StartDuringARunStartsTheBatchOnceTheProgramIsIdle)
+{
+    // The Batch dialog opened while a run waited beneath it: Start must not close into nothing. A
+    // preview is stopped (it showed a region of a picture the batch replaces); a full run is the user's
+    // work and ends normally. Either way the batch then runs by itself.
+    struct Case {
+        const char* name;
+        const char* firstScript; // the stand-in's script for the run under way
+        bool preview;
+    };
+    const Case cases[] = {
+        {"a preview", "hang", true},
+        {"a full run", "sleep:400;enlarge;send:100;exit:0", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CFakeNeural fake(c.firstScript);
+        CFrameHost host;
+        host.output = COutputSettings{"_CLV", "", 0, 1};
+        CEngineParts parts(host);
+        const QString dir = fake.home.Root();
+        ASSERT_TRUE(WritePicture(dir + "/a.png", 20, 14, 0));
+        ASSERT_TRUE(WritePicture(dir + "/b.png", 16, 12, 3));
+        ASSERT_TRUE(WritePicture(dir + "/doc.png", 12, 10, 6));
+        ASSERT_TRUE(parts.doc.LoadPicture(dir + "/doc.png").ok());
+        parts.preview.RefreshSizes();
+        parts.preview.PrepareRegion(false);
+        CBatchCommand command(parts.state, host, parts.doc, parts.preview);
+
+        // While the run's process works, the user presses Start in the Batch dialog (its loop runs
+        // above the run's wait, as a modal dialog opened during a run does).
+        bool pressed = false;
+        QTimer hand;
+        QObject::connect(&hand, &QTimer::timeout, [&] {
+            if (pressed || !parts.state.ProcessRunning())
+                return;
+            pressed = true;
+            fake.SetScript("enlarge;send:100;exit:0"); // the batch's own runs
+            CBatchDlg dlg(*host.output, {dir + "/a.png", dir + "/b.png"}, nullptr);
+            dlg.show();
+            Click(dlg, CBatchDlg::kStart);
+            command.Finish(dlg);
+        });
+        hand.start(10);
+        if (c.preview)
+            parts.preview.RunPreview();
+        else
+            FullPipeline::Run(parts.state, host, parts.doc);
+        hand.stop();
+        ASSERT_TRUE(pressed);
+        if (c.preview)
+            EXPECT_FALSE(parts.preview.Ready()); // stopped: no result of the old region
+        else
+            EXPECT_TRUE(QFileInfo::exists(dir + "/doc__CLV.png")) << parts.state.resultLine.toStdString();
+
+        ASSERT_TRUE(QTest::qWaitFor([&] { return host.messages.contains(CBatchRunner::kFinishedText); }, 20000))
+            << host.messages.join(" | ").toStdString();
+        EXPECT_TRUE(QFileInfo::exists(dir + "/a__CLV.png"));
+        EXPECT_TRUE(QFileInfo::exists(dir + "/b__CLV.png"));
+    }
+}
+
+TEST(AppToolsBatch, ThePaneShowsTransparencyOnACheckerboard)
+{
+    // Left half fully transparent, right half opaque red: the pane shows the checkerboard's white and
+    // light grey where the picture is transparent, as the main view does.
+    CIsolatedHome home;
+    QImage picture(64, 48, QImage::Format_ARGB32);
+    picture.fill(QColor(0, 0, 0, 0));
+    for (int y = 0; y < 48; ++y)
+        for (int x = 32; x < 64; ++x)
+            picture.setPixelColor(x, y, QColor(250, 0, 0));
+    const QString path = home.Root() + "/half.png";
+    ASSERT_TRUE(picture.save(path));
+    CPreviewWnd24 pane;
+    pane.resize(200, 150);
+    ASSERT_TRUE(pane.ShowFile(path));
+    const CISImageEx& shown = pane.Picture();
+    ASSERT_EQ(shown.Width, 64u);
+    ASSERT_EQ(shown.BitsPerPixel, 24u);
+    auto at = [&](unsigned x, unsigned y) {
+        const uint8_t* p = shown.Row(y) + 3 * x;
+        return QColor(p[0], p[1], p[2]);
+    };
+    EXPECT_EQ(at(2, 2), QColor(255, 255, 255));
+    EXPECT_EQ(at(10, 2), QColor(204, 204, 204));
+    EXPECT_EQ(at(40, 20), QColor(250, 0, 0));
 }
 
 // Three small pictures through the real neural process; the middle one is damaged.

@@ -27,7 +27,11 @@ public:
     QStringList opened;
 
 protected:
-    void LaunchWithDesktop(const QString& target) override { opened << target; }
+    bool LaunchWithDesktop(const QString& target) override
+    {
+        opened << target;
+        return true;
+    }
 };
 
 CBlackButton* Button(CGPUTest& dlg, int id)
@@ -157,6 +161,20 @@ TEST_F(AppToolsGpuTest, TroubleshootingButtons)
     ASSERT_EQ(answers.texts.size() - (reported ? 0 : 1), 1);
     EXPECT_FALSE(QFile::exists(report)); // the earlier report is gone: nothing stale is shown
     EXPECT_EQ(answers.texts.last(), "Vulkan Info\n" + CGPUTest::kNoVulkanTool.mid(13));
+}
+
+TEST_F(AppToolsGpuTest, ADesktopWithoutABrowserIsToldWithTheAddress)
+{
+    // The offscreen platform has no web browser: "List of supported GPUs" answers with a box that holds
+    // the address instead of doing nothing.
+    CIsolatedHome home;
+    CGPUTest dlg(false, false, 0, nullptr, home.Root());
+    dlg.show();
+    CBoxAnswerer answers([](const QString&) { return kIdOk; });
+    QTest::mouseClick(Button(dlg, CGPUTest::kSupportedList), Qt::LeftButton);
+    ASSERT_EQ(answers.texts.size(), 1);
+    EXPECT_TRUE(answers.texts[0].startsWith("Can't open the web page\n" + CGpuTest::kSupportedDevicesUrl + "\n"))
+        << answers.texts[0].toStdString();
 }
 
 TEST_F(AppToolsGpuTest, RealNeuralProcessRanksTheDeviceAndChecksTheResult)

@@ -70,6 +70,28 @@ TEST(AppViewLayout, ProcessingScreenOfA1000By600Client)
     EXPECT_EQ(ThumbnailPosition(kClient, 160), QPoint(12, 25));
 }
 
+TEST(AppViewLayout, TheHeadingKeepsItsWidthAndTheDeviceTextGivesWay)
+{
+    struct Case {
+        const char* name;
+        int line, heading, device;
+        ViewLayout::CHeadingLine expected;
+    };
+    const Case cases[] = {
+        {"both fit", 700, 300, 200, {300, 200}},
+        {"the device text is shortened", 700, 400, 400, {400, 288}},
+        {"no room left for the device text", 700, 690, 200, {690, 0}},
+        {"only a heading wider than the line is shortened", 700, 900, 200, {700, 0}},
+        {"no device text", 700, 900, 0, {700, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ViewLayout::CHeadingLine line = ViewLayout::SplitHeadingLine(c.line, c.heading, c.device);
+        EXPECT_EQ(line.heading, c.expected.heading);
+        EXPECT_EQ(line.device, c.expected.device);
+    }
+}
+
 TEST(AppViewLayout, BannerAndEmptyScreen)
 {
     EXPECT_EQ(Banner(kClient, 20), QRect(0, 0, 1000, 24));

@@ -307,6 +307,14 @@ TEST_F(AppView, ProcessShowsTheProcessingScreenAndEndsWithTheSavedFile)
     Release(view, QPoint(100, 50));
     QDesktopServices::unsetUrlHandler("file");
     EXPECT_EQ(catcher.opened, QList<QUrl>({QUrl::fromLocalFile(saved)}));
+    // A desktop with no program for the file (the offscreen platform has none): the click says so and
+    // names the file, so the user can open it by hand.
+    const qsizetype before = view->messages.size();
+    Press(view, QPoint(100, 50));
+    Release(view, QPoint(100, 50));
+    ASSERT_EQ(view->messages.size(), before + 1);
+    EXPECT_TRUE(view->messages.last().startsWith("Can't open the file\n" + saved + "\n"))
+        << view->messages.last().toStdString();
 }
 
 TEST_F(AppView, TheAbortBoxAbortsARun)
@@ -444,6 +452,22 @@ TEST_F(AppView, ResizingRecomputesOnceAfterItSettles)
     EXPECT_LE(view->SecondPictureRect().right(), 700);
     EXPECT_EQ(relay.disables, previews); // sizes and region only, no run
     EXPECT_FALSE(view->Preview().Ready());
+    // The darkened half says that a click refreshes it: white words over it.
+    const QRect hint = view->RefreshHintRect();
+    ASSERT_FALSE(hint.isEmpty());
+    const QImage shown = view->Render();
+    int white = 0;
+    for (int y = hint.top(); y <= hint.bottom(); ++y)
+        for (int x = hint.left(); x <= hint.right(); ++x)
+            white += QColor(shown.pixel(x, y)).lightness() > 200;
+    EXPECT_GT(white, 20);
+    // The click does it, and the hint goes.
+    const QPoint inHalf(3 * 700 / 4, 500 - 60);
+    Press(view, inHalf);
+    Release(view, inHalf);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->Preview().Ready(); }, 20000));
+    view->repaint();
+    EXPECT_TRUE(view->RefreshHintRect().isEmpty());
 }
 
 } // namespace

@@ -10,6 +10,9 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QTest>
+#include <QWheelEvent>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -62,6 +65,41 @@ TEST_F(BrowserPanel, StartsOnTheStoredFolderAndOffsetWithTreeAndGridLaidOut)
     m_panel->resize(900, 90);
     EXPECT_EQ(grid->height(), 74);
     EXPECT_EQ(tree->height(), 74);
+}
+
+TEST_F(BrowserPanel, SmallWheelStepsScrollTheGridAndTheTreeAsFarAsTheNotchTheyMake)
+{
+    // A short panel so that the folder tree scrolls too.
+    m_panel->resize(900, 60);
+    auto* grid = m_panel->Grid();
+    auto* tree = m_panel->Tree();
+    struct Case {
+        const char* name;
+        QWidget* widget;
+        std::function<int()> offset;
+        std::function<int()> minimum;
+        int notch; // pixels of one whole notch
+    };
+    const Case cases[] = {
+        {"grid", grid, [grid] { return grid->Offset(); }, [grid] { return grid->MinimumOffset(); }, 40},
+        {"tree", tree, [tree] { return tree->Offset(); }, [tree] { return tree->MinimumOffset(); }, 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_LE(c.minimum(), -2 * c.notch) << "the list must have room to scroll";
+        QWheelEvent top(QPointF(10, 10), c.widget->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, 120 * 100),
+                        Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(c.widget, &top);
+        ASSERT_EQ(c.offset(), 0);
+        // Eight touchpad steps of 15 make one notch.
+        QWheelEvent small(QPointF(10, 10), c.widget->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, -15),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(c.widget, &small);
+        EXPECT_LT(c.offset(), 0);
+        for (int i = 1; i < 8; ++i)
+            QCoreApplication::sendEvent(c.widget, &small);
+        EXPECT_EQ(c.offset(), -c.notch);
+    }
 }
 
 TEST_F(BrowserPanel, KeysPageTheGridAndEnterAndEscapeAreSwallowed)

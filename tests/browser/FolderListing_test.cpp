@@ -38,7 +38,7 @@ TEST(BrowserListing, SubfoldersFirstThenPicturesEachSortedHiddenAndOtherFilesLef
 
     const auto items = ListFolder(tmp.path(), QString());
     EXPECT_EQ(Paths(items, base), (QStringList{"D:..", "D:alpha", "D:Beta", "D:Zeta", "F:.x.jpeg", "F:A.JPG", "F:b.png",
-                                               "F:c.tiff", "F:d.bmp", "F:e.CR2"}));
+                                               "F:c.tiff", "F:d.bmp", "F:e.CR2", "F:gif.gif"}));
     EXPECT_EQ(items.front().path, base + "..");
 
     // A search keeps the names holding the text, lower-cased, and drops the parent entry.
@@ -72,8 +72,10 @@ TEST(BrowserListing, NamesAndPaths)
     const Case cases[] = {{"a.jpg", true, false},   {"a.JPEG", true, false}, {"xjpeg", true, false},
                           {"a.tif", true, false},   {"a.TIFF", true, false}, {"a.psd", true, false},
                           {"a.nef", true, true},    {"a.RW2", true, true},   {"a.x3f", true, true},
-                          {"a.gif", false, false},  {"a.tga", false, false}, {"raw", false, false},
-                          {"a.jpg.txt", false, false}};
+                          // every other format the loader opens by its name is listed as well
+                          {"a.gif", true, false},   {"a.GIF", true, false},  {"a.tga", true, false},
+                          {"a.pcx", true, false},   {"a.wbmp", true, false}, {"a.emf", false, false},
+                          {"a.wmf", false, false},  {"raw", false, false},   {"a.jpg.txt", false, false}};
     for (const Case& c : cases) {
         EXPECT_EQ(IsPictureName(c.name), c.picture) << c.name;
         EXPECT_EQ(IsRawName(c.name), c.raw) << c.name;

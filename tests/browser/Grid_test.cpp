@@ -166,6 +166,24 @@ TEST_F(BrowserGrid, TypingFiltersTheListingAndEscapeBringsItBack)
     EXPECT_EQ(m_grid->SearchText(), "sub");
 }
 
+TEST_F(BrowserGrid, TheSearchStripPushesTheCellsDownInsteadOfCoveringTheFirstRow)
+{
+    QTest::mouseMove(m_grid.get(), CellCentre(2)); // the pointer is over the grid
+    QTest::keyClicks(m_grid.get(), "c1");
+    ASSERT_EQ(m_grid->SearchText(), "c1");
+    // The strip's band is not a cell: the pointer over it lights nothing.
+    QTest::mouseMove(m_grid.get(), QPoint(50, 10));
+    EXPECT_EQ(m_grid->HotItem(), -1);
+    // The first row starts below the strip, whole.
+    const QRect first = GridGeometry::CellRect(0, m_grid->Cells(), m_grid->CellOffset());
+    EXPECT_GE(first.top(), CMultipleSelectorBrowser::kSearchStrip);
+    QTest::mouseMove(m_grid.get(), QPoint(50, first.top() + 2));
+    EXPECT_EQ(m_grid->HotItem(), 0);
+    // Escape takes the strip away and the cells move back up.
+    QTest::keyClick(m_grid.get(), Qt::Key_Escape);
+    EXPECT_EQ(m_grid->CellOffset(), m_grid->Offset());
+}
+
 TEST_F(BrowserGrid, DoubleClickOnAFolderBrowsesIntoItOnAPictureNotifiesOpen)
 {
     QList<int> opened;

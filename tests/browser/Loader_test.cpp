@@ -3,17 +3,20 @@
 #include "browser/loader/ThumbnailDecode.h"
 #include "browser/loader/ThumbnailLoader.h"
 #include "browser/loader/ThumbnailRing.h"
+#include "engine/core/MemoryBudget.h"
 #include "support/BrowserFixtures.h"
 #include "tests/imaging/support/DngWriter.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QSemaphore>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 
 using namespace browser_test;
 
@@ -105,6 +108,97 @@ TEST(BrowserLoader, DecodesRealPicturesIntoTheBoxAndMarksBrokenFiles)
     EXPECT_GT(white, 10);
 }
 
+namespace {
+
+uint32_t Crc32(const QByteArray& bytes)
+{
+    uint32_t crc = 0xFFFFFFFFu;
+    for (char ch : bytes) {
+        crc ^= uint8_t(ch);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+// A PNG that announces width × height and holds no picture data at all.
+QByteArray PngHeaderOnly(uint32_t width, uint32_t height)
+{
+    auto be32 = [](uint32_t v) {
+        QByteArray b(4, 0);
+        for (int i = 0; i < 4; ++i)
+            b[i] = char(v >> (24 - 8 * i));
+        return b;
+    };
+    const QByteArray ihdr = QByteArray("IHDR") + be32(width) + be32(height) + QByteArray("\x08\x02\x00\x00\x00", 5);
+    const QByteArray idat("IDAT"), iend("IEND");
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + be32(13) + ihdr + be32(Crc32(ihdr)) + be32(0) + idat + be32(Crc32(idat)) +
+           be32(0) + iend + be32(Crc32(iend));
+}
+
+} // namespace
+
+TEST(BrowserLoader, PicturesTooLargeForACellAreNotDecodedAndTheCardSaysWhy)
+{
+    QTemporaryDir tmp;
+    // A one-colour PNG of 30000 × 30000 is a small file that decodes to 2.7 GB; its header is enough.
+    ASSERT_TRUE(WriteBytes(tmp.filePath("bomb.png"), PngHeaderOnly(30000, 30000)));
+    ASSERT_TRUE(MakePicture(tmp.filePath("fine.png"), 64, 48, 250, 0, 0));
+    const QSize box(140, 92);
+    struct Case {
+        const char* name;
+        const char* file;
+        uint64_t available; // the memory budget (0: the system's)
+        bool tooLarge;
+        const char* size;
+    };
+    const Case cases[] = {
+        {"a header announcing 30000 x 30000", "bomb.png", 0, true, "30000 x 30000"},
+        {"a small picture", "fine.png", 0, false, ""},
+        {"a small picture with almost no memory left", "fine.png", 1000, true, "64 x 48"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.available)
+            MemoryBudget::SetAvailableForTesting(c.available);
+        const auto r = ThumbnailDecode::Decode(tmp.filePath(c.file), box);
+        MemoryBudget::SetAvailableForTesting(std::nullopt);
+        EXPECT_FALSE(r.corrupted); // the file is not broken: it is not shown for another reason
+        EXPECT_EQ(r.tooLarge, c.tooLarge);
+        if (c.tooLarge)
+            EXPECT_EQ(r.image, ThumbnailDecode::TooLargeCard(box, QString::fromLatin1(c.size)));
+        else
+            EXPECT_EQ(r.image.pixelColor(3, 3), QColor(250, 0, 0));
+    }
+    // The card carries its words: white text pixels in its middle.
+    const QImage card = ThumbnailDecode::TooLargeCard(box, QStringLiteral("30000 x 30000"));
+    int white = 0;
+    for (int y = 30; y < 62; ++y)
+        for (int x = 20; x < 120; ++x)
+            white += card.pixelColor(x, y).lightness() > 200;
+    EXPECT_GT(white, 20);
+}
+
+TEST(BrowserLoader, TransparencyShowsOnACheckerboard)
+{
+    // Left half fully transparent, right half opaque red: the transparent part shows the checkerboard's
+    // white and light grey squares of 8 pixels, as the main view draws it, not the colour stored under it.
+    QTemporaryDir tmp;
+    QImage picture(64, 48, QImage::Format_ARGB32);
+    picture.fill(QColor(0, 0, 0, 0));
+    for (int y = 0; y < 48; ++y)
+        for (int x = 32; x < 64; ++x)
+            picture.setPixelColor(x, y, QColor(250, 0, 0));
+    ASSERT_TRUE(picture.save(tmp.filePath("half.png")));
+    const auto r = ThumbnailDecode::Decode(tmp.filePath("half.png"), QSize(140, 92));
+    ASSERT_FALSE(r.corrupted);
+    ASSERT_EQ(r.image.size(), QSize(64, 48));
+    EXPECT_EQ(r.image.pixelColor(2, 2), QColor(255, 255, 255));
+    EXPECT_EQ(r.image.pixelColor(10, 2), QColor(204, 204, 204));
+    EXPECT_EQ(r.image.pixelColor(2, 10), QColor(204, 204, 204));
+    EXPECT_EQ(r.image.pixelColor(40, 20), QColor(250, 0, 0));
+}
+
 TEST(BrowserLoader, HandsPicturesBackThroughQueuedSignalsAndNeverToAReassignedSlot)
 {
     CThumbnailRing ring;
@@ -173,6 +267,44 @@ TEST(BrowserLoader, StopsWithinItsLimitsWhileASlowDecodeRuns)
     // It starts again after a stop.
     ASSERT_TRUE(loader.Start());
     EXPECT_TRUE(loader.Stop());
+}
+
+TEST(BrowserLoader, ClosingDuringADecodeThatCannotBeCancelledLetsItFinishAndDropsItsPicture)
+{
+    // A codec in the middle of a huge picture cannot be interrupted. Closing the browser then neither
+    // waits for it nor ends its thread from outside: the loader is gone at once, the decode runs to its
+    // end on its own and its picture goes nowhere.
+    auto ring = std::make_unique<CThumbnailRing>();
+    QSemaphore started, release;
+    std::atomic<bool> decodeReturned{false};
+    auto loader = std::make_unique<CThumbnailLoader>(*ring, [&](const QString&, QSize box) {
+        started.release();
+        release.acquire();
+        QImage img(box, QImage::Format_RGB888);
+        img.fill(Qt::green);
+        decodeReturned = true;
+        return ThumbnailDecode::Result{img, false};
+    });
+    int delivered = 0;
+    QObject receiver;
+    QObject::connect(loader.get(), &CThumbnailLoader::thumbnailReady, &receiver, [&] { ++delivered; },
+                     Qt::QueuedConnection);
+    ring->SetBox({8, 6});
+    ring->Assign("/huge.png");
+    ASSERT_TRUE(loader->Start());
+    ASSERT_TRUE(started.tryAcquire(1, 5000));
+    loader.reset(); // closing the browser: returns while the decode still runs
+    EXPECT_FALSE(decodeReturned.load());
+    ring.reset();   // the grid and its ring go with it
+    release.release();
+    QElapsedTimer t;
+    t.start();
+    while (!decodeReturned.load() && t.elapsed() < 5000)
+        QThread::msleep(5);
+    EXPECT_TRUE(decodeReturned.load()); // it ran to its end: nothing ended the thread
+    QThread::msleep(50);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(delivered, 0);
 }
 
 TEST(BrowserLoader, CameraRawFilesGiveTheirEmbeddedPreviewOrTheCard)

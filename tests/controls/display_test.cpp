@@ -3,12 +3,14 @@
 #include "controls/CHistoWnd2.h"
 #include "controls/CImgWnd.h"
 #include "controls/CMacProgressCtrl.h"
+#include "controls/BlackPalette.h"
 #include "controls/BlackTheme.h"
 #include "controls/paint/HistogramMaths.h"
 #include "controls/ControlIds.h"
 #include "imaging/curves/LUTfunc.h"
 
 #include <QMainWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QDockWidget>
@@ -167,4 +169,30 @@ TEST(ControlsBlackTheme, ChromeAndGripper)
     EXPECT_EQ(grip.size(), QSize(16, 16));
     EXPECT_EQ(qAlpha(grip.pixel(0, 0)), 0);
     EXPECT_EQ(grip.pixel(5, 2), qRgb(129, 169, 226));
+}
+
+TEST(ControlsBlackTheme, ACheckedMenuItemShowsACheckMark)
+{
+    // The menus' check indicator is a white tick on the menu's own ground, not a filled square.
+    QMenu menu;
+    menu.setStyleSheet(BlackTheme::CommandBarStyleSheet());
+    QAction* locked = menu.addAction(QStringLiteral("Lock Layout"));
+    locked->setCheckable(true);
+    locked->setChecked(true);
+    menu.addAction(QStringLiteral("Reset Layout"));
+    menu.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
+    const QImage shot = menu.grab().toImage();
+    const QRect item = menu.actionGeometry(locked);
+    int filled = 0, white = 0;
+    for (int y = item.top(); y <= item.bottom(); ++y)
+        for (int x = item.left(); x < item.left() + 24; ++x) {
+            const QRgb c = shot.pixel(x, y);
+            filled += c == BlackPalette::kMenuChecked;
+            white += qRed(c) > 200 && qGreen(c) > 200 && qBlue(c) > 200;
+        }
+    EXPECT_EQ(filled, 0);
+    // A tick two pixels wide over about nine: a handful of white pixels, far fewer than a filled box.
+    EXPECT_GE(white, 8);
+    EXPECT_LE(white, 60);
 }

@@ -100,6 +100,20 @@ TEST(ControlsSimpleList, DragScrollsWithoutSelectingAndSpringsBack)
     EXPECT_EQ(f.list->offset(), 0);
 }
 
+TEST(ControlsSimpleList, SmallWheelStepsScrollAsFarAsTheNotchTheyMake)
+{
+    // Eight touchpad steps of 15 are one notch: the list moves one wheel step (20 pixels), a little with
+    // each step, instead of not at all.
+    ListFixture f(10);
+    QWheelEvent small(QPointF(40, 40), f.list->mapToGlobal(QPointF(40, 40)), QPoint(), QPoint(0, -15),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(f.list, &small);
+    EXPECT_EQ(f.list->offset(), -2);
+    for (int i = 1; i < 8; ++i)
+        QApplication::sendEvent(f.list, &small);
+    EXPECT_EQ(f.list->offset(), -20);
+}
+
 TEST(ControlsSimpleList, HotRowWheelAndThumb)
 {
     ListFixture f(10);

@@ -6,6 +6,8 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QScreen>
+#include <QScrollArea>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -55,6 +57,62 @@ TEST(ControlsMessageBox, HeaderBodyAndYesNoIds)
     }
     CBlackMessageBox box(&owner, text, QString(), MessageBoxRules::kTypeYesNo);
     EXPECT_EQ(RunBox(box, [](CBlackMessageBox& b) { QTest::keyClick(&b, Qt::Key_Escape); }), 2);
+}
+
+TEST(ControlsMessageBox, GrowsToShowItsWholeTextThenScrolls)
+{
+    QWidget owner;
+    owner.show();
+    QString many = QStringLiteral("Batch Errors\r\n400 of 400 files failed:\r\n");
+    for (int i = 0; i < 400; ++i)
+        many += QStringLiteral("\r\npicture%1.png: the file ends early").arg(i);
+    struct Case {
+        const char* name;
+        QString text;
+        bool scrolls;
+    };
+    const Case cases[] = {
+        {"a short message", QStringLiteral("Error\r\nNo input image."), false},
+        {"a batch's failures",
+         QStringLiteral("Batch Errors\r\n3 of 4 files failed:\r\n\r\na.png: the file ends early\r\nb.png: picture too "
+                        "large: 30000 x 30000 (needs 2.7 GB, 1.2 GB available)\r\nc.png: the picture data is "
+                        "damaged"),
+         false},
+        {"a two-line load message",
+         QStringLiteral("Can't load image\nholiday-photograph-from-the-mountain-trip-in-the-summer-of-2026-number-0001.png\n"
+                        "the file ends early"),
+         false},
+        {"four hundred failures", many, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CBlackMessageBox box(&owner, c.text, QString(), MessageBoxRules::kTypeOk | MessageBoxRules::kNoBeep);
+        RunBox(box, [&c](CBlackMessageBox& b) {
+            // A scrolling body lives inside its scroll area.
+            auto* body = qobject_cast<QLabel*>(c.scrolls && b.BodyScroller() ? b.BodyScroller()->widget()
+                                                                             : b.Control(MessageBoxRules::kBodyId));
+            ASSERT_NE(body, nullptr);
+            // Every line of the body has room: the label is as tall as its wrapped text and no line is
+            // wider than the label.
+            EXPECT_GE(body->height(), body->heightForWidth(body->width()));
+            const QFontMetrics metrics(body->font());
+            if (!c.scrolls)
+                for (const QString& line : body->text().split(u'\n'))
+                    EXPECT_LE(metrics.horizontalAdvance(QString(line).remove(u'\r')), body->width())
+                        << line.toStdString();
+            EXPECT_EQ(b.BodyScroller() != nullptr, c.scrolls);
+            // The box stays on the screen and its button below the text, inside the box.
+            const QRect screen = b.screen()->availableGeometry();
+            EXPECT_LE(b.height(), screen.height());
+            EXPECT_LE(b.width(), screen.width());
+            CBlackButton* ok = b.ButtonFor(MessageBoxRules::kOk);
+            ASSERT_NE(ok, nullptr);
+            const QWidget* text = c.scrolls ? static_cast<QWidget*>(b.BodyScroller()) : body;
+            EXPECT_GE(ok->geometry().top(), text->geometry().bottom());
+            EXPECT_TRUE(b.rect().contains(ok->geometry())) << ok->geometry().x() << "," << ok->geometry().y();
+            b.done(1);
+        });
+    }
 }
 
 TEST(ControlsMessageBox, CaptionIsHeaderWithoutALeadingLineFeed)

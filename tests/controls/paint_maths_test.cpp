@@ -117,6 +117,61 @@ TEST(ControlsScrollMaths, ListSelectAndMinimum)
     EXPECT_EQ(ListMinimumOffset(100, 3), 0);
 }
 
+TEST(ControlsScrollMaths, SmallWheelStepsAddUpToTheirNotches)
+{
+    // Touchpads and high-resolution wheels send parts of a notch (120); what one step leaves below a
+    // pixel is kept for the next, so a run of steps scrolls as far as the notches it adds up to.
+    struct Case {
+        const char* name;
+        std::vector<int> deltas;
+        int pixelsPerNotch;
+        int expected; // pixels scrolled by the whole run
+    };
+    const Case cases[] = {
+        {"one notch", {-120}, 40, -40},
+        {"eight eighths of a notch", std::vector<int>(8, -15), 40, -40},
+        {"120 single units", std::vector<int>(120, 1), 20, 20},
+        {"touchpad steps of 8", std::vector<int>(15, 8), 16, 16},
+        {"back and forth", {-15, -15, 30, -60}, 40, -20},
+        {"half a notch and a bit", {-61}, 40, -20}, // 20.33 pixels: the third stays for later
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScrollMaths::WheelAccumulator wheel;
+        int total = 0;
+        for (int d : c.deltas)
+            total += wheel.Pixels(d, c.pixelsPerNotch);
+        EXPECT_EQ(total, c.expected);
+    }
+}
+
+TEST(ControlsMessageBoxRules, TheBodyGrowsToItsTextWithinTheRoomThenScrolls)
+{
+    // A 300 x 60 body in a 340 x 160 box; the text wraps to 2000 / width lines of 15 pixels.
+    const QSize body(300, 60), box(340, 160), room(900, 700);
+    auto wrapped = [](int lineWidth) { return [lineWidth](int w) { return 15 * ((lineWidth + w - 1) / w); }; };
+    struct Case {
+        const char* name;
+        int longest;
+        int textWidth;
+        MessageBoxRules::BodyFit expected;
+    };
+    const Case cases[] = {
+        {"fits as it is", 200, 200, {0, 0, false}},
+        {"a long line widens the body", 500, 500, {200, 0, false}},
+        {"widening stops at the room", 5000, 5000, {560, 30, false}}, // 900 - 40 of frame: 860 wide, 6 lines
+        {"a tall text grows the body", 250, 2000, {0, 45, false}},    // 7 lines of 15 at 300
+        {"a text taller than the room scrolls", 250, 300 * 60, {0, 540, true}}, // 700 - 100 of frame
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const MessageBoxRules::BodyFit fit = MessageBoxRules::FitBody(body, box, c.longest, wrapped(c.textWidth), room);
+        EXPECT_EQ(fit.extraWidth, c.expected.extraWidth);
+        EXPECT_EQ(fit.extraHeight, c.expected.extraHeight);
+        EXPECT_EQ(fit.scroll, c.expected.scroll);
+    }
+}
+
 TEST(ControlsScrollMaths, SpringBack)
 {
     using namespace ScrollMaths;

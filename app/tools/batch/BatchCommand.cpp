@@ -1,5 +1,6 @@
 #include "app/tools/batch/BatchCommand.h"
 
+#include "app/tools/ProgramIdle.h"
 #include "app/tools/batch/CBatchDlg.h"
 #include "engine/batch/DocumentBatchSteps.h"
 
@@ -124,14 +125,24 @@ private:
 
 } // namespace
 
-CBatchCommand::CBatchCommand(CJobState& state, CEngineHost& host, CAmpliorDoc& doc, CPreviewPipeline& preview)
-    : m_state(state), m_host(host), m_doc(doc), m_preview(preview)
+CBatchCommand::CBatchCommand(CJobState& state, CEngineHost& host, CAmpliorDoc& doc, CPreviewPipeline& preview,
+                             CSettingsStore* store)
+    : m_state(state), m_host(host), m_doc(doc), m_preview(preview), m_store(store)
 {
+    m_wait.setInterval(ProgramIdle::kPollMs);
+    QObject::connect(&m_wait, &QTimer::timeout, [this] {
+        StopPreview(); // a preview started meanwhile goes the same way
+        if (!ProgramIdle::Now(m_state))
+            return;
+        m_wait.stop();
+        Run();
+        m_host.Repaint(false);
+    });
 }
 
 CBatchReport CBatchCommand::Open(const COutputSettings& current, QWidget* parent)
 {
-    CBatchDlg dialog(current, m_list, parent);
+    CBatchDlg dialog(current, m_list, parent, m_store);
     dialog.exec();
     return Finish(dialog);
 }
@@ -146,7 +157,23 @@ CBatchReport CBatchCommand::Finish(const CBatchDlg& dialog)
         m_state.batchIndex = 0;
         return Refused();
     }
-    return Run();
+    return StartWhenIdle();
+}
+
+CBatchReport CBatchCommand::StartWhenIdle()
+{
+    if (ProgramIdle::Now(m_state) && !m_wait.isActive())
+        return Run();
+    StopPreview();
+    m_wait.start();
+    return Refused(); // for now: Waiting() says the batch follows
+}
+
+void CBatchCommand::StopPreview()
+{
+    // Only a preview's own process: a full run (a batch item's too) is never stopped for a Start.
+    if (m_state.previewRunning && !m_state.fullRunBusy && m_state.ProcessRunning() && !CBatchRunner::Running())
+        m_state.abortRequested = 1;
 }
 
 CBatchReport CBatchCommand::Run()

@@ -21,6 +21,8 @@
 #include <QMimeData>
 #include <QUrl>
 
+#include <memory>
+
 namespace {
 
 // The file filter of "Add Files" and the default extensions it offers.
@@ -66,8 +68,8 @@ DlgTemplate CBatchDlg::Template()
     return t;
 }
 
-CBatchDlg::CBatchDlg(const COutputSettings& current, const QStringList& list, QWidget* parent)
-    : CBlackDlg(Template(), parent), m_before(current), m_typed(current), m_list(list)
+CBatchDlg::CBatchDlg(const COutputSettings& current, const QStringList& list, QWidget* parent, CSettingsStore* store)
+    : CBlackDlg(Template(), parent), m_before(current), m_typed(current), m_store(store), m_list(list)
 {
     setAcceptDrops(true);
 }
@@ -206,7 +208,10 @@ void CBatchDlg::ChooseFolder(const QString& folder)
 
 void CBatchDlg::BrowseFiles()
 {
-    CSettingsStore settings;
+    std::unique_ptr<CSettingsStore> own;
+    if (!m_store)
+        own = std::make_unique<CSettingsStore>();
+    CSettingsStore& settings = m_store ? *m_store : *own;
     const QString start = settings.Read(AmpliorKeys::DocumentPath);
     const QStringList files = QFileDialog::getOpenFileNames(
         this, CAmpliorDoc::LoadDialogTitle(), start, CAmpliorDoc::NameFiltersFromText(kAddFilter).join(QStringLiteral(";;")));

@@ -14,6 +14,7 @@
 
 class CBlackSimpleList;
 class CPreviewWnd24;
+class CSettingsStore;
 class QDragEnterEvent;
 class QDropEvent;
 
@@ -27,8 +28,10 @@ public:
     };
     static DlgTemplate Template();
 
-    // `current`: the main frame's output settings; `list`: the view's batch list.
-    CBatchDlg(const COutputSettings& current, const QStringList& list, QWidget* parent = nullptr);
+    // `current`: the main frame's output settings; `list`: the view's batch list; `store`: the program's
+    // settings store, where Add Files keeps the folder it opens in (null: the user's own profile).
+    CBatchDlg(const COutputSettings& current, const QStringList& list, QWidget* parent = nullptr,
+              CSettingsStore* store = nullptr);
 
     // After the dialog ended: whether Start ended it, the settings the main frame takes (Start: what the
     // controls hold; Close: those from before, except a folder chosen with "...") and the edited list.
@@ -65,6 +68,7 @@ private:
     COutputSettings m_before;
     COutputSettings m_typed;
     std::optional<QString> m_folderChosen;
+    CSettingsStore* m_store;
     CBatchList m_list;
     CBlackSimpleList* m_listCtrl = nullptr;
     CPreviewWnd24* m_pane = nullptr;

@@ -1,5 +1,7 @@
 #include "app/tools/batch/CPreviewWnd24.h"
 
+#include "engine/core/PictureForDisplay.h"
+
 #include <QPainter>
 
 #include <algorithm>
@@ -32,10 +34,14 @@ bool CPreviewWnd24::ShowFile(const QString& path)
     read.SetJpegTargetSize(width(), height());
     const std::u16string path16 = path.toStdU16String();
     const int type = CISImageEx::FileTypeFromExtension(path16);
+    if (type != IS_FT_UNKNOWN) {
+        // Not decoded at all when the picture is too large for the pane's decode.
+        if (!PictureForDisplay::CheckDecode(path, size()))
+            return false;
+        PictureForDisplay::AskForAlpha(read, path);
+    }
     const unsigned code = type == IS_FT_UNKNOWN ? read.LoadRawThumbnail(path16) : read.Load(path16, type, 0);
     if (code != IS_OK || read.IsEmpty() || read.Width == 0 || read.Height == 0)
-        return false;
-    if (read.BitsPerPixel != 24 && read.ConvertToRGB() != IS_OK)
         return false;
 
     // Fitted into the client area (never enlarged), aspect kept, each side at least one pixel.
@@ -43,6 +49,9 @@ bool CPreviewWnd24::ShowFile(const QString& path)
     const float h = std::max(float(read.Width) / float(cw), float(read.Height) / float(ch));
     const unsigned fw = std::max(1u, unsigned(float(read.Width) / h));
     const unsigned fh = std::max(1u, unsigned(float(read.Height) / h));
+    // Transparency on a checkerboard, as the main view shows it.
+    if (PictureForDisplay::Flatten(read, int(std::min(fw, read.Width))) != IS_OK)
+        return false;
     if ((fw < read.Width || fh < read.Height) && read.Resize(fw, fh, 20) != IS_OK)
         return false;
     m_scale = read.JpegFullWidth > 0 ? double(read.Width) / double(read.JpegFullWidth) : m_scale;

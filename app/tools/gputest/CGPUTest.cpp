@@ -3,6 +3,7 @@
 #include "controls/CImgWnd.h"
 #include "controls/CMacProgressCtrl.h"
 #include "controls/ControlIds.h"
+#include "controls/DesktopOpen.h"
 #include "controls/MessageService.h"
 #include "controls/paint/MessageBoxRules.h"
 #include "engine/core/JobState.h"
@@ -11,11 +12,8 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QDesktopServices>
-#include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QScrollBar>
-#include <QUrl>
 
 const QString CGPUTest::kNoVulkanTool = QStringLiteral(
     "Vulkan Info\r\nThe Vulkan information tool (vulkaninfo) was not found beside the program or on the search path.");
@@ -145,13 +143,14 @@ int CGPUTest::MessageBox(const QString& text, CMessageButtons buttons)
 void CGPUTest::OpenWithDesktop(const QString& pathOrUrl)
 {
     m_opened = true;
-    LaunchWithDesktop(pathOrUrl);
+    // A desktop with no program for it would otherwise leave the click without an answer.
+    if (!LaunchWithDesktop(pathOrUrl))
+        MessageBox(DesktopOpen::NoHandlerText(pathOrUrl), CMessageButtons::Ok);
 }
 
-void CGPUTest::LaunchWithDesktop(const QString& pathOrUrl)
+bool CGPUTest::LaunchWithDesktop(const QString& pathOrUrl)
 {
-    const QUrl url = QFileInfo::exists(pathOrUrl) ? QUrl::fromLocalFile(pathOrUrl) : QUrl(pathOrUrl);
-    QDesktopServices::openUrl(url);
+    return DesktopOpen::Launch(pathOrUrl);
 }
 
 bool CGPUTest::OnCommand(int id)

@@ -45,8 +45,9 @@ public:
     void OpenWithDesktop(const QString& pathOrUrl) final;
 
 protected:
-    // Hands a file or web address to the desktop (tests record it instead).
-    virtual void LaunchWithDesktop(const QString& pathOrUrl);
+    // Hands a file or web address to the desktop (tests record it instead). False when the desktop has no
+    // program for it.
+    virtual bool LaunchWithDesktop(const QString& pathOrUrl);
     void OnInitDialog() override;
     bool OnCommand(int id) override;
     void OnCancel() override;

@@ -1,5 +1,6 @@
 // The preview run against the scripted stand-in of the neural process: region, before picture, run and
 // finish, sizes for the panel, the placeholder when no result comes, and the reframe code.
+#include "engine/core/JobControl.h"
 #include "engine/preview/PreviewPipeline.h"
 #include "engine/catalogue/Catalogue.h"
 #include "tests/engine/support/FakeNeural.h"
@@ -236,3 +237,48 @@ TEST_F(EnginePreviewRun, AResultForARegionNoLongerShownIsDropped)
 }
 
 } // namespace
+
+namespace {
+
+// Notes, each time the panels are enabled again, whether the job state still showed a preview: the
+// Image Browser button asks the Show Browser command's state right then.
+class CPanelsHost : public CRecordingHost {
+public:
+    void EnablePanels(bool enable, bool) override
+    {
+        if (enable && state)
+            stillRunning << state->previewRunning;
+    }
+    const CJobState* state = nullptr;
+    QList<int> stillRunning;
+};
+
+} // namespace
+
+TEST(EnginePreviewPanels, PanelsComeBackOnlyOnceThePreviewHasEnded)
+{
+    struct Case {
+        const char* name;
+        const char* script;
+    };
+    const Case cases[] = {
+        {"a result", "enlarge;exit:0"},
+        {"no result", "exit:1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CFakeNeural fake{c.script};
+        CPanelsHost host;
+        CAmpliorDoc doc;
+        CJobState state;
+        host.state = &state;
+        CPreviewPipeline preview{state, host, doc};
+        ASSERT_EQ(doc.picture.Create(40, 30, 24), IS_OK);
+        preview.PrepareRegion(false);
+        // A region drag ends: the button release previews the new region.
+        preview.ButtonReleased();
+        ASSERT_FALSE(host.stillRunning.isEmpty());
+        EXPECT_EQ(host.stillRunning.back(), 0);
+        EXPECT_TRUE(JobControl::IsEnabled(JobControl::kShowBrowser, state));
+    }
+}
