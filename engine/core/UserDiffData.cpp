@@ -6,6 +6,7 @@
 #include "imaging/contract/WorkFiles.h"
 
 #include <QDir>
+#include <QFile>
 
 using namespace PathHelpers;
 
@@ -14,9 +15,8 @@ CUserDiffData::CUserDiffData(const QString& appFolder, const QString& subFolder)
 {
     if (m_subFolder.endsWith(Separator()))
         m_subFolder.chop(1);
-    const QString folder = FolderPath();
-    if (!FileExists(folder))
-        QDir().mkpath(folder);
+    // Created private: the raw files in it are copies of the user's pictures.
+    MakeWorkFolderPrivate(QFile::encodeName(FolderPath()).toStdString());
 }
 
 CUserDiffData CUserDiffData::WorkFolder()

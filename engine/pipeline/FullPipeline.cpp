@@ -70,8 +70,24 @@ CPrepared Prepare(const CPrepareInput& in, const CISImageEx& source, CISImageEx&
             p.ok = false;
     };
 
+    // The limit on 4x the working picture, for a working picture of w x h.
+    auto resultLimit = [&](int w, int h) {
+        return entry.limit == CSizeLimit::Halving ? SizeRules::HalvingLimit(w, h)
+               : entry.limit == CSizeLimit::LargestSizeSim ? in.largestSizeSim
+                                                             : in.largestSize;
+    };
+    bool fitted = entry.preScale == CPreScale::SimplifyLimit;
     if (entry.preScale == CPreScale::Double) {
-        check(working.Resize(working.Width * 2, working.Height * 2, 17));
+        // Nothing works on the doubled picture before the limit (no contrast pass, no sharpening), so a
+        // limit that undoes the doubling is met by reducing the source at once.
+        const int ww = int(working.Width), wh = int(working.Height);
+        const SizeRules::CDoubling d = SizeRules::Doubling(ww, wh, resultLimit(2 * ww, 2 * wh));
+        if (d.shrinkFirst && !entry.localContrast && !Catalogue::PrepareSharpen(entry.code, sw, sh)) {
+            check(Preparation::ResizeTo(working, d.size));
+            p.limited = fitted = true;
+        } else {
+            check(working.Resize(working.Width * 2, working.Height * 2, 17));
+        }
     } else if (entry.preScale == CPreScale::PaintingReduction) {
         check(Preparation::ResizeTo(working, SizeRules::PaintingReduction(int(working.Width), int(working.Height),
                                                                           entry.paintingBase,
@@ -90,10 +106,8 @@ CPrepared Prepare(const CPrepareInput& in, const CISImageEx& source, CISImageEx&
     Preparation::Sharpen(entry.code, working, sw, sh);
 
     // The result limit, unless the pre-scale already fitted the picture to it.
-    if (entry.preScale != CPreScale::SimplifyLimit) {
-        const int limit = entry.limit == CSizeLimit::Halving
-                              ? SizeRules::HalvingLimit(int(working.Width), int(working.Height))
-                              : entry.limit == CSizeLimit::LargestSizeSim ? in.largestSizeSim : in.largestSize;
+    if (!fitted) {
+        const int limit = resultLimit(int(working.Width), int(working.Height));
         const SizeRules::CLimit l = SizeRules::ResultLimit(int(working.Width), int(working.Height), limit);
         p.limited = l.limited;
         check(Preparation::ResizeTo(working, l.size));
@@ -184,6 +198,7 @@ COutcome Run(CJobState& state, CEngineHost& host, CAmpliorDoc& doc, CStepTimes* 
             host.Repaint(true);
         }))
         return Fail(state, kNotCompleted, reserved);
+    RawExchange::CRunFiles runFiles(inputFile, resultFile);
     host.Repaint(false);
     clock.start();
 
@@ -230,7 +245,9 @@ COutcome Run(CJobState& state, CEngineHost& host, CAmpliorDoc& doc, CStepTimes* 
     }
     if (state.abortRequested) // asked for while the picture was being prepared
         return Fail(state, kNotCompleted + kAbortedSuffix, reserved);
-    if (!out.prepared.ok || !out.written)
+    if (!out.prepared.ok) // an allocation of the preparation failed
+        return Fail(state, kNoMemory, reserved);
+    if (!out.written)
         return Fail(state, kNotCompleted, reserved);
     state.statusLine = SizeRules::ProgressLine(state.processCode, {sourceWidth, sourceHeight}, out.working,
                                                out.prepared.limited, state.largestSize, state.largestSizeSim,
@@ -256,9 +273,12 @@ COutcome Run(CJobState& state, CEngineHost& host, CAmpliorDoc& doc, CStepTimes* 
     }
     case RawExchange::CReadResult::Unreadable:
         return Fail(state, kReadError, reserved);
+    case RawExchange::CReadResult::NoMemory:
+        return Fail(state, kNoMemory, reserved);
     case RawExchange::CReadResult::Ok:
         break;
     }
+    runFiles.Remove();
     lock.Release();
     lap(&CStepTimes::readResult);
 

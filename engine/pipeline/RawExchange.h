@@ -14,10 +14,26 @@ bool WriteInput(const QString& file, const CISImageEx& picture);
 enum class CReadResult {
     Ok,          // the picture holds the result (a file shorter than announced leaves black rows)
     Missing,     // no result file
-    Unreadable,  // cannot be opened, shorter than its header, or a header whose picture cannot be created
+    Unreadable,  // cannot be opened, shorter than its header, or a header the program never writes
+    NoMemory,    // a sound header whose picture cannot be allocated
 };
 // Reads a result into `picture` (24-bit for three channels) and exchanges red and blue back. `picture` is
 // changed only on Ok; a picture that already has the result's size is filled in place (no new buffer).
 CReadResult ReadResult(const QString& file, CISImageEx& picture);
+
+// The raw files of one run (the prepared input and the neural result, copies of the user's picture),
+// removed when the run ends however it ends. Remove() does it at once: before the run lock is given up,
+// after which the names belong to the next run.
+class CRunFiles {
+public:
+    CRunFiles(QString input, QString result) : m_input(std::move(input)), m_result(std::move(result)) {}
+    CRunFiles(const CRunFiles&) = delete;
+    CRunFiles& operator=(const CRunFiles&) = delete;
+    ~CRunFiles() { Remove(); }
+    void Remove();
+
+private:
+    QString m_input, m_result;
+};
 
 } // namespace RawExchange

@@ -151,6 +151,7 @@ void CPreviewPipeline::RunPreview()
         return;
     QFile::remove(resultFile);
     QFile::remove(inputFile);
+    RawExchange::CRunFiles runFiles(inputFile, resultFile);
 
     // The region's copy is taken here; preparing and writing it run on a worker while events flow (they
     // may move the region meanwhile; this run keeps its copy).
@@ -188,6 +189,7 @@ void CPreviewPipeline::RunPreview()
     });
     if (!read)
         return; // no result: the darkened placeholder stays and nothing is reported
+    runFiles.Remove();
     lock.Release();
     AlphaRoad::ShowOnCheckerboard(result, m_doc.alpha, rect, code);
     m_result.TakeOver(result);
