@@ -29,6 +29,15 @@ void MakeArt(CISImageEx& pic, unsigned w, unsigned h)
         }
 }
 
+// Saves art of w x h as a PNG in the fake's home and loads it into `doc`.
+bool LoadArt(CFakeNeural& fake, CAmpliorDoc& doc, unsigned w, unsigned h)
+{
+    const QString path = fake.home.Home() + "/art.png";
+    CISImageEx art;
+    MakeArt(art, w, h);
+    return art.Save(path.toStdU16String()) == IS_OK && doc.LoadPicture(path).ok();
+}
+
 double Psnr(const CISImageEx& a, const CISImageEx& b)
 {
     double sum = 0;
@@ -94,15 +103,9 @@ TEST(EnginePipeline, PixDoublingUnlessTheLimitUndoesIt)
 TEST(EnginePipeline, PixRunNeverHoldsTheDoubledPictureWhenTheLimitUndoesIt)
 {
     CFakeNeural fake("enlarge;exit:0");
-    const QString path = fake.home.Home() + "/art.png";
-    {
-        CISImageEx art;
-        MakeArt(art, 2000, 2000);
-        ASSERT_EQ(art.Save(path.toStdU16String()), IS_OK);
-    }
     CRecordingHost host;
     CAmpliorDoc doc(&host);
-    ASSERT_TRUE(doc.LoadPicture(path));
+    ASSERT_TRUE(LoadArt(fake, doc, 2000, 2000));
     CJobState state;
     state.processCode = "PIX";
     state.largestSize = 2000; // the result is 2000 x 2000: the working picture 500 x 500
@@ -122,15 +125,9 @@ TEST(EnginePipeline, PixRunNeverHoldsTheDoubledPictureWhenTheLimitUndoesIt)
 TEST(EnginePipeline, AFailedAllocationSaysNotEnoughMemory)
 {
     CFakeNeural fake("args;enlarge;exit:0");
-    const QString path = fake.home.Home() + "/art.png";
-    {
-        CISImageEx art;
-        MakeArt(art, 16, 12);
-        ASSERT_EQ(art.Save(path.toStdU16String()), IS_OK);
-    }
     CRecordingHost host;
     CAmpliorDoc doc(&host);
-    ASSERT_TRUE(doc.LoadPicture(path));
+    ASSERT_TRUE(LoadArt(fake, doc, 16, 12));
     const uint64_t oldMax = CISImageEx::MaxPixels();
     CISImageEx::SetMaxPixels(500); // the source (192 pixels) fits, its doubling (768) does not
     CJobState state;
