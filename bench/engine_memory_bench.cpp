@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <malloc.h>
 
 int main(int argc, char** argv)
 {
@@ -50,6 +51,8 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "cannot load %s\n", qPrintable(source));
             return 1;
         }
+        // What earlier runs freed goes back to the system first, so it is not counted as this run's.
+        malloc_trim(0);
         const double before = MemoryMiB("VmRSS:");
         ResetPeak();
         if (FullPipeline::Run(state, host, doc) != FullPipeline::COutcome::Saved) {
