@@ -30,10 +30,10 @@ QString AskLoadPath(QWidget* parent, CSettingsStore& store)
     return chosen;
 }
 
-QString AskSavePath(QWidget* parent, CSettingsStore& store, const QString& proposedName)
+QString AskSavePath(QWidget* parent, CSettingsStore& store, const QString& proposedName, const QString& caption)
 {
     const QString start = store.Read(AmpliorKeys::DocumentOutPath);
-    QFileDialog dialog(parent, CAmpliorDoc::SaveDialogTitle(),
+    QFileDialog dialog(parent, caption,
                        start.isEmpty() ? proposedName : QDir(start).filePath(proposedName));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);

@@ -14,10 +14,11 @@ namespace DocumentDialogs {
 QString FolderOf(const QString& path);
 
 QString AskLoadPath(QWidget* parent, CSettingsStore& store);
-QString AskSavePath(QWidget* parent, CSettingsStore& store, const QString& proposedName);
+// `caption` is the dialog's title (CAmpliorDoc::SaveDialogCaption).
+QString AskSavePath(QWidget* parent, CSettingsStore& store, const QString& proposedName, const QString& caption);
 
 // The dialogs the frame uses; tests replace them with choosers that answer at once.
 using CLoadAsker = std::function<QString(QWidget*, CSettingsStore&)>;
-using CSaveAsker = std::function<QString(QWidget*, CSettingsStore&, const QString&)>;
+using CSaveAsker = std::function<QString(QWidget*, CSettingsStore&, const QString& name, const QString& caption)>;
 
 }  // namespace DocumentDialogs

@@ -65,53 +65,32 @@ CPrepared Prepare(const CPrepareInput& in, const CISImageEx& source, CISImageEx&
     CPrepared p;
     const CCatalogueEntry& entry = in.entry;
     const int sw = int(source.Width), sh = int(source.Height);
+    // The sizes come from the one rule the panel's output size uses too.
+    const SizeRules::CRunSizes sizes = SizeRules::RunSizes(entry, sw, sh, in.largestSize, in.largestSizeSim);
+    p.expectedLongSide = sizes.expectedLongSide;
+    p.limited = sizes.limited;
     auto check = [&](unsigned rc) {
         if (rc != IS_OK)
             p.ok = false;
     };
 
-    // The limit on 4x the working picture, for a working picture of w x h.
-    auto resultLimit = [&](int w, int h) {
-        return entry.limit == CSizeLimit::Halving ? SizeRules::HalvingLimit(w, h)
-               : entry.limit == CSizeLimit::LargestSizeSim ? in.largestSizeSim
-                                                             : in.largestSize;
-    };
-    bool fitted = entry.preScale == CPreScale::SimplifyLimit;
     if (entry.preScale == CPreScale::Double) {
         // Nothing works on the doubled picture before the limit (no contrast pass, no sharpening), so a
-        // limit that undoes the doubling is met by reducing the source at once.
-        const int ww = int(working.Width), wh = int(working.Height);
-        const SizeRules::CDoubling d = SizeRules::Doubling(ww, wh, resultLimit(2 * ww, 2 * wh));
-        if (d.shrinkFirst && !entry.localContrast && !Catalogue::PrepareSharpen(entry.code, sw, sh)) {
-            check(Preparation::ResizeTo(working, d.size));
-            p.limited = fitted = true;
-        } else {
-            check(working.Resize(working.Width * 2, working.Height * 2, 17));
-        }
-    } else if (entry.preScale == CPreScale::PaintingReduction) {
-        check(Preparation::ResizeTo(working, SizeRules::PaintingReduction(int(working.Width), int(working.Height),
-                                                                          entry.paintingBase,
-                                                                          entry.paintingNeverEnlarges)));
-    } else if (entry.preScale == CPreScale::SimplifyLimit) {
-        const SizeRules::CSimplify s = SizeRules::SimplifyLimit(sw, sh, in.largestSizeSim);
-        p.expectedLongSide = s.expectedLongSide;
-        p.limited = s.limited;
-        if (s.size.width != int(working.Width))
-            check(Preparation::ResizeTo(working, s.size));
+        // limit that brings it back to the source's size or below is met by reducing the source at once:
+        // the same size, without ever holding the doubled picture.
+        const bool shrinkFirst = sizes.working.width <= sw && sizes.working.height <= sh && !entry.localContrast &&
+                                 !Catalogue::PrepareSharpen(entry.code, sw, sh);
+        check(shrinkFirst ? Preparation::ResizeTo(working, sizes.working)
+                          : working.Resize(unsigned(sizes.preScaled.width), unsigned(sizes.preScaled.height), 17));
+    } else {
+        check(Preparation::ResizeTo(working, sizes.preScaled));
     }
     if (entry.localContrast && p.ok)
         Preparation::LocalContrastPass(working, in.viewScale, &thumbnail, sw, sh);
     if (!p.ok)
         return p;
     Preparation::Sharpen(entry.code, working, sw, sh);
-
-    // The result limit, unless the pre-scale already fitted the picture to it.
-    if (!fitted) {
-        const int limit = resultLimit(int(working.Width), int(working.Height));
-        const SizeRules::CLimit l = SizeRules::ResultLimit(int(working.Width), int(working.Height), limit);
-        p.limited = l.limited;
-        check(Preparation::ResizeTo(working, l.size));
-    }
+    check(Preparation::ResizeTo(working, sizes.working));
     return p;
 }
 
@@ -121,6 +100,15 @@ COutcome Fail(CJobState& state, const QString& text, const QString& reservedOutp
     state.resultLine = text;
     if (!reservedOutput.isEmpty())
         QFile::remove(reservedOutput); // the empty placeholder of the output name
+    return COutcome::Failed;
+}
+
+// A run refused before it started: the result line gives the reason.
+COutcome Refuse(CJobState& state, CEngineHost& host, const CStatus& why)
+{
+    state.resultSaved = 0;
+    state.resultLine = kNotCompleted + QStringLiteral(" (") + QString::fromStdString(why.message()) + u')';
+    host.Repaint(true);
     return COutcome::Failed;
 }
 
@@ -159,11 +147,16 @@ COutcome Run(CJobState& state, CEngineHost& host, CAmpliorDoc& doc, CStepTimes* 
     const CCatalogueEntry entry = Catalogue::Entry(state.processCode);
     if (const CStatus fits = MemoryBudget::CheckRun(entry, doc.picture.Width, doc.picture.Height, state.largestSize,
                                                     state.largestSizeSim);
-        !fits) {
-        state.resultSaved = 0;
-        state.resultLine = kNotCompleted + QStringLiteral(" (") + QString::fromStdString(fits.message()) + u')';
-        host.Repaint(true);
-        return COutcome::Failed;
+        !fits)
+        return Refuse(state, host, fits);
+    // The output is checked before anything runs: a suffix that could leave the folder, a folder that is
+    // missing or cannot be written, a name too long. The reason names what is wrong.
+    if (!state.handoffSave) {
+        CStatus target = OutputNaming::CheckSuffix(output.suffix);
+        if (target)
+            target = OutputNaming::CheckTarget(OutputNaming::Base(doc.sourcePath, output), OutputNaming::Extension(output));
+        if (!target)
+            return Refuse(state, host, target);
     }
     // The run starts: progress thumbnail, status, panels disabled.
     state.abortRequested = 0;
@@ -205,6 +198,7 @@ COutcome Run(CJobState& state, CEngineHost& host, CAmpliorDoc& doc, CStepTimes* 
     // Preparation on one working copy in blue-green-red order, written out as the neural process's input.
     // The picture work runs on a worker while the caller's events keep flowing.
     const int sourceWidth = int(doc.picture.Width), sourceHeight = int(doc.picture.Height);
+    const QString sourcePath = doc.sourcePath;
     const Catalogue::CDescription text = Catalogue::FullRunDescription(entry.code, sourceWidth, sourceHeight);
     state.description = text.text;
     state.warningFlag = text.warning ? 1 : 0;
@@ -261,6 +255,7 @@ COutcome Run(CJobState& state, CEngineHost& host, CAmpliorDoc& doc, CStepTimes* 
     // so a result of the same size reuses it), and becomes the document's result once it is complete.
     CISImageEx result;
     result.TakeOver(doc.result);
+    doc.resultSource.clear();
     doc.resultAlpha.Free(); // the previous result's plane never meets this result
     const RawExchange::CReadResult read =
         PictureWorker::OffThread(&state, [&](const std::atomic<bool>&) { return RawExchange::ReadResult(resultFile, result); });
@@ -307,6 +302,7 @@ COutcome Run(CJobState& state, CEngineHost& host, CAmpliorDoc& doc, CStepTimes* 
     });
     doc.result.TakeOver(result);
     doc.resultAlpha.TakeOver(plane);
+    doc.resultSource = sourcePath; // the result remembers its own picture (the Save command names it so)
     if (saved != IS_OK)
         return Fail(state, kWriteError, reserved);
     lap(&CStepTimes::encode);
