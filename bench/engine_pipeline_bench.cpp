@@ -18,25 +18,6 @@
 
 namespace {
 
-// Peak resident memory of this process since the last reset, in MiB.
-double PeakMiB()
-{
-    QFile status("/proc/self/status");
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').front().toDouble() / 1024.0;
-    return -1;
-}
-
-void ResetPeak()
-{
-    QFile refs("/proc/self/clear_refs");
-    if (refs.open(QIODevice::WriteOnly))
-        refs.write("5");
-}
-
 double Seconds(const QElapsedTimer& t)
 {
     return double(t.nsecsElapsed()) * 1e-9;
@@ -85,7 +66,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "run failed: %s\n", qPrintable(state.resultLine));
             return 1;
         }
-        peak = std::max(peak, PeakMiB());
+        peak = std::max(peak, MemoryMiB("VmHWM:"));
         resultMiB = double(doc.result.BufferBytes()) / (1024.0 * 1024.0);
         const double v[8] = {decode, steps.prepare, steps.writeRaw, steps.readResult, steps.finish, steps.encode,
                              steps.neural, 0};

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <random>
 
 // A temporary home set as HOME, XDG_CONFIG_HOME and XDG_RUNTIME_DIR, with the stand-in's script; made
@@ -46,6 +47,27 @@ public:
 private:
     QTemporaryDir m_root;
 };
+
+// A figure of this process's memory from /proc/self/status in MiB: "VmRSS:" now, "VmHWM:" the peak since
+// the last ResetPeak(); -1 when unknown.
+inline double MemoryMiB(const char* field)
+{
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(int(std::strlen(field))).trimmed().split(' ').front().toDouble() / 1024.0;
+    return -1;
+}
+
+// Starts a new peak: the kernel sets the peak to the present resident size.
+inline void ResetPeak()
+{
+    QFile refs("/proc/self/clear_refs");
+    if (refs.open(QIODevice::WriteOnly))
+        refs.write("5");
+}
 
 // A photo-like picture: smooth gradients with texture and noise, so JPEG has real work to do.
 inline void MakePhoto(CISImageEx& pic, unsigned w, unsigned h)

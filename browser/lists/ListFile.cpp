@@ -1,5 +1,7 @@
 #include "browser/lists/ListFile.h"
 
+#include "engine/core/RegularQFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
@@ -154,7 +156,7 @@ QString ListFolder()
 QStringList LoadList(const QString& path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!OpenRegularQFile(file))
         return {};
     // A list of thousands of long paths stays far below this; a bigger file is not one of ours.
     constexpr qint64 kLargest = 64 * 1024 * 1024;

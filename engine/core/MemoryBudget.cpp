@@ -67,41 +67,85 @@ uint64_t LoadNeed(unsigned width, unsigned height)
     return 2 * Pixels(width, height) * kBytesPerPixel;
 }
 
+namespace {
+
+// Bytes a resize from a × b to c × d holds at its peak: the picture, the row pass's intermediate (c × b)
+// and the new picture.
+uint64_t ResizePeak(uint64_t a, uint64_t b, uint64_t c, uint64_t d)
+{
+    return (Pixels(a, b) + Pixels(c, b) + Pixels(c, d)) * kBytesPerPixel;
+}
+
+// The local-contrast pass's float pictures: three samples of the picture and eight one-sample work
+// bitmaps, four bytes each.
+constexpr uint64_t kLocalContrastBytesPerPixel = (3 + 8) * 4;
+
+} // namespace
+
 uint64_t RunNeed(const CCatalogueEntry& entry, unsigned width, unsigned height, int largestSize, int largestSizeSim)
 {
-    if (entry.preScale == CPreScale::NoNeuralRun || width == 0 || height == 0)
+    if (entry.preScale == CPreScale::NoNeuralRun || width == 0 || height == 0 || width > INT32_MAX / 8 ||
+        height > INT32_MAX / 8)
         return 0;
-    // The working copy: the source, twice each way for the doubling pre-scale.
-    uint64_t ww = width, wh = height;
-    if (entry.preScale == CPreScale::Double) {
-        ww *= 2;
-        wh *= 2;
+    // The preparation follows the pipeline's own size rules on its working copy; the peak of this phase
+    // is the largest of its steps. The working copy is released before the neural process runs.
+    const int w = int(width), h = int(height);
+    auto limitFor = [&](int ww, int wh) {
+        return entry.limit == CSizeLimit::Halving ? SizeRules::HalvingLimit(ww, wh)
+               : entry.limit == CSizeLimit::LargestSizeSim ? largestSizeSim
+                                                             : largestSize;
+    };
+    CSizeI at{w, h};
+    uint64_t prepare = Pixels(width, height) * kBytesPerPixel; // the working copy
+    auto resize = [&](CSizeI to) {
+        if (to == at)
+            return;
+        prepare = std::max(prepare, ResizePeak(uint64_t(at.width), uint64_t(at.height), uint64_t(to.width),
+                                               uint64_t(to.height)));
+        at = to;
+    };
+    bool fitted = false;
+    switch (entry.preScale) {
+    case CPreScale::Double: {
+        const SizeRules::CDoubling d = SizeRules::Doubling(w, h, limitFor(2 * w, 2 * h));
+        resize(d.size);
+        fitted = d.shrinkFirst;
+        break;
     }
-    const uint64_t working = Pixels(ww, wh) * kBytesPerPixel;
-    // The neural result: four times the working copy each way, within the code's limit.
-    int limit = largestSize;
-    if (entry.limit == CSizeLimit::LargestSizeSim)
-        limit = largestSizeSim;
-    else if (entry.limit == CSizeLimit::Halving)
-        limit = SizeRules::HalvingLimit(int(std::min<uint64_t>(ww, INT32_MAX / 4)), int(std::min<uint64_t>(wh, INT32_MAX / 4)));
-    uint64_t rw = 4 * ww, rh = 4 * wh;
-    const uint64_t longest = std::max(rw, rh);
-    if (limit > 0 && longest > uint64_t(limit)) {
-        rw = std::max<uint64_t>(1, rw * uint64_t(limit) / longest);
-        rh = std::max<uint64_t>(1, rh * uint64_t(limit) / longest);
+    case CPreScale::PaintingReduction:
+        resize(SizeRules::PaintingReduction(w, h, entry.paintingBase, entry.paintingNeverEnlarges));
+        break;
+    case CPreScale::SimplifyLimit:
+        resize(SizeRules::SimplifyLimit(w, h, largestSizeSim).size);
+        fitted = true;
+        break;
+    default:
+        break;
     }
+    const uint64_t working = Pixels(uint64_t(at.width), uint64_t(at.height)) * kBytesPerPixel;
+    if (entry.localContrast)
+        prepare = std::max(prepare, working + Pixels(uint64_t(at.width), uint64_t(at.height)) * kLocalContrastBytesPerPixel);
+    if (entry.sharpenSmall || entry.sharpenLarge)
+        prepare = std::max(prepare, 2 * working); // the mask's blurred copy
+    if (!fitted)
+        resize(SizeRules::ResultLimit(at.width, at.height, limitFor(at.width, at.height)).size);
+
+    // The neural result, four times the working picture each way, and beside it the finishing's own
+    // buffers: the colour-and-contrast finish's float copy (three floats a pixel), the detail boost's
+    // half-size level (three 16-bit samples a pixel), a return to the source size.
+    const uint64_t rw = 4 * uint64_t(at.width), rh = 4 * uint64_t(at.height);
     const uint64_t result = Pixels(rw, rh) * kBytesPerPixel;
-    // The finishing's own buffers beside the result: the colour-and-contrast finish works on a float copy
-    // (three floats a pixel), detail boosts on a quarter-size level, a return to the source size on a
-    // copy of the source's size.
+    const uint64_t boost = ((rw + 1) / 2) * ((rh + 1) / 2) * 6;
     uint64_t finishing = 0;
     switch (entry.finish) {
     case CFinish::None: break;
-    case CFinish::DetailBoost: finishing = result / 2; break;
-    case CFinish::DetailBoostBackToSource: finishing = result / 2 + Pixels(width, height) * kBytesPerPixel; break;
-    case CFinish::ColourAndContrast: finishing = result * 4; break;
+    case CFinish::DetailBoost: finishing = boost; break;
+    case CFinish::DetailBoostBackToSource:
+        finishing = std::max(boost, ResizePeak(rw, rh, width, height) - result);
+        break;
+    case CFinish::ColourAndContrast: finishing = std::max(result * 4, boost); break;
     }
-    return working + result + finishing;
+    return std::max(prepare, result + finishing);
 }
 
 CStatus CheckLoad(unsigned width, unsigned height)

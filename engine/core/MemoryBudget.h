@@ -23,8 +23,10 @@ void SetAvailableForTesting(std::optional<uint64_t> bytes);
 // Bytes a load of a width × height picture holds at its peak: the decoded 24-bit picture, the decoder's
 // copy of it and the thumbnails.
 uint64_t LoadNeed(unsigned width, unsigned height);
-// Bytes a full run of `entry` holds besides the loaded picture, for a source of width × height and the
-// size limits: the prepared working copy, the neural result and the finishing's buffers.
+// Bytes a full run of `entry` holds at its peak besides the loaded picture, for a source of width × height
+// and the size limits: the larger of the preparation (the working copy and each resize on it, which holds
+// the old picture, an intermediate and the new one) and the neural result with the finishing's buffers
+// (the working copy is gone by then). bench/engine_memory_bench.cpp holds it against measured peaks.
 uint64_t RunNeed(const CCatalogueEntry& entry, unsigned width, unsigned height, int largestSize, int largestSizeSim);
 
 // Ok, or a status naming the picture's size, what it needs and what is available:

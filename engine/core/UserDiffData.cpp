@@ -7,6 +7,7 @@
 #include "imaging/contract/WorkFiles.h"
 
 #include <QDir>
+#include <QFile>
 
 using namespace PathHelpers;
 
@@ -15,9 +16,10 @@ CUserDiffData::CUserDiffData(const QString& appFolder, const QString& subFolder)
 {
     if (m_subFolder.endsWith(Separator()))
         m_subFolder.chop(1);
+    // Created private: the raw files in it are copies of the user's pictures. No folder without a home.
     const QString folder = FolderPath();
-    if (!folder.isEmpty() && !FileExists(folder))
-        QDir().mkpath(folder);
+    if (!folder.isEmpty())
+        MakeWorkFolderPrivate(QFile::encodeName(folder).toStdString());
 }
 
 CStatus CUserDiffData::Usable()

@@ -1,4 +1,5 @@
 #include "engine/gputest/GpuTestLogic.h"
+#include "engine/core/RegularQFile.h"
 #include "imaging/contract/NeuralContract.h"
 
 #include <QFile>
@@ -85,7 +86,7 @@ void ReadResult(const QString& file, CResult& result)
     result.probe = 0;
     result.picture.Free();
     QFile in(file);
-    if (!in.open(QIODevice::ReadOnly))
+    if (!OpenRegularQFile(in))
         return;
     int32_t header[3] = {0, 0, 0};
     if (in.read(reinterpret_cast<char*>(header), sizeof(header)) != qint64(sizeof(header)))

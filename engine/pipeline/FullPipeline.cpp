@@ -75,10 +75,17 @@ CPrepared Prepare(const CPrepareInput& in, const CISImageEx& source, CISImageEx&
             p.ok = false;
     };
 
-    if (entry.preScale == CPreScale::Double)
-        check(working.Resize(unsigned(sizes.preScaled.width), unsigned(sizes.preScaled.height), 17));
-    else
+    if (entry.preScale == CPreScale::Double) {
+        // Nothing works on the doubled picture before the limit (no contrast pass, no sharpening), so a
+        // limit that brings it back to the source's size or below is met by reducing the source at once:
+        // the same size, without ever holding the doubled picture.
+        const bool shrinkFirst = sizes.working.width <= sw && sizes.working.height <= sh && !entry.localContrast &&
+                                 !Catalogue::PrepareSharpen(entry.code, sw, sh);
+        check(shrinkFirst ? Preparation::ResizeTo(working, sizes.working)
+                          : working.Resize(unsigned(sizes.preScaled.width), unsigned(sizes.preScaled.height), 17));
+    } else {
         check(Preparation::ResizeTo(working, sizes.preScaled));
+    }
     if (entry.localContrast && p.ok)
         Preparation::LocalContrastPass(working, in.viewScale, &thumbnail, sw, sh);
     if (!p.ok)
@@ -197,6 +204,7 @@ COutcome Run(CJobState& state, CEngineHost& host, CAmpliorDoc& doc, CStepTimes* 
                     locked.code() == CRunLock::kAborted ? kNotCompleted + kAbortedSuffix
                                                         : NotCompleted(QString::fromStdString(locked.message())),
                     reserved);
+    RawExchange::CRunFiles runFiles(inputFile, resultFile);
     host.Repaint(false);
     clock.start();
 
@@ -249,8 +257,8 @@ COutcome Run(CJobState& state, CEngineHost& host, CAmpliorDoc& doc, CStepTimes* 
     }
     if (state.abortRequested) // asked for while the picture was being prepared
         return Fail(state, kNotCompleted + kAbortedSuffix, reserved);
-    if (!out.prepared.ok)
-        return Fail(state, kNotCompleted, reserved);
+    if (!out.prepared.ok) // an allocation of the preparation failed
+        return Fail(state, kNoMemory, reserved);
     if (!out.written)
         return Fail(state, NotCompleted(out.writeError), reserved);
     state.statusLine = SizeRules::ProgressLine(state.processCode, {sourceWidth, sourceHeight}, out.working,
@@ -292,9 +300,12 @@ COutcome Run(CJobState& state, CEngineHost& host, CAmpliorDoc& doc, CStepTimes* 
         return Fail(state, kReadError, reserved);
     case RawExchange::CReadResult::WrongSize:
         return Fail(state, kWrongResultSize, reserved);
+    case RawExchange::CReadResult::NoMemory:
+        return Fail(state, kNoMemory, reserved);
     case RawExchange::CReadResult::Ok:
         break;
     }
+    runFiles.Remove();
     lock.Release();
     lap(&CStepTimes::readResult);
 

@@ -36,6 +36,7 @@ inline const QString kAbortedSuffix = QStringLiteral(" (Aborted by user)");
 inline const QString kReadError = QStringLiteral("Process did not complete (error reading temp files)");
 inline const QString kWriteError = QStringLiteral("Process did not complete (error writing output file)");
 inline const QString kWrongResultSize = QStringLiteral("Process did not complete (wrong result size)");
+inline const QString kNoMemory = QStringLiteral("Process did not complete (not enough memory)");
 inline const QString kFinishedPrefix = QStringLiteral("Finished:  ");
 
 } // namespace FullPipeline

@@ -1,6 +1,7 @@
 #include "engine/pipeline/RawExchange.h"
 
 #include "imaging/contract/NeuralContract.h"
+#include "engine/core/RegularQFile.h"
 #include "imaging/contract/RawPixelFile.h"
 
 #include <QFile>
@@ -34,7 +35,8 @@ CReadResult ReadResult(const QString& file, CISImageEx& picture, CExpectedSize e
     QFile in(file);
     if (!in.exists())
         return CReadResult::Missing;
-    if (!in.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+    // Only a regular file is read: a named pipe at the name must not block the run.
+    if (!OpenRegularQFile(in, QIODevice::Unbuffered))
         return CReadResult::Unreadable;
     char header[12];
     if (in.read(header, 12) != 12)
@@ -56,7 +58,7 @@ CReadResult ReadResult(const QString& file, CISImageEx& picture, CExpectedSize e
                        picture.BitsPerPixel == 24 && !picture.IsEmpty();
     CISImageEx& result = reuse ? picture : fresh;
     if (!reuse && result.Create(unsigned(width), unsigned(height), 24) != IS_OK)
-        return CReadResult::Unreadable;
+        return CReadResult::NoMemory;
     // The rows are packed, so a block of rows is one read straight into the picture. What a short file
     // leaves unfilled (a last row in part, the rows after it) is black.
     const qint64 rowBytes = qint64(width) * 3;
@@ -76,6 +78,15 @@ CReadResult ReadResult(const QString& file, CISImageEx& picture, CExpectedSize e
     if (!reuse)
         picture.TakeOver(fresh);
     return CReadResult::Ok;
+}
+
+void CRunFiles::Remove()
+{
+    for (QString* file : {&m_input, &m_result})
+        if (!file->isEmpty()) {
+            QFile::remove(*file);
+            file->clear();
+        }
 }
 
 } // namespace RawExchange

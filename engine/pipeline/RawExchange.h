@@ -16,7 +16,8 @@ CStatus WriteInput(const QString& file, const CISImageEx& picture);
 enum class CReadResult {
     Ok,          // the picture holds the result (a file shorter than announced leaves black rows)
     Missing,     // no result file
-    Unreadable,  // cannot be opened, shorter than its header, or a header whose picture cannot be created
+    Unreadable,  // cannot be opened, shorter than its header, or a header the program never writes
+    NoMemory,    // a sound header whose picture cannot be allocated
     WrongSize,   // a picture, but not of the size the contract gives for this run's input
 };
 // The size a result must have: the input's sides times the networks' factor. {0, 0} accepts any size.
@@ -30,5 +31,20 @@ CReadResult ReadResult(const QString& file, CISImageEx& picture, CExpectedSize e
 
 // The result size the contract gives for an input of `width` x `height`.
 CExpectedSize ResultSizeFor(int width, int height);
+
+// The raw files of one run (the prepared input and the neural result, copies of the user's picture),
+// removed when the run ends however it ends. Remove() does it at once: before the run lock is given up,
+// after which the names belong to the next run.
+class CRunFiles {
+public:
+    CRunFiles(QString input, QString result) : m_input(std::move(input)), m_result(std::move(result)) {}
+    CRunFiles(const CRunFiles&) = delete;
+    CRunFiles& operator=(const CRunFiles&) = delete;
+    ~CRunFiles() { Remove(); }
+    void Remove();
+
+private:
+    QString m_input, m_result;
+};
 
 } // namespace RawExchange

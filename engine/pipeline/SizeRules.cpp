@@ -27,6 +27,14 @@ CLimit ResultLimit(int width, int height, int limit)
     return out;
 }
 
+CDoubling Doubling(int width, int height, int limit)
+{
+    const CLimit l = ResultLimit(2 * width, 2 * height, limit);
+    if (l.limited && l.size.width <= width && l.size.height <= height)
+        return {l.size, true};
+    return {{2 * width, 2 * height}, false};
+}
+
 int HalvingLimit(int width, int height)
 {
     return std::min(24000, std::max(int(0.5 * 4 * height), int(0.5 * 4 * width)));

@@ -21,6 +21,17 @@ struct CLimit {
     bool limited = false;
 };
 CLimit ResultLimit(int width, int height, int limit);
+// PIX's doubling followed by the result limit. Where the limit brings the doubled picture back to the
+// source's size or below, doubling first adds nothing but memory (a 10000 x 10000 source doubles to
+// 1.2 GB before it shrinks to 3000 x 3000): `shrinkFirst` says to reduce the source straight to `size`,
+// the size the doubled picture would have been limited to. Otherwise `size` is the doubled size and the
+// result limit follows as for every code.
+struct CDoubling {
+    CSizeI size;
+    bool shrinkFirst = false;
+};
+CDoubling Doubling(int width, int height, int limit);
+
 // The limit NR1 uses instead of LargestSize: min(24000, max(trunc(0.5 * 4h), trunc(0.5 * 4w))).
 int HalvingLimit(int width, int height);
 

@@ -190,6 +190,7 @@ std::optional<CPreviewPipeline::CRunKey> CPreviewPipeline::RunOnce()
         return std::nullopt;
     QFile::remove(resultFile);
     QFile::remove(inputFile);
+    RawExchange::CRunFiles runFiles(inputFile, resultFile);
 
     // The region's copy is taken here; preparing and writing it run on a worker while events flow (they
     // may move the region meanwhile; this run keeps its copy).
@@ -233,6 +234,7 @@ std::optional<CPreviewPipeline::CRunKey> CPreviewPipeline::RunOnce()
     });
     if (!read)
         return std::nullopt; // no result: the darkened placeholder stays and nothing is reported
+    runFiles.Remove();
     lock.Release();
     if (!(CurrentKey() == key))
         return key;

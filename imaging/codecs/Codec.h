@@ -3,6 +3,7 @@
 // decode into buffers from AllocatePixels and hand them to the container through CISImageAccess; they
 // check every size a header announces before allocating and turn every library error into a result code.
 #include "imaging/CISImageEx.h"
+#include "imaging/io/RegularFile.h"
 
 #include <cstdio>
 #include <string>
@@ -37,12 +38,10 @@ struct CReadRequest {
     bool wantAlpha = false;       // colour PNG read with alpha
 };
 
-// Opens a UTF-8 path for binary reading or writing; closes on scope exit.
-struct CFileCloser {
-    void operator()(FILE* f) const { if (f) std::fclose(f); }
-};
-using CFilePtr = std::unique_ptr<FILE, CFileCloser>;
-inline CFilePtr OpenRead(const std::string& path) { return CFilePtr(std::fopen(path.c_str(), "rb")); }
+// Opens a UTF-8 path for binary reading (regular files only, never blocking on a pipe) or writing;
+// closes on scope exit.
+using CFilePtr = CStdioPtr;
+inline CFilePtr OpenRead(const std::string& path) { return OpenRegularStream(path); }
 inline CFilePtr OpenWrite(const std::string& path) { return CFilePtr(std::fopen(path.c_str(), "wb")); }
 
 // Opens path for writing, runs encode(FILE*) and closes the file; a failed close is a failed write.

@@ -1,10 +1,14 @@
 #include "imaging/contract/RawPixelFile.h"
 
 #include "imaging/FileErrors.h"
+#include "imaging/io/RegularFile.h"
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <memory>
+#include <sys/stat.h>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -45,9 +49,14 @@ CStatus CheckSize(int32_t w, int32_t h, int32_t c)
 
 CStatus ReadRawPixelFile(const fs::path& file, CRawPixels& out)
 {
-    FilePtr f(std::fopen(file.c_str(), "rb"));
+    CUniqueFd fd;
+    struct stat st {};
+    if (CStatus s = OpenRegularFile(file, fd, &st); !s)
+        return s;
+    FilePtr f(::fdopen(fd.get(), "rb"));
     if (!f)
         return CStatus::Error(file.string() + ": cannot open");
+    fd.Release();
     uint8_t header[12];
     if (std::fread(header, 1, sizeof header, f.get()) != sizeof header)
         return CStatus::Error(file.string() + ": shorter than its header");
@@ -59,10 +68,8 @@ CStatus ReadRawPixelFile(const fs::path& file, CRawPixels& out)
         return s.Context(file.string());
 
     // The file must hold every announced byte; check before allocating.
-    std::error_code ec;
-    const auto fileSize = fs::file_size(file, ec);
     const uint64_t need = uint64_t(px.width) * uint64_t(px.height) * uint64_t(px.channels);
-    if (ec || fileSize < sizeof header + need)
+    if (uint64_t(st.st_size) < sizeof header + need)
         return CStatus::Error(file.string() + ": holds fewer pixels than its header announces");
     px.data.resize(size_t(need));
     if (std::fread(px.data.data(), 1, px.data.size(), f.get()) != px.data.size())
@@ -81,9 +88,15 @@ CStatus WriteRawPixelFile(const fs::path& file, int32_t width, int32_t height, i
         stride = rowBytes;
     const fs::path target = atomic ? fs::path(file.string() + ".part") : file;
     {
-        FilePtr f(std::fopen(target.c_str(), "wb"));
+        // The pixels are the user's picture: readable by the user alone (an existing file keeps its
+        // mode when truncated, so it is set again), and a symbolic link at the name is never followed.
+        CUniqueFd fd(::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, kPrivateFileMode));
+        if (!fd || ::fchmod(fd.get(), kPrivateFileMode) != 0)
+            return CStatus::Error(target.string() + ": cannot create (" + WriteFailureReason(errno) + ")");
+        FilePtr f(::fdopen(fd.get(), "wb"));
         if (!f)
             return CStatus::Error(target.string() + ": cannot create (" + WriteFailureReason(errno) + ")");
+        fd.Release();
         uint8_t header[12];
         StoreLE32(header, width);
         StoreLE32(header + 4, height);

@@ -27,8 +27,12 @@ constexpr uint64_t kRawMaxPixelBytes = uint64_t(3) << 30;
 // announced.
 CStatus ReadRawPixelFile(const std::filesystem::path& file, CRawPixels& out);
 
+// Mode of every raw file written: the user's pictures are readable by the user alone.
+constexpr unsigned kPrivateFileMode = 0600;
+
 // Writes a raw file from rows of `width × channels` bytes spaced `stride` bytes apart (0: packed).
 // With `atomic`, writes "<file>.part" first and renames it, so the file appears only when complete.
+// The file is created with kPrivateFileMode; a symbolic link at its name is refused, not followed.
 CStatus WriteRawPixelFile(const std::filesystem::path& file, int32_t width, int32_t height, int32_t channels,
                           const uint8_t* pixels, size_t stride = 0, bool atomic = false);
 

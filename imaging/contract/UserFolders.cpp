@@ -1,9 +1,11 @@
 #include "imaging/contract/UserFolders.h"
 
 #include "imaging/contract/NeuralContract.h"
+#include "imaging/contract/WorkFiles.h"
+#include "imaging/io/RegularFile.h"
 
 #include <cstdlib>
-#include <fstream>
+#include <sstream>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -16,7 +18,10 @@ fs::path FromUserDirs(const fs::path& home)
 {
     const char* cfg = std::getenv("XDG_CONFIG_HOME");
     fs::path config = (cfg && *cfg && fs::path(cfg).is_absolute()) ? fs::path(cfg) : home / ".config";
-    std::ifstream in(config / "user-dirs.dirs");
+    std::string text;
+    if (!ReadRegularFile(config / "user-dirs.dirs", text, 1 << 20))
+        return {};
+    std::istringstream in(text);
     std::string line;
     const std::string key = "XDG_DOCUMENTS_DIR=\"";
     while (std::getline(in, line)) {
@@ -75,8 +80,9 @@ CStatus WorkingFolder(const std::string& sub, fs::path& folder)
     fs::path path = Documents() / NeuralContract::kAppFolder;
     if (!sub.empty())
         path /= sub;
+    // Created private: the raw files in it are copies of the user's pictures.
+    MakeWorkFolderPrivate(path);
     std::error_code ec;
-    fs::create_directories(path, ec);
     if (!fs::is_directory(path, ec))
         return CStatus::Error(path.string() + ": the working folder cannot be created" +
                               (ec ? " (" + ec.message() + ")" : std::string()));

@@ -16,3 +16,11 @@ std::filesystem::path ResultPathFor(const std::filesystem::path& input);
 
 // The temporary name the result is written under before it is renamed into place.
 std::filesystem::path PartialPathFor(const std::filesystem::path& result);
+
+// Mode of the working folders: the raw files in them are copies of the user's pictures.
+constexpr unsigned kPrivateFolderMode = 0700;
+
+// Creates `folder` (and missing parents) and makes it and its parent, when the parent is the program's
+// own folder (NeuralContract::kAppFolder), reachable by the user alone. A folder of another owner or a
+// symbolic link is left as it is.
+void MakeWorkFolderPrivate(const std::filesystem::path& folder);

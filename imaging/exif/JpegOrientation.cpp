@@ -1,5 +1,6 @@
 #include "imaging/exif/JpegOrientation.h"
 #include "imaging/codecs/PathText.h"
+#include "imaging/io/RegularFile.h"
 
 #include <cstring>
 
@@ -41,7 +42,7 @@ int CJpegOrientation::GetOrientation(const std::string& utf8Path)
 {
     m_eof = false;
     Close();
-    m_file = std::fopen(utf8Path.c_str(), "rb");
+    m_file = OpenRegularStream(utf8Path).release();
     if (!m_file) {
         m_eof = true;
         return 0;

@@ -1,5 +1,7 @@
 #include "imaging/meta/MetadataFiles.h"
 
+#include "imaging/io/RegularFile.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -97,12 +99,11 @@ void SetIfPresent(Exiv2::XmpData& xmp, const char* key, uint32_t value)
 std::vector<uint8_t> JpegWithoutProfile(const std::string& path)
 {
     std::vector<uint8_t> in;
-    if (FILE* f = std::fopen(path.c_str(), "rb")) {
+    if (CStdioPtr f = OpenRegularStream(path)) {
         uint8_t buffer[65536];
         size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+        while ((n = std::fread(buffer, 1, sizeof buffer, f.get())) > 0)
             in.insert(in.end(), buffer, buffer + n);
-        std::fclose(f);
     }
     if (in.size() < 4 || in[0] != 0xFF || in[1] != 0xD8)
         return {};
@@ -179,7 +180,12 @@ CImageMetadata Read(const std::string& path, bool turnedUpright)
     InitExiv2();
     try {
         t_exivErrors = 0;
-        Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(path);
+        // Exiv2 opens files by name, more than once: it is given the name of the descriptor checked to
+        // be a regular file, held open while it reads.
+        CUniqueFd fd;
+        if (!OpenRegularFile(path, fd))
+            return meta;
+        Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(LibraryPathOf(fd, path));
         if (!image.get())
             return meta;
         std::vector<uint8_t> withoutProfile;

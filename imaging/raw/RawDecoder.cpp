@@ -1,6 +1,7 @@
 #include "imaging/raw/RawDecoder.h"
 #include "imaging/CISImageEx.h"
 #include "imaging/codecs/PathText.h"
+#include "imaging/io/RegularFile.h"
 
 #include <libraw/libraw.h>
 
@@ -55,13 +56,14 @@ std::unique_ptr<CRawProcessor> OpenRaw(const std::string& path)
     if (!raw)
         return nullptr;
     SetOptions(raw->imgdata.params);
-    if (FILE* probe = std::fopen(path.c_str(), "rb")) {
-        std::fclose(probe);
-    } else {
-        std::fprintf(stderr, "%s: %s\n", path.c_str(), std::strerror(errno));
+    // LibRaw opens files by name: it is given the name of the descriptor checked to be a regular file,
+    // which its own open reaches before this one is closed.
+    CUniqueFd fd;
+    if (CStatus s = OpenRegularFile(path, fd); !s) {
+        std::fprintf(stderr, "%s\n", s.message().c_str());
         return nullptr;
     }
-    if (raw->open_file(path.c_str()) != LIBRAW_SUCCESS)
+    if (raw->open_file(LibraryPathOf(fd, path).c_str()) != LIBRAW_SUCCESS)
         return nullptr; // not a RAW file the decoder supports; the destructor releases everything
     raw->imgdata.sizes.flip = NormaliseFlip(raw->imgdata.sizes.flip);
     return raw;

@@ -1,8 +1,8 @@
 #include "neural/process/EnlargeJob.h"
 
+#include "imaging/io/RegularFile.h"
 #include "neural/process/Simplify.h"
 
-#include <fstream>
 #include <new>
 #include <opencv2/imgproc.hpp>
 
@@ -23,9 +23,9 @@ CStatus CheckResultSize(int32_t width, int32_t height, int32_t channels, int sca
 
 CStatus CheckResultFits(const std::filesystem::path& input, int scale)
 {
-    std::ifstream in(input, std::ios::binary);
+    CStdioPtr in = OpenRegularStream(input);
     uint8_t header[12];
-    if (!in.read(reinterpret_cast<char*>(header), sizeof header))
+    if (!in || std::fread(header, 1, sizeof header, in.get()) != sizeof header)
         return CStatus::Ok(); // the reader reports what is wrong with the file
     auto le32 = [&](int at) {
         return int32_t(uint32_t(header[at]) | uint32_t(header[at + 1]) << 8 | uint32_t(header[at + 2]) << 16 |

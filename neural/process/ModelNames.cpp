@@ -1,6 +1,7 @@
 #include "neural/process/ModelNames.h"
 
-#include <fstream>
+#include "imaging/io/RegularFile.h"
+
 #include <nlohmann/json.hpp>
 
 namespace fs = std::filesystem;
@@ -25,6 +26,11 @@ bool SafeRelative(const std::string& name)
     return name.find('\\') == std::string::npos;
 }
 
+bool IsSha256Hex(const std::string& s)
+{
+    return s.size() == 64 && s.find_first_not_of("0123456789abcdef") == std::string::npos;
+}
+
 CStatus Bad(const std::string& what)
 {
     return CStatus::Error(kBadManifest, "names.json: " + what);
@@ -33,14 +39,10 @@ CStatus Bad(const std::string& what)
 CStatus ReadManifest(const fs::path& folder, json& doc)
 {
     const fs::path file = folder / "names.json";
-    std::error_code ec;
-    const auto size = fs::file_size(file, ec);
-    if (ec)
-        return CStatus::Error(kBadManifest, file.string() + ": cannot read the model list (" + ec.message() + ")");
-    if (size > kMaxManifestBytes)
-        return Bad("larger than " + std::to_string(kMaxManifestBytes) + " bytes");
-    std::ifstream in(file);
-    doc = json::parse(in, nullptr, false);
+    std::string text;
+    if (CStatus s = ReadRegularFile(file, text, kMaxManifestBytes); !s)
+        return CStatus::Error(kBadManifest, "cannot read the model list: " + s.message());
+    doc = json::parse(text, nullptr, false);
     if (doc.is_discarded() || !doc.is_object() || !doc.contains("names") || !doc["names"].is_object() ||
         !doc.contains("networks") || !doc["networks"].is_object())
         return Bad("not a model list (needs the objects \"names\" and \"networks\")");
@@ -97,6 +99,19 @@ CStatus ParseNetwork(const json& net, const std::string& key, CModelEntry& e)
         if (!net["bgr"].is_boolean())
             return Bad(where + ": \"bgr\" is not true or false");
         e.networkIsBGR = net["bgr"].get<bool>();
+    }
+    if (net.contains("sha256")) {
+        const json& sums = net["sha256"];
+        if (!sums.is_object() || sums.size() > kMaxFiles)
+            return Bad(where + ": \"sha256\" must map file names to checksums");
+        e.sha256.clear();
+        for (auto it = sums.begin(); it != sums.end(); ++it) {
+            if (!SafeRelative(it.key()))
+                return Bad(where + ": a checksum's file name is not a plain relative name");
+            if (!it.value().is_string() || !IsSha256Hex(it.value().get<std::string>()))
+                return Bad(where + ": the checksum of " + it.key() + " is not 64 lower-case hex digits");
+            e.sha256[it.key()] = it.value().get<std::string>();
+        }
     }
     if (net.contains("addNearestInput")) {
         if (!net["addNearestInput"].is_boolean())

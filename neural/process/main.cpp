@@ -165,6 +165,13 @@ int Run(int argc, char* argv[])
                                     ", missing from " + modelsFolder.string() +
                                     "; fetch the networks with scripts/fetch-models.sh and build again");
 
+    // Every network file is held against the model list's checksum when it is loaded; a file found sound
+    // is remembered beside the prepared weights, so a later start does not hash it again.
+    if (model.entry.sha256.empty())
+        return Fail(kExitModel, "model \"" + model.name + "\": the model list records no checksums for network \"" +
+                                    model.network + "\"");
+    model.entry.verifiedFolder = DefaultPreparedFolder();
+
     if (CStatus s = CheckResultFits(input, model.entry.scale); !s)
         return Fail(kExitMemory, input.filename().string() + ": " + s.message());
     CRawPixels picture;

@@ -3,16 +3,18 @@
 // key=value parameters (key -23300-k introduces an array "count,v1,v2,..." for key k).
 #include "neural/runtime/NcnnLoader.h"
 
+#include "imaging/io/RegularFile.h"
 #include "neural/runtime/Half.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <iterator>
 #include <map>
 #include <sstream>
+#include <unistd.h>
 #include <unordered_map>
 
 namespace {
@@ -775,16 +777,22 @@ private:
 
 CStatus ReadFileCapped(const std::string& path, std::size_t maxBytes, std::vector<uint8_t>& out)
 {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in)
-        return CStatus::Error(path + ": cannot open the file");
-    const std::streamoff size = in.tellg();
-    if (size < 0 || (std::size_t)size > maxBytes)
-        return CStatus::Error(path + ": file size " + std::to_string((long long)size) + " bytes exceeds the limit");
-    out.resize((size_t)size);
-    in.seekg(0);
-    if (size > 0 && !in.read(reinterpret_cast<char*>(out.data()), size))
-        return CStatus::Error(path + ": read failed");
+    CUniqueFd fd;
+    struct stat st {};
+    if (CStatus s = OpenRegularFile(path, fd, &st); !s)
+        return s;
+    if (st.st_size < 0 || (std::size_t)st.st_size > maxBytes)
+        return CStatus::Error(path + ": file size " + std::to_string((long long)st.st_size) + " bytes exceeds the limit");
+    out.resize((size_t)st.st_size);
+    std::size_t done = 0;
+    while (done < out.size()) {
+        const ssize_t got = ::read(fd.get(), out.data() + done, out.size() - done);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return CStatus::Error(path + ": read failed");
+        done += (std::size_t)got;
+    }
     return CStatus::Ok();
 }
 

@@ -1,5 +1,6 @@
 #include "neural/runtime/TfjsLoader.h"
 
+#include "imaging/io/RegularFile.h"
 #include "neural/runtime/GraphPasses.h"
 #include "neural/runtime/NcnnLoader.h"
 
@@ -7,7 +8,8 @@
 
 #include <cmath>
 #include <cstring>
-#include <fstream>
+#include <cerrno>
+#include <cstdio>
 #include <map>
 #include <regex>
 
@@ -42,25 +44,25 @@ std::vector<int> IntPair(const json& v, const char* what)
 // The size of a file of at most `maxBytes`, worded as ReadFileCapped words its refusals.
 CStatus FileSizeCapped(const std::string& path, std::size_t maxBytes, std::size_t& size)
 {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in)
-        return CStatus::Error(path + ": cannot open the file");
-    const std::streamoff end = in.tellg();
-    if (end < 0 || (std::size_t)end > maxBytes)
-        return CStatus::Error(path + ": file size " + std::to_string((long long)end) + " bytes exceeds the limit");
-    size = (std::size_t)end;
+    CUniqueFd fd;
+    struct stat st {};
+    if (CStatus s = OpenRegularFile(path, fd, &st); !s)
+        return s;
+    if (st.st_size < 0 || (std::size_t)st.st_size > maxBytes)
+        return CStatus::Error(path + ": file size " + std::to_string((long long)st.st_size) + " bytes exceeds the limit");
+    size = (std::size_t)st.st_size;
     return CStatus::Ok();
 }
 
 // Reads exactly `size` bytes of a file into `to` (the file may have changed since it was measured).
 CStatus ReadExactly(const std::string& path, std::size_t size, char* to)
 {
-    std::ifstream in(path, std::ios::binary);
+    CStdioPtr in = OpenRegularStream(path);
     if (!in)
-        return CStatus::Error(path + ": cannot open the file");
-    if (size > 0 && !in.read(to, (std::streamsize)size))
+        return CStatus::Error(path + ": cannot open the file (" + std::strerror(errno) + ")");
+    if (size > 0 && std::fread(to, 1, size, in.get()) != size)
         return CStatus::Error(path + ": read failed");
-    if (in.peek() != std::char_traits<char>::eof())
+    if (std::fgetc(in.get()) != EOF)
         return CStatus::Error(path + ": the file changed while it was read");
     return CStatus::Ok();
 }

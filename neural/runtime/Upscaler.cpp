@@ -9,6 +9,7 @@
 #include "neural/runtime/Shapes.h"
 #include "neural/runtime/TfjsLoader.h"
 #include "neural/runtime/Tiling.h"
+#include "neural/runtime/WeightCheck.h"
 #include "neural/runtime/dnnl/DnnlNet.h"
 #include "neural/runtime/vulkan/VulkanNet.h"
 
@@ -415,6 +416,17 @@ std::string Join(const std::string& folder, const std::string& file)
 CStatus CUpscaler::Load(const CModelEntry& entry, std::unique_ptr<CUpscaler>& out)
 {
     out.reset();
+    if (!entry.sha256.empty()) {
+        // Damaged weights load as well as sound ones: each file is held against its recorded sum first.
+        for (const std::string& f : entry.files)
+            if (!entry.sha256.count(f))
+                return CStatus::Error(kDamagedFile, Join(entry.folder, f) + ": no checksum recorded for it");
+        CVerifiedFiles record(entry.verifiedFolder.empty() ? std::filesystem::path()
+                                                           : entry.verifiedFolder / CVerifiedFiles::kRecordName);
+        if (CStatus st = CheckNetworkFiles(entry.folder, entry.sha256, record); !st)
+            return st;
+        record.Save(); // a record that cannot be written only costs the next start the hashing
+    }
     CNetwork net;
     if (entry.format == CModelEntry::Format::Ncnn) {
         if (entry.files.size() != 2)

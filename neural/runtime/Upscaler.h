@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,6 +43,11 @@ struct CModelEntry {
     bool addsNearestInput = false;
     int tileSize = 0;                // preferred input tile side in pixels; 0 = from the memory budget
     int overlap = 0;                 // context pixels around each tile; 0 = from the receptive field
+    // SHA-256 (hex) of every file the network reads, by name relative to `folder` (the model list's
+    // sums). When given, Load refuses a file that differs, naming it, and every name of `files` must be
+    // among them. Files found sound are remembered in `verifiedFolder` (empty: hashed at every load).
+    std::map<std::string, std::string> sha256;
+    std::filesystem::path verifiedFolder;
 };
 
 // One compute device of the engine: the processor, or a Vulkan device.

@@ -2,7 +2,16 @@
 #include "browser/lists/ListFile.h"
 #include "support/BrowserFixtures.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace BrowserLists;
 using namespace browser_test;
@@ -122,4 +131,29 @@ TEST(BrowserListFile, ABlankedCollectionEntryIsDroppedWhenSaved)
     const QByteArray bytes = ReadAll(path);
     EXPECT_EQ(bytes.left(4), Bytes({2, 0, 0, 0}));
     EXPECT_EQ(LoadList(path), (QStringList{QStringLiteral("/p/a.jpg"), QStringLiteral("/p/c.png")}));
+}
+
+TEST(BrowserListFile, ANamedPipeAtTheListsNameIsNotWaitedOn)
+{
+    QTemporaryDir dir;
+    const QString fav = dir.filePath("browseravg.fav");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fav).constData(), 0600), 0);
+    // A reader that blocks is let go by a writer's open after five seconds; the test then fails.
+    std::atomic<bool> done{false}, released{false};
+    std::thread release([&] {
+        for (int i = 0; i < 50 && !done; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        while (!done) {
+            const int fd = ::open(QFile::encodeName(fav).constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) {
+                ::close(fd);
+                released = true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    });
+    EXPECT_TRUE(LoadList(fav).isEmpty());
+    done = true;
+    release.join();
+    EXPECT_FALSE(released) << "the list reader waited on the pipe";
 }

@@ -9,6 +9,9 @@
 //   enlarge       read the input and write its 4x enlargement (nearest neighbour) as "<input>_x.tmp"
 //   short:N       write only the first N bytes of that result
 //   header:W,H,C  write a result that holds only this header
+//   modes         write the permission bits (octal) of the input, its result, the working folder and the
+//                 program's folder above it, one a line, to "fake-modes.txt" in the working folder
+//   fifo          put a named pipe where the result belongs
 //   hang          wait until killed
 //   exit:N        end with status N
 // Without a script: "args;enlarge;send:100;exit:0".
@@ -28,6 +31,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -152,6 +156,16 @@ int main(int argc, char** argv)
             std::sscanf(arg.c_str(), "%d,%d,%d", &header[0], &header[1], &header[2]);
             std::ofstream f(ResultName(Resolve(input)), std::ios::binary);
             f.write(reinterpret_cast<const char*>(header), 12);
+        } else if (verb == "modes") {
+            const fs::path in = Resolve(input);
+            std::ofstream out(UserFolders::Working(NeuralContract::kWorkFolder) / "fake-modes.txt");
+            for (const fs::path& p : {in, ResultName(in), in.parent_path(), in.parent_path().parent_path()}) {
+                struct stat st {};
+                const unsigned mode = ::stat(p.c_str(), &st) == 0 ? unsigned(st.st_mode & 07777) : 0;
+                out << std::oct << mode << std::dec << '\n';
+            }
+        } else if (verb == "fifo") {
+            ::mkfifo(ResultName(Resolve(input)).c_str(), 0600);
         } else if (verb == "hang") {
             for (;;)
                 std::this_thread::sleep_for(std::chrono::seconds(1));

@@ -22,13 +22,18 @@ TEST(EngineDocument, RunNeedsFollowTheCatalogue)
     using namespace MemoryBudget;
     const uint64_t mp = 1000 * 1000;
     EXPECT_EQ(LoadNeed(1000, 1000), 6 * mp);
-    // 01DFC on 1000 x 1000: working 3 MB, result 4000 x 4000 x 3 = 48 MB.
-    EXPECT_EQ(RunNeed(Catalogue::Entry("01DFC"), 1000, 1000, 12000, 4800), 3 * mp + 48 * mp);
+    // 01DFC on 1000 x 1000: the working copy (3 MB) is gone before the result, 4000 x 4000 x 3 = 48 MB,
+    // is read: the larger of the two.
+    EXPECT_EQ(RunNeed(Catalogue::Entry("01DFC"), 1000, 1000, 12000, 4800), 48 * mp);
     // The limit bounds the result: 6000 x 6000 -> 12000 x 12000.
-    EXPECT_EQ(RunNeed(Catalogue::Entry("01DFC"), 6000, 6000, 12000, 4800), 108 * mp + 432 * mp);
-    // BRU3's float finish holds four more result-sized buffers; PIX doubles the working copy first.
-    EXPECT_EQ(RunNeed(Catalogue::Entry("BRU3"), 1000, 1000, 12000, 4800), 3 * mp + 5 * 48 * mp);
-    EXPECT_EQ(RunNeed(Catalogue::Entry("PIX"), 1000, 1000, 12000, 4800), 12 * mp + 8000ull * 8000 * 3);
+    EXPECT_EQ(RunNeed(Catalogue::Entry("01DFC"), 6000, 6000, 12000, 4800), 432 * mp);
+    // BRU3's float finish holds four more result-sized buffers.
+    EXPECT_EQ(RunNeed(Catalogue::Entry("BRU3"), 1000, 1000, 12000, 4800), 5 * 48 * mp);
+    // PIX doubles 1000 x 1000 (8x fits the limit): a result of 8000 x 8000.
+    EXPECT_EQ(RunNeed(Catalogue::Entry("PIX"), 1000, 1000, 12000, 4800), 8000ull * 8000 * 3);
+    // PIX on 10000 x 10000 with the limit at 400: reduced at once to 100 x 100. The peak is the working
+    // copy (300 MB), the row pass (100 x 10000) and the reduced picture, never a doubled one.
+    EXPECT_EQ(RunNeed(Catalogue::Entry("PIX"), 10000, 10000, 400, 4800), (100 * mp + 1 * mp + 10000) * 3);
     EXPECT_EQ(RunNeed(Catalogue::Entry("CFM"), 1000, 1000, 12000, 4800), 0u);
 }
 

@@ -7,11 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <spawn.h>
 #include <sstream>
@@ -439,4 +441,115 @@ TEST_F(NeuralProcess, SimplifyPassesFlattenTheResult)
         EXPECT_LT(colours, previous) << passes << " passes";
         previous = colours;
     }
+}
+
+// A network file damaged on disk loads as well as a sound one (its numbers stay finite) and would paint
+// garbage: the process holds each file against the model list's checksum and refuses with its name.
+TEST_F(NeuralProcess, DamagedNetworkFilesAreRefusedByName)
+{
+    const fs::path bin = m_home / "bin";
+    const fs::path models = bin / "models";
+    const fs::path shipped = fs::path(AMPLIOR_BIN_DIR) / "models";
+    fs::create_directories(models / "esrgan-medium-x4");
+    fs::copy_file(m_exe, bin / "dovazeze");
+    fs::copy_file(shipped / "names.json", models / "names.json");
+    const std::vector<std::string> files = {"realesrgan-x4fast.param", "realesrgan-x4fast.bin",
+                                            "esrgan-medium-x4/model.json", "esrgan-medium-x4/group1-shard1of1.bin"};
+    auto fresh = [&] {
+        for (const auto& f : files)
+            fs::copy_file(shipped / f, models / f, fs::copy_options::overwrite_existing);
+    };
+    // Changes four bytes in the middle of a file (a space and a digit in a .param: still a network).
+    auto flip = [&](const std::string& f) {
+        std::fstream io(models / f, std::ios::in | std::ios::out | std::ios::binary);
+        io.seekg(0, std::ios::end);
+        const std::streamoff at = io.tellg() / 2;
+        io.seekp(at);
+        io.write(f.ends_with(".param") ? " 1 1" : "\x11\x22\x33\x44", 4);
+    };
+    auto truncate = [&](const std::string& f) { fs::resize_file(models / f, fs::file_size(models / f) - 4); };
+    struct Case {
+        const char* what;
+        const char* model;
+        std::function<void()> damage;
+        std::string named;     // empty: the run succeeds
+        bool soundRunFirst;    // a sound run has been remembered before the damage
+    };
+    const std::vector<Case> cases = {
+        {"sound files", "02DFSM", [] {}, "", false},
+        {"sound files again (remembered, not hashed)", "02DFSM", [] {}, "", true},
+        {"four bytes of the weights", "02DFSM", [&] { flip("realesrgan-x4fast.bin"); }, "realesrgan-x4fast.bin", false},
+        {"four bytes of the weights after a sound run", "02DFSM", [&] { flip("realesrgan-x4fast.bin"); },
+         "realesrgan-x4fast.bin", true},
+        {"the layer list", "02DFSM", [&] { flip("realesrgan-x4fast.param"); }, "realesrgan-x4fast.param", false},
+        {"truncated weights", "02DFSM", [&] { truncate("realesrgan-x4fast.bin"); }, "realesrgan-x4fast.bin", true},
+        {"a TensorFlow.js weight shard", "05DUS", [&] { flip("esrgan-medium-x4/group1-shard1of1.bin"); },
+         "group1-shard1of1.bin", true},
+        {"a TensorFlow.js model.json", "05DUS", [&] { flip("esrgan-medium-x4/model.json"); }, "model.json", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fresh();
+        if (c.soundRunFirst) {
+            ASSERT_TRUE(WriteRawPixelFile(m_work / "full.tmp", TestPicture(8, 8)));
+            ASSERT_EQ(Follow(Start({"-i", "full.tmp", "-m", c.model}, bin / "dovazeze"), false).status, 0);
+        }
+        c.damage();
+        ASSERT_TRUE(WriteRawPixelFile(m_work / "full.tmp", TestPicture(8, 8)));
+        const CRunOutcome r = Follow(Start({"-i", "full.tmp", "-m", c.model}, bin / "dovazeze"), false);
+        if (c.named.empty()) {
+            EXPECT_EQ(r.status, 0) << r.errors;
+            EXPECT_TRUE(fs::exists(m_work / "full_x.tmp"));
+            continue;
+        }
+        EXPECT_EQ(r.status, kExitModel) << r.errors;
+        EXPECT_NE(r.errors.find(c.named), std::string::npos) << r.errors;
+        EXPECT_NE(r.errors.find("damaged"), std::string::npos) << r.errors;
+        EXPECT_FALSE(fs::exists(m_work / "full_x.tmp"));
+    }
+    // The sound files are remembered beside the prepared weights.
+    EXPECT_TRUE(fs::exists(m_home / ".cache" / "amplior" / "prepared" / "verified-networks.txt"));
+}
+
+// A named pipe at the input's or the prepared weights' name is refused at once, never waited on.
+TEST_F(NeuralProcess, NamedPipesAreRefusedWithoutWaiting)
+{
+    ASSERT_EQ(::mkfifo((m_work / "pipe.tmp").c_str(), 0600), 0);
+    // A process that waits on the pipe is ended after a minute, so the test fails instead of hanging.
+    auto runBounded = [&](const std::vector<std::string>& args) {
+        const pid_t pid = Start(args);
+        std::atomic<bool> done{false};
+        std::thread watchdog([&] {
+            for (int i = 0; i < 600 && !done; ++i)
+                std::this_thread::sleep_for(100ms);
+            if (!done)
+                ::kill(pid, SIGKILL);
+        });
+        CRunOutcome r = Follow(pid, false);
+        done = true;
+        watchdog.join();
+        return r;
+    };
+    CRunOutcome r = runBounded({"-i", "pipe.tmp", "-m", kFastModel});
+    EXPECT_EQ(r.signal, 0) << "the process waited on the pipe";
+    EXPECT_EQ(r.status, kExitInput) << r.errors;
+    EXPECT_NE(r.errors.find("not a regular file"), std::string::npos) << r.errors;
+
+    // Every prepared-weights file name this network may use is a pipe: the process prepares anew.
+    ASSERT_TRUE(WriteRawPixelFile(m_work / "full.tmp", TestPicture(8, 8)));
+    ASSERT_EQ(Run({"-i", "full.tmp", "-m", kFastModel}, false).status, 0);
+    const fs::path prepared = m_home / ".cache" / "amplior" / "prepared";
+    int pipes = 0;
+    for (const auto& e : fs::directory_iterator(prepared))
+        if (e.path().extension() == ".bin" || e.path().extension() == ".txt") {
+            const fs::path p = e.path();
+            fs::remove(p);
+            ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0);
+            ++pipes;
+        }
+    ASSERT_GT(pipes, 0);
+    r = runBounded({"-i", "full.tmp", "-m", kFastModel});
+    EXPECT_EQ(r.signal, 0) << "the process waited on a pipe";
+    EXPECT_EQ(r.status, 0) << r.errors;
+    EXPECT_TRUE(fs::exists(m_work / "full_x.tmp"));
 }

@@ -17,7 +17,11 @@ using GifReader = std::unique_ptr<GifFileType, GifReaderCloser>;
 GifReader OpenGif(const std::string& path)
 {
     int error = 0;
-    return GifReader(DGifOpenFileName(path.c_str(), &error));
+    CUniqueFd fd;
+    if (!OpenRegularFile(path, fd))
+        return nullptr;
+    // giflib owns the descriptor from here: it closes it with the reader, or at once when it fails.
+    return GifReader(DGifOpenFileHandle(fd.Release(), &error));
 }
 
 } // namespace

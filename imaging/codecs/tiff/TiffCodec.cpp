@@ -29,7 +29,18 @@ TiffPtr Open(const std::string& path, const char* mode)
     // No single allocation inside libtiff beyond what a strip of the largest accepted picture needs.
     const uint64_t limit = std::min<uint64_t>(CISImageEx::MaxPixels() * 8, uint64_t(1) << 30);
     TIFFOpenOptionsSetMaxSingleMemAlloc(opts, tmsize_t(limit));
-    TiffPtr tif(TIFFOpenExt(path.c_str(), mode, opts));
+    TiffPtr tif;
+    if (mode[0] == 'r') {
+        // Read from a descriptor checked to be a regular file; libtiff closes it with the file.
+        CUniqueFd fd;
+        if (OpenRegularFile(path, fd)) {
+            tif.reset(TIFFFdOpenExt(fd.get(), path.c_str(), mode, opts));
+            if (tif)
+                fd.Release();
+        }
+    } else {
+        tif.reset(TIFFOpenExt(path.c_str(), mode, opts));
+    }
     TIFFOpenOptionsFree(opts);
     return tif;
 }

@@ -1,5 +1,7 @@
 #include "neural/runtime/dnnl/PreparedCache.h"
 
+#include "imaging/io/RegularFile.h"
+
 #include <dnnl.hpp>
 
 #include <cstdio>
@@ -99,14 +101,14 @@ CPreparedCache::CMapping::~CMapping()
 
 bool CPreparedCache::CMapping::Map(const fs::path& path, std::size_t maxBytes)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
+    // Through the one regular-file open: a named pipe at the cache's name is refused, never waited on.
+    CUniqueFd fd;
     struct stat st {};
+    if (!OpenRegularFile(path, fd, &st))
+        return false;
     void* p = MAP_FAILED;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 && (std::size_t)st.st_size <= maxBytes)
-        p = ::mmap(nullptr, (std::size_t)st.st_size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
-    ::close(fd);
+    if (st.st_size > 0 && (std::size_t)st.st_size <= maxBytes)
+        p = ::mmap(nullptr, (std::size_t)st.st_size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd.get(), 0);
     if (p == MAP_FAILED)
         return false;
     CMapping mapped;

@@ -282,3 +282,24 @@ TEST(EnginePreviewPanels, PanelsComeBackOnlyOnceThePreviewHasEnded)
         EXPECT_TRUE(JobControl::IsEnabled(JobControl::kShowBrowser, state));
     }
 }
+
+// The region's working copies (copies of the user's picture) are private while the preview runs and gone
+// when it ends, with a result and without one.
+TEST_F(EnginePreviewRun, WorkingCopiesArePrivateAndRemovedWhenThePreviewEnds)
+{
+    for (const char* script : {"enlarge;modes;exit:0", "modes;exit:0"}) {
+        SCOPED_TRACE(script);
+        fake.SetScript(script);
+        preview.SetProcess("01DFC");
+        EXPECT_EQ(preview.Ready(), std::string(script).starts_with("enlarge"));
+        QFile modes(fake.WorkFile(QStringLiteral("fake-modes.txt")));
+        ASSERT_TRUE(modes.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(modes.readAll()).split(u'\n', Qt::SkipEmptyParts);
+        ASSERT_EQ(lines.size(), 4);
+        EXPECT_EQ(lines[0], "600");
+        EXPECT_EQ(lines[2], "700");
+        EXPECT_FALSE(QFile::exists(fake.WorkFile(QStringLiteral("prev.tmp"))));
+        EXPECT_FALSE(QFile::exists(fake.WorkFile(QStringLiteral("prev_x.tmp"))));
+        preview.SetProcess("PIX"); // another code, so the next SetProcess previews again
+    }
+}
