@@ -10,7 +10,7 @@
 #     OUT_DIR  where the thumbnails go                              (default: BIN_DIR/models)
 #
 # Runs in a private temporary home, so the user's settings, working folder and endpoint are untouched.
-# Needs GraphicsMagick's `gm` (scripts/packages.txt).
+# Needs GraphicsMagick's `gm` (scripts/packages-test.txt).
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(dirname "$here")"

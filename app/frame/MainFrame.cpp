@@ -1,5 +1,6 @@
 #include "app/frame/MainFrame.h"
 
+#include "app/desktop/WindowPlacement.h"
 #include "app/dialogs/AboutDlg.h"
 #include "app/dialogs/SettingsDlg.h"
 #include "app/dialogs/SplashWnd.h"
@@ -18,6 +19,7 @@
 #include "controls/DialogTemplate.h"
 #include "controls/MessageService.h"
 #include "controls/paint/DialogGeometry.h"
+#include "engine/batch/BatchRunner.h"
 #include "engine/core/ProgramFiles.h"
 #include "engine/document/AmpliorDoc.h"
 #include "engine/settings/SettingsGroups.h"
@@ -113,7 +115,8 @@ CMainFrame::CMainFrame(CAmpliorDoc& doc, CSettingsStore& store, const QString& p
       m_programFolder(programFolder),
       m_commandLine(commandLine),
       m_askLoad(DocumentDialogs::AskLoadPath),
-      m_askSave(DocumentDialogs::AskSavePath)
+      m_askSave(DocumentDialogs::AskSavePath),
+      m_runClock(NowMs)
 {
     setObjectName(QStringLiteral("MainFrame"));
     m_output = ReadOutputSettings(store);
@@ -146,18 +149,38 @@ CMainFrame::CMainFrame(CAmpliorDoc& doc, CSettingsStore& store, const QString& p
     connect(m_view, &CAmpliorView::CommandStatesChanged, this, &CMainFrame::UpdateCommandStates);
     UpdateCommandStates();
     PlaceOnScreen();
+    FollowScreens();
 }
 
 void CMainFrame::PlaceOnScreen()
 {
-    // A first window of the platform's default proportions: most of the screen, centred.
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    const QRect available = screen->availableGeometry();
-    const QSize size(std::max(available.width() * 7 / 8, std::min(available.width(), 1024)),
-                     std::max(available.height() * 7 / 8, std::min(available.height(), 700)));
-    setGeometry(QRect(available.center() - QPoint(size.width() / 2, size.height() / 2), size));
+    // Where the window was at the last close (fitted onto today's screen); the first start takes most
+    // of the screen, centred.
+    WindowPlacement::Restore(this, WindowPlacement::Decode(m_store.Read(AmpliorKeys::MainWindowPlacement)));
+}
+
+void CMainFrame::FollowScreens()
+{
+    // A floating pane stays reachable: when it is floated, and when a screen goes away or shrinks.
+    const auto keep = [this] { QTimer::singleShot(0, this, &CMainFrame::KeepFloatingPanesOnScreen); };
+    for (QDockWidget* pane : {m_leftPane, m_rightPane})
+        connect(pane, &QDockWidget::topLevelChanged, this, keep);
+    const auto watch = [this, keep](QScreen* screen) {
+        connect(screen, &QScreen::availableGeometryChanged, this, keep);
+    };
+    for (QScreen* screen : QGuiApplication::screens())
+        watch(screen);
+    connect(qApp, &QGuiApplication::screenAdded, this, watch);
+    connect(qApp, &QGuiApplication::screenRemoved, this, keep);
+}
+
+bool CMainFrame::KeepFloatingPanesOnScreen()
+{
+    bool moved = false;
+    for (QDockWidget* pane : {m_leftPane, m_rightPane})
+        if (pane && pane->isFloating())
+            moved = WindowPlacement::KeepOnScreen(pane) || moved;
+    return moved;
 }
 
 CMainFrame::~CMainFrame()
@@ -382,7 +405,23 @@ void CMainFrame::UpdateCommandStates()
     m_actions.value(kShowBrowser)->setChecked(m_view->IsCommandChecked(kShowBrowser));
     if (QWidget* button = m_left ? m_left->browserButton() : nullptr)
         button->setEnabled(m_panelsEnabled && m_view->IsCommandEnabled(kShowBrowser));
-    setWindowTitle(FrameLayout::WindowTitle(m_doc.title.isEmpty() ? FrameLayout::DefaultDocumentTitle() : m_doc.title));
+    WatchRun();
+}
+
+void CMainFrame::WatchRun()
+{
+    const CJobState& state = m_view->JobState();
+    const bool batch = CBatchRunner::Running();
+    const bool running = RunAttention::RunActive(state, batch);
+    const QString title =
+        FrameLayout::WindowTitle(m_doc.title.isEmpty() ? FrameLayout::DefaultDocumentTitle() : m_doc.title);
+    setWindowTitle(RunAttention::Title(title, state, running));
+    const std::optional<int64_t> lasted = m_runWatch.Observe(running, batch, m_runClock());
+    if (!lasted || !RunAttention::AsksForAttention(*lasted, isActiveWindow()))
+        return;
+    QApplication::alert(this);
+    const RunAttention::CMessage message = RunAttention::Message(state, m_runWatch.WasBatch());
+    m_notifier.Notify(message.summary, message.body);
 }
 
 void CMainFrame::CommandStatesChanged() { UpdateCommandStates(); }
@@ -627,6 +666,7 @@ void CMainFrame::closeEvent(QCloseEvent* event)
     }
     m_store.Write(AmpliorKeys::CommandBars, BarState());
     m_store.Write(AmpliorKeys::NormalLayout, saveState());
+    m_store.Write(AmpliorKeys::MainWindowPlacement, WindowPlacement::Encode(WindowPlacement::Current(this)));
     m_store.Sync();
     event->accept();
 }

@@ -6,9 +6,9 @@
 #include "controls/CHeadStatic.h"
 #include "controls/CHistoWnd2.h"
 #include "controls/ControlIds.h"
+#include "controls/StandardDialogs.h"
 #include "imaging/curves/LUTfunc.h"
 
-#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -17,7 +17,7 @@ using K = DlgItem::Kind;
 
 QString PickFolder(QWidget* parent, const QString& title, const QString& start)
 {
-    return QFileDialog::getExistingDirectory(parent, title, start);
+    return StandardDialogs::ExistingFolder(parent, title, start);
 }
 }  // namespace
 

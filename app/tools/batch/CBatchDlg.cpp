@@ -5,6 +5,7 @@
 #include "controls/CBlackComboBox.h"
 #include "controls/CBlackSimpleList.h"
 #include "controls/ControlIds.h"
+#include "controls/StandardDialogs.h"
 #include "engine/document/AmpliorDoc.h"
 #include "engine/settings/SettingsStore.h"
 
@@ -12,7 +13,6 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMimeData>
@@ -205,8 +205,8 @@ void CBatchDlg::BrowseFiles()
 {
     CSettingsStore settings;
     const QString start = settings.Read(AmpliorKeys::DocumentPath);
-    const QStringList files = QFileDialog::getOpenFileNames(
-        this, CAmpliorDoc::LoadDialogTitle(), start, CAmpliorDoc::NameFiltersFromText(kAddFilter).join(QStringLiteral(";;")));
+    const QStringList files = StandardDialogs::OpenFileNames(this, CAmpliorDoc::LoadDialogTitle(), start,
+                                                             CAmpliorDoc::NameFiltersFromText(kAddFilter));
     if (files.isEmpty())
         return;
     // The next dialog opens where these files were.
@@ -217,7 +217,7 @@ void CBatchDlg::BrowseFiles()
 
 void CBatchDlg::BrowseFolder()
 {
-    const QString folder = QFileDialog::getExistingDirectory(this, QStringLiteral("Select output folder"), m_typed.folder);
+    const QString folder = StandardDialogs::ExistingFolder(this, QStringLiteral("Select output folder"), m_typed.folder);
     if (!folder.isEmpty())
         ChooseFolder(QDir::toNativeSeparators(folder));
 }
