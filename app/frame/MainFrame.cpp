@@ -1,5 +1,6 @@
 #include "app/frame/MainFrame.h"
 
+#include "app/desktop/MinimumSizes.h"
 #include "app/desktop/WindowPlacement.h"
 #include "app/dialogs/AboutDlg.h"
 #include "app/dialogs/SettingsDlg.h"
@@ -142,6 +143,8 @@ CMainFrame::CMainFrame(CAmpliorDoc& doc, CSettingsStore& store, const QString& p
     m_layoutLocked = true;
     // 6.-7. Measured panes.
     BuildPanes();
+    // The view's own minimum: on a small or high-DPI screen the panes give way before its captions meet.
+    SetViewMinimum();
     // The dark theme over the bars and panes.
     BlackTheme::Apply(this);
     setAcceptDrops(false);  // files dropped outside the view are ignored
@@ -157,6 +160,18 @@ void CMainFrame::PlaceOnScreen()
     // Where the window was at the last close (fitted onto today's screen); the first start takes most
     // of the screen, centred.
     WindowPlacement::Restore(this, WindowPlacement::Decode(m_store.Read(AmpliorKeys::MainWindowPlacement)));
+}
+
+void CMainFrame::SetViewMinimum()
+{
+    QSize wanted = MinimumSizes::View(QFontMetrics(m_view->LargeFont()), m_view->LargeTextHeight());
+    // Never more than the screen leaves beside the panes at their narrowest.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QSize room = screen->availableGeometry().size() -
+                           QSize(m_leftPane->minimumWidth() + m_rightPane->minimumWidth() + 16, 120);
+        wanted = wanted.boundedTo(room.expandedTo(QSize(200, 150)));
+    }
+    m_view->setMinimumSize(wanted);
 }
 
 void CMainFrame::FollowScreens()

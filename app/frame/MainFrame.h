@@ -122,6 +122,7 @@ private:
     void RouteCommand(int id);
     void CycleFocus(bool forward);
     void WatchRun();
+    void SetViewMinimum();
     void FollowScreens();
     bool IsFrameCommandEnabled(int id) const;
     QAction* MakeAction(int id, const QString& text);

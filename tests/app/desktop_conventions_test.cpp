@@ -3,12 +3,15 @@
 // that ends while the window is inactive asking for attention with a desktop notification (sent over a
 // private D-Bus bus to a stand-in notification service).
 #include "app/desktop/DesktopNotifier.h"
+#include "app/desktop/MinimumSizes.h"
 #include "app/desktop/RunAttention.h"
 #include "app/desktop/WindowPlacement.h"
 #include "app/frame/DocumentDialogs.h"
 #include "app/frame/MainFrame.h"
 #include "app/frame/MenuTable.h"
 #include "app/view/AmpliorView.h"
+#include "app/view/ViewLayout.h"
+#include "engine/catalogue/Catalogue.h"
 #include "controls/StandardDialogs.h"
 #include "engine/core/ProgramFiles.h"
 #include "engine/document/AmpliorDoc.h"
@@ -21,6 +24,7 @@
 #include <QDesktopServices>
 #include <QDockWidget>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QScreen>
 #include <QStandardPaths>
@@ -217,6 +221,45 @@ TEST_F(AppDesktop, FloatingPaneOffScreenIsBroughtBack)
     Build();
     EXPECT_FALSE(frame->pane(253)->isFloating());
     EXPECT_FALSE(frame->pane(254)->isFloating());
+}
+
+// ---- small and high-DPI screens ---------------------------------------------------------------------
+
+TEST_F(AppDesktop, ViewMinimumKeepsEveryCaptionInItsHalf)
+{
+    Build();
+    CAmpliorView* view = frame->view();
+    const QFontMetrics large(view->LargeFont());
+    const QSize minimum = MinimumSizes::View(large, view->LargeTextHeight());
+    for (const CCatalogueEntry& entry : Catalogue::Entries()) {
+        EXPECT_LE(large.horizontalAdvance(ViewLayout::BeforeCaption(entry.code)), minimum.width() / 2) << entry.code.toStdString();
+        EXPECT_LE(large.horizontalAdvance(ViewLayout::ResultCaption(entry.code, QStringLiteral("16.0 x"))),
+                  minimum.width() / 2) << entry.code.toStdString();
+    }
+    // A larger font asks for a wider view.
+    QFont bigger = view->LargeFont();
+    bigger.setPixelSize(view->LargeTextHeight() * 2);
+    EXPECT_GT(MinimumSizes::View(QFontMetrics(bigger), view->LargeTextHeight() * 2).width(), minimum.width());
+}
+
+TEST_F(AppDesktop, ShrinkingTheWindowNarrowsThePanesBeforeTheView)
+{
+    Build();
+    frame->resize(Available().size());
+    QTest::qWait(20);
+    const int leftBefore = frame->pane(253)->width();
+    // As narrow as the window will go.
+    frame->resize(200, 200);
+    QTest::qWait(20);
+    CAmpliorView* view = frame->view();
+    EXPECT_GE(view->width(), view->minimumWidth());
+    EXPECT_GE(view->height(), view->minimumHeight());
+    EXPECT_LT(frame->pane(253)->width(), leftBefore);
+    EXPECT_TRUE(frame->pane(253)->isVisible());
+    EXPECT_TRUE(frame->pane(254)->isVisible());
+    // The smallest window still fits the screen.
+    EXPECT_LE(frame->width(), Available().width());
+    EXPECT_LE(frame->height(), Available().height());
 }
 
 // ---- runs: title, attention, notification -----------------------------------------------------------
