@@ -35,4 +35,11 @@ QSize View(const QFontMetrics& large, int L)
     return QSize(width, height);
 }
 
+CPaneWidths PaneWidths(int room, int leftWanted, int rightWanted, int leftMinimum, int rightMinimum)
+{
+    const int right = std::max(std::min(rightWanted, room - leftMinimum), rightMinimum);
+    const int left = std::max(std::min(leftWanted, room - right), leftMinimum);
+    return {left, right};
+}
+
 }  // namespace MinimumSizes

@@ -13,4 +13,14 @@ namespace MinimumSizes {
 // `large`: the view's large font; L its height in pixels.
 QSize View(const QFontMetrics& large, int L);
 
+// The widths the two panes start with in a window `room` pixels wide beside the view's minimum: each its
+// measured width where there is room; where there is not, the left pane (whose list shortens its texts)
+// gives way first, then the right one (whose panel scrolls), neither below its own minimum.
+struct CPaneWidths {
+    int left;
+    int right;
+    bool operator==(const CPaneWidths&) const = default;
+};
+CPaneWidths PaneWidths(int room, int leftWanted, int rightWanted, int leftMinimum, int rightMinimum);
+
 }  // namespace MinimumSizes

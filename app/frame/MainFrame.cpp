@@ -19,6 +19,7 @@
 #include "controls/CBlackSwitchPanel.h"
 #include "controls/DialogTemplate.h"
 #include "controls/MessageService.h"
+#include "controls/StandardDialogs.h"
 #include "controls/paint/DialogGeometry.h"
 #include "engine/batch/BatchRunner.h"
 #include "engine/core/ProgramFiles.h"
@@ -39,8 +40,10 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTimer>
 #include <QScreen>
+#include <QScrollArea>
 #include <QUrl>
 #include <QWheelEvent>
 #include <type_traits>
@@ -323,14 +326,28 @@ void CMainFrame::BuildPanes()
     m_leftPane->setWidget(m_leftContainer);
     m_rightPane = new QDockWidget(QStringLiteral("Adjustment"), this);
     m_rightPane->setObjectName(QStringLiteral("Pane254"));
-    m_rightPane->setWidget(m_right);
+    // The panel keeps its dialog size inside its pane: where the pane is narrower or lower (a small or
+    // high-DPI screen) it scrolls instead of cutting its texts off.
+    // (Its controls end 5 dialog units before its right edge; that margin may go.)
+    m_right->setMinimumSize(DialogGeometry::DluToPixelsX(145, base), DialogGeometry::DluToPixelsY(335, base));
+    auto* rightScroll = new QScrollArea;
+    rightScroll->setObjectName(QStringLiteral("Pane254Scroll"));
+    rightScroll->setFrameShape(QFrame::NoFrame);
+    rightScroll->setWidgetResizable(true);
+    rightScroll->setPalette(StandardDialogs::DarkPalette());
+    rightScroll->setWidget(m_right);
+    m_rightPane->setWidget(rightScroll);
     for (QDockWidget* pane : {m_leftPane, m_rightPane})
         pane->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
     addDockWidget(Qt::LeftDockWidgetArea, m_leftPane);
     addDockWidget(Qt::RightDockWidgetArea, m_rightPane);
     m_leftPane->setMinimumWidth(m_leftWidth / 2);
     m_rightPane->setMinimumWidth(m_rightWidth / 2);
-    resizeDocks({m_leftPane, m_rightPane}, {m_leftWidth, m_rightWidth}, Qt::Horizontal);
+    const int separators = 2 * style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent, nullptr, this) + 4;
+    const MinimumSizes::CPaneWidths widths =
+        MinimumSizes::PaneWidths(width() - m_view->minimumWidth() - separators, m_leftWidth, m_rightWidth,
+                                 m_leftPane->minimumWidth(), m_rightPane->minimumWidth());
+    resizeDocks({m_leftPane, m_rightPane}, {widths.left, widths.right}, Qt::Horizontal);
     LockLayout(true);
 }
 
@@ -692,6 +709,13 @@ void CMainFrame::showEvent(QShowEvent* event)
     if (m_defaultStored)
         return;
     m_defaultStored = true;
+    // The panes were sized before the window had its place; they take their measured widths again in the
+    // window's real size (the view gives way first, down to its minimum).
+    const int separators = 2 * style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent, nullptr, this) + 4;
+    const MinimumSizes::CPaneWidths widths =
+        MinimumSizes::PaneWidths(width() - m_view->minimumWidth() - separators, m_leftWidth, m_rightWidth,
+                                 m_leftPane->minimumWidth(), m_rightPane->minimumWidth());
+    resizeDocks({m_leftPane, m_rightPane}, {widths.left, widths.right}, Qt::Horizontal);
     // The layout of the first start is what "Reset Layout" restores; taken once the panes are placed.
     QTimer::singleShot(0, this, [this] {
         if (m_store.Read(AmpliorKeys::DefaultLayout).isEmpty()) {

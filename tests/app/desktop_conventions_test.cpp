@@ -242,6 +242,22 @@ TEST_F(AppDesktop, ViewMinimumKeepsEveryCaptionInItsHalf)
     EXPECT_GT(MinimumSizes::View(QFontMetrics(bigger), view->LargeTextHeight() * 2).width(), minimum.width());
 }
 
+TEST(AppMinimumSizes, PaneWidthsLeftGivesWayFirst)
+{
+    struct Case {
+        int room;
+        MinimumSizes::CPaneWidths expected;
+    } cases[] = {
+        {1000, {385, 225}},  // room for both
+        {600, {375, 225}},   // the left pane gives way
+        {400, {175, 225}},
+        {300, {120, 180}},   // the left one at its minimum: the right one gives way
+        {150, {120, 100}},   // both at their minimum
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MinimumSizes::PaneWidths(c.room, 385, 225, 120, 100), c.expected) << c.room;
+}
+
 TEST_F(AppDesktop, ShrinkingTheWindowNarrowsThePanesBeforeTheView)
 {
     Build();
