@@ -39,7 +39,8 @@ QRect FirstStart(const QRect& available)
 {
     const QSize size(std::max(available.width() * 7 / 8, std::min(available.width(), 1024)),
                      std::max(available.height() * 7 / 8, std::min(available.height(), 700)));
-    return QRect(available.center() - QPoint(size.width() / 2, size.height() / 2), size);
+    return QRect(available.left() + (available.width() - size.width()) / 2,
+                 available.top() + (available.height() - size.height()) / 2, size.width(), size.height());
 }
 
 QRect FitOnScreen(const QRect& stored, const QRect& available, const QSize& minimum)
@@ -60,26 +61,28 @@ QScreen* ScreenFor(const QRect& rect)
     return QGuiApplication::primaryScreen();
 }
 
-CPlacement Current(const QWidget* window)
+CPlacement Current(const QWidget* window, const QRect& placedNormal)
 {
-    // normalGeometry is the rectangle the window returns to when it is no longer maximised.
+    // normalGeometry is the rectangle the window returns to when it is no longer maximised; a window that
+    // came up maximised and never was normal has none, and keeps the one it was placed with.
     const bool maximised = window->isMaximized();
-    return {maximised ? window->normalGeometry() : window->geometry(), maximised};
+    if (!maximised)
+        return {window->geometry(), false};
+    const QRect normal = window->normalGeometry();
+    return {normal.isValid() && !normal.isEmpty() ? normal : placedNormal, true};
 }
 
-void Restore(QWidget* window, const std::optional<CPlacement>& stored)
+QRect Restore(QWidget* window, const std::optional<CPlacement>& stored)
 {
     const QScreen* screen = stored ? ScreenFor(stored->normal) : QGuiApplication::primaryScreen();
     if (!screen)
-        return;
+        return window->geometry();
     const QRect available = screen->availableGeometry();
-    if (!stored) {
-        window->setGeometry(FitOnScreen(FirstStart(available), available, window->minimumSize()));
-        return;
-    }
-    window->setGeometry(FitOnScreen(stored->normal, available, window->minimumSize()));
-    if (stored->maximised)
+    const QRect normal = FitOnScreen(stored ? stored->normal : FirstStart(available), available, window->minimumSize());
+    window->setGeometry(normal);
+    if (stored && stored->maximised)
         window->setWindowState(window->windowState() | Qt::WindowMaximized);
+    return normal;
 }
 
 bool KeepOnScreen(QWidget* window)

@@ -34,11 +34,12 @@ QRect FitOnScreen(const QRect& stored, const QRect& available, const QSize& mini
 // --- on real windows ----------------------------------------------------------------------------------
 // The screen that holds the rectangle's centre, else the primary screen.
 QScreen* ScreenFor(const QRect& rect);
-// The window's placement as it would be stored now.
-CPlacement Current(const QWidget* window);
+// The window's placement as it would be stored now; `placedNormal` is its normal rectangle for a window
+// that has been maximised since it was placed (and so never had another).
+CPlacement Current(const QWidget* window, const QRect& placedNormal);
 // Places a window that is not shown yet: the stored placement fitted onto its screen, or the first
-// start's rectangle when nothing (usable) is stored.
-void Restore(QWidget* window, const std::optional<CPlacement>& stored);
+// start's rectangle when nothing (usable) is stored. Returns the normal rectangle it was given.
+QRect Restore(QWidget* window, const std::optional<CPlacement>& stored);
 // Moves (and if need be shrinks) a shown top-level window that is not wholly on a screen onto the
 // screen nearest to it; true when it was moved.
 bool KeepOnScreen(QWidget* window);

@@ -162,7 +162,7 @@ void CMainFrame::PlaceOnScreen()
 {
     // Where the window was at the last close (fitted onto today's screen); the first start takes most
     // of the screen, centred.
-    WindowPlacement::Restore(this, WindowPlacement::Decode(m_store.Read(AmpliorKeys::MainWindowPlacement)));
+    m_placedNormal = WindowPlacement::Restore(this, WindowPlacement::Decode(m_store.Read(AmpliorKeys::MainWindowPlacement)));
 }
 
 void CMainFrame::SetViewMinimum()
@@ -348,6 +348,12 @@ void CMainFrame::BuildPanes()
         MinimumSizes::PaneWidths(width() - m_view->minimumWidth() - separators, m_leftWidth, m_rightWidth,
                                  m_leftPane->minimumWidth(), m_rightPane->minimumWidth());
     resizeDocks({m_leftPane, m_rightPane}, {widths.left, widths.right}, Qt::Horizontal);
+    // The window was placed before its title bar and borders were known; now that they are, a window
+    // still where it was placed goes wholly onto the screen.
+    QTimer::singleShot(0, this, [this] {
+        if (!isMaximized() && geometry().size() == m_placedNormal.size())
+            WindowPlacement::KeepOnScreen(this);
+    });
     LockLayout(true);
 }
 
@@ -698,7 +704,7 @@ void CMainFrame::closeEvent(QCloseEvent* event)
     }
     m_store.Write(AmpliorKeys::CommandBars, BarState());
     m_store.Write(AmpliorKeys::NormalLayout, saveState());
-    m_store.Write(AmpliorKeys::MainWindowPlacement, WindowPlacement::Encode(WindowPlacement::Current(this)));
+    m_store.Write(AmpliorKeys::MainWindowPlacement, WindowPlacement::Encode(WindowPlacement::Current(this, m_placedNormal)));
     m_store.Sync();
     event->accept();
 }
@@ -716,6 +722,12 @@ void CMainFrame::showEvent(QShowEvent* event)
         MinimumSizes::PaneWidths(width() - m_view->minimumWidth() - separators, m_leftWidth, m_rightWidth,
                                  m_leftPane->minimumWidth(), m_rightPane->minimumWidth());
     resizeDocks({m_leftPane, m_rightPane}, {widths.left, widths.right}, Qt::Horizontal);
+    // The window was placed before its title bar and borders were known; now that they are, a window
+    // still where it was placed goes wholly onto the screen.
+    QTimer::singleShot(0, this, [this] {
+        if (!isMaximized() && geometry().size() == m_placedNormal.size())
+            WindowPlacement::KeepOnScreen(this);
+    });
     // The layout of the first start is what "Reset Layout" restores; taken once the panes are placed.
     QTimer::singleShot(0, this, [this] {
         if (m_store.Read(AmpliorKeys::DefaultLayout).isEmpty()) {

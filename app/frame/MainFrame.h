@@ -154,6 +154,7 @@ private:
     DocumentDialogs::CLoadAsker m_askLoad;
     DocumentDialogs::CSaveAsker m_askSave;
     bool m_panelsEnabled = true;
+    QRect m_placedNormal;
     RunAttention::CRunWatch m_runWatch;
     std::function<int64_t()> m_runClock;
     CDesktopNotifier m_notifier;

@@ -156,7 +156,7 @@ TEST(AppWindowPlacement, StoredBytesRoundTripAndGarbageIsIgnored)
 
 TEST(AppWindowPlacement, FirstStartTakesMostOfTheScreenCentred)
 {
-    EXPECT_EQ(WindowPlacement::FirstStart(QRect(0, 0, 1600, 1000)), QRect(100, 63, 1400, 875));
+    EXPECT_EQ(WindowPlacement::FirstStart(QRect(0, 0, 1600, 1000)), QRect(100, 62, 1400, 875));
     // A small screen: all of it.
     EXPECT_EQ(WindowPlacement::FirstStart(QRect(0, 0, 800, 600)), QRect(0, 0, 800, 600));
 }
@@ -164,7 +164,10 @@ TEST(AppWindowPlacement, FirstStartTakesMostOfTheScreenCentred)
 TEST_F(AppDesktop, WindowComesBackWhereItWasClosed)
 {
     Build();
-    const QRect wanted(Available().topLeft() + QPoint(40, 30), QSize(640, 480));
+    // As small as the window may be (on the test screen that is nearly its whole width), lower than the
+    // screen, away from its top.
+    const QSize size(frame->minimumSizeHint().width(), std::max(480, frame->minimumSizeHint().height()));
+    const QRect wanted(Available().topLeft() + QPoint(std::min(40, Available().width() - size.width() - 2), 30), size);
     frame->setGeometry(wanted);
     QTest::qWait(10);
     frame->close();
@@ -180,7 +183,7 @@ TEST_F(AppDesktop, WindowComesBackWhereItWasClosed)
 
 TEST_F(AppDesktop, MaximisedComesBackMaximisedWithItsNormalSize)
 {
-    const QRect normal(Available().topLeft() + QPoint(20, 20), QSize(600, 450));
+    const QRect normal(Available().topLeft() + QPoint(2, 20), QSize(Available().width() - 4, 450));
     store->Write(AmpliorKeys::MainWindowPlacement, WindowPlacement::Encode({normal, true}));
     Build();
     EXPECT_TRUE(frame->isMaximized());
@@ -198,9 +201,12 @@ TEST_F(AppDesktop, StoredOnALargerScreenFitsTheSmallerOne)
     store->Write(AmpliorKeys::MainWindowPlacement,
                  WindowPlacement::Encode({QRect(1500, 200, available.width() + 900, available.height() + 500), false}));
     Build();
-    EXPECT_TRUE(available.contains(frame->geometry())) << frame->geometry().x() << "," << frame->geometry().y() << " "
-                                                       << frame->width() << "x" << frame->height();
-    EXPECT_EQ(frame->size(), available.size());
+    QTest::qWait(50);
+    // Title bar and borders included, the window lies on the screen, as large as the screen allows.
+    const QRect placed = frame->frameGeometry();
+    EXPECT_TRUE(available.contains(placed)) << placed.x() << "," << placed.y() << " " << placed.width() << "x"
+                                            << placed.height();
+    EXPECT_EQ(placed.size(), available.size());
 }
 
 TEST_F(AppDesktop, FloatingPaneOffScreenIsBroughtBack)
@@ -261,18 +267,19 @@ TEST(AppMinimumSizes, PaneWidthsLeftGivesWayFirst)
 TEST_F(AppDesktop, ShrinkingTheWindowNarrowsThePanesBeforeTheView)
 {
     Build();
-    frame->resize(Available().size());
-    QTest::qWait(20);
-    const int leftBefore = frame->pane(253)->width();
-    // As narrow as the window will go.
+    // As small as the window will go.
     frame->resize(200, 200);
     QTest::qWait(20);
     CAmpliorView* view = frame->view();
+    EXPECT_GT(view->minimumWidth(), 300);
     EXPECT_GE(view->width(), view->minimumWidth());
     EXPECT_GE(view->height(), view->minimumHeight());
-    EXPECT_LT(frame->pane(253)->width(), leftBefore);
-    EXPECT_TRUE(frame->pane(253)->isVisible());
-    EXPECT_TRUE(frame->pane(254)->isVisible());
+    for (int id : {253, 254}) {
+        EXPECT_TRUE(frame->pane(id)->isVisible()) << id;
+        EXPECT_GE(frame->pane(id)->width(), frame->pane(id)->minimumWidth()) << id;
+    }
+    // The panes gave way: narrower than their measured widths (the left one first).
+    EXPECT_LT(frame->pane(253)->width(), 240);
     // The smallest window still fits the screen.
     EXPECT_LE(frame->width(), Available().width());
     EXPECT_LE(frame->height(), Available().height());
