@@ -5,6 +5,7 @@
 #include "app/frame/MenuTable.h"
 #include "app/tools/ToolCommands.h"
 #include "app/view/AmpliorView.h"
+#include "app/view/ViewTexts.h"
 #include "controls/MessageService.h"
 #include "engine/core/OpenRequest.h"
 #include "engine/document/AmpliorDoc.h"
@@ -85,6 +86,9 @@ bool CAmpliorApp::InitInstance(bool showSplash)
         tools->Batch().SetList(opened);
         QTimer::singleShot(0, m_frame.get(), [frame = m_frame.get(), first = opened.first()] { frame->OpenPicture(first); });
     }
+    // Names that are not files are not opened, and the window says so (never a silent empty window).
+    if (const QStringList missing = OpenRequest::Missing(m_arguments); !missing.isEmpty())
+        QTimer::singleShot(0, m_frame.get(), [missing] { MessageService::Show(ViewTexts::NotFound(missing)); });
     return true;
 }
 

@@ -32,7 +32,8 @@ DlgTemplate CBrowserDlg::Template()
 }
 
 CBrowserDlg* CBrowserDlg::MakeOverlay(QWidget* host, CAmpliorDoc& doc, std::function<void()> close,
-                                      std::function<void(const QString&)> failed, CSettingsStore* settings,
+                                      std::function<void(const QString&, const QString&)> failed,
+                                      CSettingsStore* settings,
                                       const QString& listFolder)
 {
     auto* panel = new CBrowserDlg(host, settings, listFolder);
@@ -46,9 +47,8 @@ CBrowserDlg* CBrowserDlg::MakeOverlay(QWidget* host, CAmpliorDoc& doc, std::func
         panel->hide();
         if (close)
             close();
-        doc.OpenPictureList({path});
-        if (doc.sourcePath.isEmpty() && failed)
-            failed(path);
+        if (const CStatus loaded = doc.OpenPictureList({path}); !loaded && failed)
+            failed(path, QString::fromStdString(loaded.message()));
     });
     return panel;
 }

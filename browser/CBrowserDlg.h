@@ -34,9 +34,11 @@ public:
 
     // The panel as the main view's overlay: created over `host`, its close box calls `close`; a picture
     // chosen in it first calls `close` (the view hides the browser), then opens in `doc`, and when the
-    // picture cannot be read `failed` gets its path. `settings` and `listFolder` as in the constructor.
+    // picture cannot be loaded `failed` gets its path and the load's reason. `settings` and `listFolder`
+    // as in the constructor.
     static CBrowserDlg* MakeOverlay(QWidget* host, CAmpliorDoc& doc, std::function<void()> close,
-                                    std::function<void(const QString&)> failed, CSettingsStore* settings = nullptr,
+                                    std::function<void(const QString& path, const QString& reason)> failed,
+                                    CSettingsStore* settings = nullptr,
                                     const QString& listFolder = {});
 
 signals:

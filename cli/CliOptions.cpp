@@ -1,6 +1,7 @@
 #include "cli/CliOptions.h"
 
 #include "engine/catalogue/Catalogue.h"
+#include "engine/pipeline/OutputNaming.h"
 #include "engine/settings/SettingsStore.h"
 #include "imaging/CISImageEx.h"
 
@@ -164,8 +165,8 @@ CCliOptions ParseCliOptions(const QCoreApplication& app, std::optional<int>& exi
         return usage(QStringLiteral("--gpu needs a device number"));
     if (parser.isSet(suffix)) {
         o.output.suffix = parser.value(suffix);
-        if (!CSettingsStore::IsValid(AmpliorKeys::Suffix, o.output.suffix))
-            return usage(QStringLiteral("--suffix must not hold a path separator or control characters"));
+        if (const CStatus valid = OutputNaming::CheckSuffix(o.output.suffix); !valid)
+            return usage(QStringLiteral("--suffix: ") + QString::fromStdString(valid.message()));
     }
     if (parser.isSet(folder)) {
         const QFileInfo dir(parser.value(folder));

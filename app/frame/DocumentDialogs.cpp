@@ -27,10 +27,11 @@ std::unique_ptr<QFileDialog> MakeLoadDialog(QWidget* parent, const CSettingsStor
     return dialog;
 }
 
-std::unique_ptr<QFileDialog> MakeSaveDialog(QWidget* parent, const CSettingsStore& store, const QString& proposedName)
+std::unique_ptr<QFileDialog> MakeSaveDialog(QWidget* parent, const CSettingsStore& store, const QString& proposedName,
+                                            const QString& caption)
 {
     const QString start = store.Read(AmpliorKeys::DocumentOutPath);
-    auto dialog = StandardDialogs::MakeFileDialog(parent, CAmpliorDoc::SaveDialogTitle(),
+    auto dialog = StandardDialogs::MakeFileDialog(parent, caption,
                                                   start.isEmpty() ? proposedName : QDir(start).filePath(proposedName));
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
@@ -51,9 +52,9 @@ QString AskLoadPath(QWidget* parent, CSettingsStore& store)
     return chosen;
 }
 
-QString AskSavePath(QWidget* parent, CSettingsStore& store, const QString& proposedName)
+QString AskSavePath(QWidget* parent, CSettingsStore& store, const QString& proposedName, const QString& caption)
 {
-    const auto dialog = MakeSaveDialog(parent, store, proposedName);
+    const auto dialog = MakeSaveDialog(parent, store, proposedName, caption);
     if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         return {};
     const QString chosen = dialog->selectedFiles().first();

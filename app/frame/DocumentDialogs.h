@@ -17,13 +17,15 @@ QString FolderOf(const QString& path);
 
 // The two dialogs, set up and in the program's dark look, not yet shown.
 std::unique_ptr<QFileDialog> MakeLoadDialog(QWidget* parent, const CSettingsStore& store);
-std::unique_ptr<QFileDialog> MakeSaveDialog(QWidget* parent, const CSettingsStore& store, const QString& proposedName);
+std::unique_ptr<QFileDialog> MakeSaveDialog(QWidget* parent, const CSettingsStore& store, const QString& proposedName,
+                                            const QString& caption);
 
 QString AskLoadPath(QWidget* parent, CSettingsStore& store);
-QString AskSavePath(QWidget* parent, CSettingsStore& store, const QString& proposedName);
+// `caption` is the dialog's title (CAmpliorDoc::SaveDialogCaption).
+QString AskSavePath(QWidget* parent, CSettingsStore& store, const QString& proposedName, const QString& caption);
 
 // The dialogs the frame uses; tests replace them with choosers that answer at once.
 using CLoadAsker = std::function<QString(QWidget*, CSettingsStore&)>;
-using CSaveAsker = std::function<QString(QWidget*, CSettingsStore&, const QString&)>;
+using CSaveAsker = std::function<QString(QWidget*, CSettingsStore&, const QString& name, const QString& caption)>;
 
 }  // namespace DocumentDialogs

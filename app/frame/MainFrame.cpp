@@ -18,12 +18,12 @@
 #include "controls/CBlackDoublePanel.h"
 #include "controls/CBlackSwitchPanel.h"
 #include "controls/DialogTemplate.h"
-#include "controls/MessageService.h"
 #include "controls/StandardDialogs.h"
 #include "controls/paint/DialogGeometry.h"
 #include "engine/batch/BatchRunner.h"
 #include "engine/core/ProgramFiles.h"
 #include "engine/document/AmpliorDoc.h"
+#include "engine/pipeline/Handoff.h"
 #include "engine/settings/SettingsGroups.h"
 #include "engine/settings/SettingsStore.h"
 
@@ -46,7 +46,6 @@
 #include <QScrollArea>
 #include <QUrl>
 #include <QWheelEvent>
-#include <type_traits>
 
 namespace {
 
@@ -86,25 +85,6 @@ QString Prompt(int id)
     }
 }
 
-// Opens a chosen picture through the document; empty on success, otherwise the reason it failed.
-template <class Doc>
-QString OpenChosenPicture(Doc& doc, const QString& path)
-{
-    const QString where = QDir::toNativeSeparators(path);
-    using Result = decltype(doc.OpenPictureList(QStringList{}));
-    if constexpr (std::is_void_v<Result>) {
-        doc.OpenPictureList({path});
-        if (!doc.sourcePath.isEmpty())
-            return {};
-        return QStringLiteral("Can't load image\n%1\nThe file could not be read as a picture.").arg(where);
-    } else {
-        const Result status = doc.OpenPictureList({path});
-        if (status)
-            return {};
-        return QStringLiteral("Can't load image\n%1\n%2").arg(where, QString::fromStdString(status.message()));
-    }
-}
-
 constexpr quint32 kBarStateMagic = 0x41434231;  // "ACB1"
 
 }  // namespace
@@ -136,7 +116,11 @@ CMainFrame::CMainFrame(CAmpliorDoc& doc, CSettingsStore& store, const QString& p
     m_view->SetOverlayFactory(CAmpliorView::COverlay::Browser, [this](QWidget* host) -> QWidget* {
         return CBrowserDlg::MakeOverlay(
             host, m_doc, [this] { m_view->CloseBrowser(); },
-            [this](const QString& file) { m_view->MessageBox(ViewTexts::LoadFailed(file)); }, &m_store);
+            [this](const QString& file, const QString& reason) {
+                m_view->MessageBox(ViewTexts::LoadFailed(file, reason));
+                UpdateCommandStates();
+            },
+            &m_store);
     });
     // 3.-4. Status bar and menu bar; the stored bar state applies to them.
     BuildStatusBar();
@@ -531,9 +515,7 @@ void CMainFrame::LoadImageCommand()
 
 void CMainFrame::OpenPicture(const QString& path)
 {
-    const QString failure = OpenChosenPicture(m_doc, path);
-    if (!failure.isEmpty())
-        MessageService::Show(failure);
+    m_view->OpenPicture(path);
     UpdateCommandStates();
 }
 
@@ -541,12 +523,12 @@ void CMainFrame::SaveCommand()
 {
     if (m_doc.result.IsEmpty())
         return;
-    QString target = m_doc.DirectSavePath();
-    if (target.isEmpty()) {
-        target = m_askSave ? m_askSave(this, m_store, m_doc.ProposedSaveName()) : QString();
-        if (target.isEmpty())
-            return;
-    }
+    // Always through the Save dialog (it asks before overwriting): a result is never written over the
+    // picture it came from, or over a later picture, without the user choosing that file.
+    const QString target =
+        m_askSave ? m_askSave(this, m_store, m_doc.ProposedSaveName(), m_doc.SaveDialogCaption()) : QString();
+    if (target.isEmpty())
+        return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     m_doc.SaveResult(target, m_store.Read(AmpliorKeys::CustomDPI));
     QApplication::restoreOverrideCursor();
@@ -567,7 +549,10 @@ void CMainFrame::GeneralSettingsCommand()
     CJobState& state = m_view->JobState();
     CSettingsValues values;
     values.largestSize = state.largestSize;
-    values.largestSizeSim = state.largestSizeSim;
+    // A "-s" hand-off runs with a lower simplify limit for its session only: the dialog shows and stores
+    // the user's own setting, and the session keeps the lower limit.
+    const bool sessionLimit = state.handoffSave != 0;
+    values.largestSizeSim = sessionLimit ? m_store.Read(AmpliorKeys::LargestSizeSim) : state.largestSizeSim;
     values.strength = state.simplifyPasses - 1;
     values.cpuOnly = state.cpuOnly != 0;
     values.forceGpu = state.forceDevice != 0;
@@ -579,7 +564,7 @@ void CMainFrame::GeneralSettingsCommand()
         return;
     const CSettingsValues& v = dialog.values();
     state.largestSize = v.largestSize;
-    state.largestSizeSim = v.largestSizeSim;
+    state.largestSizeSim = sessionLimit ? std::min(v.largestSizeSim, Handoff::kSessionSimplifyLimit) : v.largestSizeSim;
     state.simplifyPasses = v.strength + 1;
     state.cpuOnly = v.cpuOnly ? 1 : 0;
     state.forceDevice = v.forceGpu ? 1 : 0;
@@ -588,7 +573,7 @@ void CMainFrame::GeneralSettingsCommand()
     m_doc.faithful = v.faithful;
     CViewSettings saved;
     saved.largestSize = state.largestSize;
-    saved.largestSizeSim = state.largestSizeSim;
+    saved.largestSizeSim = v.largestSizeSim;
     saved.iterations = state.simplifyPasses;
     saved.cpuOnly = v.cpuOnly;
     saved.forceGpu = v.forceGpu;

@@ -5,8 +5,11 @@
 #include "controls/CBlackComboBox.h"
 #include "controls/CHeadStatic.h"
 #include "controls/CHistoWnd2.h"
+#include "app/view/ViewTexts.h"
 #include "controls/ControlIds.h"
 #include "controls/StandardDialogs.h"
+#include "controls/MessageService.h"
+#include "engine/pipeline/OutputNaming.h"
 #include "imaging/curves/LUTfunc.h"
 
 #include <QLabel>
@@ -87,7 +90,16 @@ void CPane2Dlg::OnInitDialog()
     connect(m_format, &QComboBox::activated, this, [this] { emit outputChanged(ReadControls()); });
 
     if (QLineEdit* suffix = edit(kIdSuffix))
-        connect(suffix, &QLineEdit::textEdited, this, [this](const QString& text) {
+        connect(suffix, &QLineEdit::textEdited, this, [this, suffix](const QString& text) {
+            // A suffix that could not be part of a file name in the chosen folder is refused as it is
+            // typed: the last good one comes back and a message says why.
+            if (const CStatus valid = OutputNaming::CheckSuffix(text); !valid) {
+                const int cursor = std::max(0, suffix->cursorPosition() - int(text.size() - m_values.suffix.size()));
+                suffix->setText(m_values.suffix);
+                suffix->setCursorPosition(std::min(cursor, int(m_values.suffix.size())));
+                MessageService::Show(ViewTexts::SuffixRefused(text, QString::fromStdString(valid.message())));
+                return;
+            }
             m_values.suffix = text;
             emit suffixEdited(text);
         });

@@ -261,6 +261,15 @@ void CAmpliorView::CloseReframeTool()
 
 void CAmpliorView::PictureLoaded()
 {
+    // The last run's result line belongs to the picture before: it goes (a click must not open the old
+    // result). The title follows at once, before the preview of the new picture runs.
+    m_state.resultLine.clear();
+    m_state.resultSaved = 1;
+    if (m_hover) {
+        m_hover = false;
+        setCursor(Qt::ArrowCursor);
+    }
+    NotifyCommandStates();
     CloseReframeTool();
     SetProcessButtonText(QStringLiteral("Process"));
     if (m_state.processCode == Catalogue::kReframeCode) {
@@ -338,9 +347,16 @@ void CAmpliorView::OpenFiles(const QStringList& files)
             MessageBox(ViewTexts::DropRefused(files.first()));
         return;
     }
-    m_doc.OpenPictureList(accepted);
-    if (m_doc.sourcePath.isEmpty())
-        MessageBox(ViewTexts::LoadFailed(accepted.first()));
+    OpenPicture(accepted.first());
+}
+
+CStatus CAmpliorView::OpenPicture(const QString& file)
+{
+    const CStatus status = m_doc.OpenPictureList({file});
+    if (!status)
+        MessageBox(ViewTexts::LoadFailed(file, QString::fromStdString(status.message())));
+    NotifyCommandStates();
+    return status;
 }
 
 

@@ -15,6 +15,7 @@
 #include "engine/core/JobState.h"
 #include "engine/preview/PreviewPipeline.h"
 #include "imaging/CISImageEx.h"
+#include "imaging/Status.h"
 
 #include <QFont>
 #include <QPointer>
@@ -134,8 +135,11 @@ public slots:
     void OnZoomOut();       // 32809
     void OnZoomFit();       // 32810
     void OnOpen();          // 57601
-    // Loads dropped or chosen files: the first accepted one is opened; a failure says why.
+    // Loads dropped files: the first accepted one is opened as OpenPicture does.
     void OpenFiles(const QStringList& files);
+    // Opens a picture as the document (Load Image, drops, "--open"); when it cannot be loaded the
+    // message gives the load's own reason and nothing changes.
+    CStatus OpenPicture(const QString& file);
 
 signals:
     // A run started or ended, or the overlays changed: the frame refreshes its actions.

@@ -1,5 +1,6 @@
 #include "app/view/ViewTexts.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace ViewTexts {
@@ -24,6 +25,21 @@ QString LoadFailed(const QString& file, const QString& reason)
             why = QStringLiteral("The file is not a picture this program can decode, or it is damaged.");
     }
     return QStringLiteral("Can't load image\n%1\n%2").arg(QFileInfo(file).fileName(), why);
+}
+
+QString NotFound(const QStringList& files)
+{
+    QStringList lines;
+    for (const QString& f : files)
+        lines << QDir::toNativeSeparators(QFileInfo(f).absoluteFilePath());
+    return (files.size() == 1 ? QStringLiteral("File not found\nThe picture to open was not found:\n")
+                              : QStringLiteral("Files not found\nThe pictures to open were not found:\n")) +
+           lines.join(u'\n');
+}
+
+QString SuffixRefused(const QString& suffix, const QString& reason)
+{
+    return QStringLiteral("Suffix not taken\n\"%1\": %2.").arg(suffix, reason);
 }
 
 } // namespace ViewTexts

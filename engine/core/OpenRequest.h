@@ -12,5 +12,8 @@ inline constexpr const char* kOption = "--open";
 // QCoreApplication::arguments() gives them). Empty without the option; names of missing files and
 // folders are left out; a second --open adds to the list.
 QStringList Files(const QStringList& arguments);
+// The names after --open that Files leaves out (no such file, or a folder), as given, so the program can
+// say that they were not found.
+QStringList Missing(const QStringList& arguments);
 
 } // namespace OpenRequest

@@ -72,30 +72,41 @@ void CAmpliorDoc::RebuildThumbnails()
 {
     if (picture.Width == 0 || picture.Height == 0)
         return;
+    ++m_pictureSerial;
     if (alpha.Width != picture.Width || alpha.Height != picture.Height)
         alpha.Free();
     MakeThumbnails(picture, thumbnail, softThumbnail);
 }
 
-CStatus CAmpliorDoc::Load(const QString& file, bool full)
+CStatus CAmpliorDoc::Load(const QString& file, CLoadKind kind)
 {
+    const bool full = kind != CLoadKind::Reload;
     // Events keep flowing while the file decodes or a run works on the picture off this thread; a load
     // they might start meanwhile is refused, so no worker ever reads a picture that is being replaced.
     if (m_loading)
         return CStatus::Error(int(IS_ERR_EMPTY), "another picture is still loading");
     if (PictureWorker::Busy())
         return CStatus::Error(int(IS_ERR_EMPTY), "the current picture is still being worked on");
+    // The source path stays empty while the file decodes, so no run starts on the picture that is about
+    // to be replaced. A load of the user interface that fails gives it back: the picture on screen stays
+    // usable. The batch's reload leaves it empty, so a failed file is never run under an older name.
+    const QString previousSource = sourcePath;
     sourcePath.clear();
+    auto failed = [&](CStatus status) {
+        if (full)
+            sourcePath = previousSource;
+        return status;
+    };
     if (full && m_host)
         m_host->CloseBrowser();
     CWaitCursor wait(m_host);
 
     if (file.isEmpty())
-        return ReadFailure(IS_ERR_EMPTY_PATH, {});
+        return failed(ReadFailure(IS_ERR_EMPTY_PATH, {}));
     // A picture that would not fit the memory available is refused before anything is allocated.
     if (unsigned w = 0, h = 0; CISImageEx::ReadAnnouncedSize(file.toStdString(), w, h))
         if (CStatus fits = MemoryBudget::CheckLoad(w, h); !fits)
-            return fits;
+            return failed(fits);
     m_loading = true;
     CISImageEx loaded, loadedAlpha, thumb, soft;
     const CStatus read = PictureWorker::OffThread(nullptr, [&](const std::atomic<bool>&) {
@@ -109,9 +120,10 @@ CStatus CAmpliorDoc::Load(const QString& file, bool full)
     });
     m_loading = false;
     if (!read)
-        return read;
+        return failed(read);
 
     sourcePath = file;
+    ++m_pictureSerial;
     picture.TakeOver(loaded); // the freshly read picture moves in; nothing to copy
     if (loadedAlpha.IsEmpty())
         alpha.Free();
@@ -120,6 +132,12 @@ CStatus CAmpliorDoc::Load(const QString& file, bool full)
     if (!thumb.IsEmpty()) {
         thumbnail.TakeOver(thumb);
         softThumbnail.TakeOver(soft);
+    }
+    // The document's path and title follow before the view hears of the picture, so the window's title
+    // is right from the first repaint on.
+    if (kind == CLoadKind::DocumentFile) {
+        path = file;
+        title = PathHelpers::FileNameOf(QDir::toNativeSeparators(path));
     }
     if (m_host) {
         m_host->ShowPicture(picture.Pixels(), int(picture.Width), int(picture.Height));
@@ -135,22 +153,19 @@ CStatus CAmpliorDoc::Load(const QString& file, bool full)
 
 CStatus CAmpliorDoc::LoadPicture(const QString& file)
 {
-    return Load(file, true);
+    return Load(file, CLoadKind::Full);
 }
 
 CStatus CAmpliorDoc::ReloadPicture(const QString& file)
 {
-    return Load(file, false);
+    return Load(file, CLoadKind::Reload);
 }
 
 CStatus CAmpliorDoc::OpenPictureList(const QStringList& files)
 {
     if (files.isEmpty())
         return CStatus::Ok();
-    CStatus status = LoadPicture(files.front());
-    path = files.front();
-    title = PathHelpers::FileNameOf(QDir::toNativeSeparators(path));
-    return status;
+    return Load(files.front(), CLoadKind::DocumentFile);
 }
 
 void CAmpliorDoc::New()
@@ -160,17 +175,10 @@ void CAmpliorDoc::New()
     title = QStringLiteral("Untitled");
 }
 
-QString CAmpliorDoc::DirectSavePath() const
-{
-    const QFileInfo info(path);
-    if (path.isEmpty() || !info.exists() || !info.isWritable())
-        return {};
-    return path;
-}
-
 QString CAmpliorDoc::ProposedSaveName() const
 {
-    QString name = path;
+    // The result's own picture names it; without one (nothing run yet), the document's path or title.
+    QString name = !resultSource.isEmpty() ? resultSource : path;
     if (name.isEmpty()) {
         name = title;
         static const QString cut = QStringLiteral(" #%;/\\");
@@ -181,11 +189,29 @@ QString CAmpliorDoc::ProposedSaveName() const
             }
         name += QStringLiteral(".jpg");
     }
-    name = PathHelpers::FileNameOf(name);
+    name = PathHelpers::FileNameOf(QDir::toNativeSeparators(name));
     const qsizetype dot = name.lastIndexOf(u'.');
     if (dot >= 0)
         name = name.left(dot) + QStringLiteral("_DS");
     return name;
+}
+
+bool CAmpliorDoc::ResultIsFromAnotherPicture() const
+{
+    return !result.IsEmpty() && !resultSource.isEmpty() && resultSource != sourcePath;
+}
+
+QString CAmpliorDoc::SaveDialogCaption() const
+{
+    if (!ResultIsFromAnotherPicture())
+        return SaveDialogTitle();
+    return SaveDialogTitle() + QStringLiteral(" (the result of %1)")
+                                   .arg(PathHelpers::FileNameOf(QDir::toNativeSeparators(resultSource)));
+}
+
+QString CAmpliorDoc::ReadOnlyMessage()
+{
+    return QStringLiteral("Read-Only file!\nThe existing file is read only and it can't be overwritten.");
 }
 
 CAmpliorDoc::CSaveOutcome CAmpliorDoc::SaveResult(const QString& target, int dpi)
@@ -196,8 +222,7 @@ CAmpliorDoc::CSaveOutcome CAmpliorDoc::SaveResult(const QString& target, int dpi
     const QFileInfo info(target);
     if (info.exists() && !info.isWritable()) {
         if (m_host)
-            m_host->MessageBox(
-                QStringLiteral("Read-Only file!nThe existing file is read only and it can't be overwritten."));
+            m_host->MessageBox(ReadOnlyMessage());
         return CSaveOutcome::ReadOnly;
     }
     result.JpegQuality = 96;

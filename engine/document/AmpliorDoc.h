@@ -23,6 +23,7 @@ public:
 
     CISImageEx picture;       // the loaded picture, 24-bit; empty until the first successful load
     CISImageEx result;        // the processed result of the last full run, 24-bit
+    QString resultSource;     // the source path of the picture `result` was made from; empty with no result
     CISImageEx alpha;         // the picture's alpha plane (8-bit); empty when opaque or transparency is not kept
     CISImageEx resultAlpha;   // the result's alpha plane, the source's plane at the result's size; or empty
     CISImageEx thumbnail;     // the picture fitted into 160 x 100 (never enlarged), sharpened
@@ -38,31 +39,42 @@ public:
 
     // The full load of the user interface and the start-up hand-off. On failure the status carries the
     // container's result code and its sentence (imaging/ResultText.h: "not a picture file", "the file
-    // ends early", "picture too large: 70000 × 70000"...); the previous picture, thumbnails and result
-    // stay, the source path is empty. The caller shows the reason (message box, batch report, terminal).
+    // ends early", "picture too large: 70000 × 70000"...) and nothing changes: the previous picture,
+    // thumbnails, result, source path and document path all stay, so the picture on screen stays
+    // usable. The caller shows the reason (message box, batch report, terminal).
     CStatus LoadPicture(const QString& file);
-    // The same load with only the two panel updates, for the batch run between files.
+    // The same load with only the two panel updates, for the batch run between files. Here a failed file
+    // leaves the source path empty, so the batch never runs the previous picture under its name.
     CStatus ReloadPicture(const QString& file);
-    // Loads the first path of a non-empty list, then makes it the document's path whatever the outcome.
+    // Loads the first path of a non-empty list; when it loads, that path becomes the document's path and
+    // title before the view hears of the new picture. A failed or refused load changes neither.
     CStatus OpenPictureList(const QStringList& files);
     // The New command: empties the path, default title; the pictures stay.
     void New();
     // Makes the two small thumbnails again from the current picture (after something other than a load
     // replaced it, such as the Content Reframe tool's Apply). Nothing changes for an empty picture. An
     // alpha plane that no longer fits the picture is dropped (the reframe does not carry it).
+    // This is also the call that tells the document its picture was replaced (PictureSerial changes).
     void RebuildThumbnails();
 
-    // The Save command. The platform passes the document's path when a file exists there and is not
-    // read-only: DirectSavePath() gives that path, or empty when a Save dialog must ask for a name
-    // (proposed by ProposedSaveName()).
-    QString DirectSavePath() const;
+    // Counts the pictures the document has held: it changes whenever the picture is replaced, so work
+    // started on one picture recognises that another has taken its place.
+    quint64 PictureSerial() const { return m_pictureSerial; }
+
+    // The Save command never writes over a file without asking: it always opens the Save dialog, which
+    // proposes ProposedSaveName() (made from the name of the picture the result came from, so a result
+    // is never offered under a later picture's name) and asks before overwriting.
     QString ProposedSaveName() const;
+    // Whether the result was made from another picture than the one loaded now.
+    bool ResultIsFromAnotherPicture() const;
+    // The Save dialog's title: "Save image", naming the result's own picture when another one is loaded.
+    QString SaveDialogCaption() const;
     enum class CSaveOutcome { Saved, NothingToSave, ReadOnly, WriteFailed };
     // Writes the result to `target` (JPEG quality 96, `dpi` dots per inch, format by extension; with an
-    // alpha plane a PNG keeps it and other formats are laid on white). A
-    // read-only target shows "Read-Only file!n..." and writes nothing; a failed write is reported through
-    // the host as well.
+    // alpha plane a PNG keeps it and other formats are laid on white). A read-only target shows
+    // ReadOnlyMessage() and writes nothing; a failed write is reported through the host as well.
     CSaveOutcome SaveResult(const QString& target, int dpi);
+    static QString ReadOnlyMessage();
 
     // The thumbnail size for a W x H picture: fitted into 160 x 100, never enlarged.
     static CISSize ThumbnailSize(unsigned width, unsigned height);
@@ -85,10 +97,12 @@ public:
     static QStringList NameFiltersFromText(const QString& text);
 
 private:
-    CStatus Load(const QString& file, bool full);
+    enum class CLoadKind { Reload, Full, DocumentFile };
+    CStatus Load(const QString& file, CLoadKind kind);
     // The two thumbnails of a picture (pure picture work: runs on the load's worker).
     static void MakeThumbnails(const CISImageEx& from, CISImageEx& sharp, CISImageEx& soft);
 
     CEngineHost* m_host = nullptr;
     bool m_loading = false; // a load is decoding on a worker
+    quint64 m_pictureSerial = 0;
 };

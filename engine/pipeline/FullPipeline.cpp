@@ -65,39 +65,25 @@ CPrepared Prepare(const CPrepareInput& in, const CISImageEx& source, CISImageEx&
     CPrepared p;
     const CCatalogueEntry& entry = in.entry;
     const int sw = int(source.Width), sh = int(source.Height);
+    // The sizes come from the one rule the panel's output size uses too.
+    const SizeRules::CRunSizes sizes = SizeRules::RunSizes(entry, sw, sh, in.largestSize, in.largestSizeSim);
+    p.expectedLongSide = sizes.expectedLongSide;
+    p.limited = sizes.limited;
     auto check = [&](unsigned rc) {
         if (rc != IS_OK)
             p.ok = false;
     };
 
-    if (entry.preScale == CPreScale::Double) {
-        check(working.Resize(working.Width * 2, working.Height * 2, 17));
-    } else if (entry.preScale == CPreScale::PaintingReduction) {
-        check(Preparation::ResizeTo(working, SizeRules::PaintingReduction(int(working.Width), int(working.Height),
-                                                                          entry.paintingBase,
-                                                                          entry.paintingNeverEnlarges)));
-    } else if (entry.preScale == CPreScale::SimplifyLimit) {
-        const SizeRules::CSimplify s = SizeRules::SimplifyLimit(sw, sh, in.largestSizeSim);
-        p.expectedLongSide = s.expectedLongSide;
-        p.limited = s.limited;
-        if (s.size.width != int(working.Width))
-            check(Preparation::ResizeTo(working, s.size));
-    }
+    if (entry.preScale == CPreScale::Double)
+        check(working.Resize(unsigned(sizes.preScaled.width), unsigned(sizes.preScaled.height), 17));
+    else
+        check(Preparation::ResizeTo(working, sizes.preScaled));
     if (entry.localContrast && p.ok)
         Preparation::LocalContrastPass(working, in.viewScale, &thumbnail, sw, sh);
     if (!p.ok)
         return p;
     Preparation::Sharpen(entry.code, working, sw, sh);
-
-    // The result limit, unless the pre-scale already fitted the picture to it.
-    if (entry.preScale != CPreScale::SimplifyLimit) {
-        const int limit = entry.limit == CSizeLimit::Halving
-                              ? SizeRules::HalvingLimit(int(working.Width), int(working.Height))
-                              : entry.limit == CSizeLimit::LargestSizeSim ? in.largestSizeSim : in.largestSize;
-        const SizeRules::CLimit l = SizeRules::ResultLimit(int(working.Width), int(working.Height), limit);
-        p.limited = l.limited;
-        check(Preparation::ResizeTo(working, l.size));
-    }
+    check(Preparation::ResizeTo(working, sizes.working));
     return p;
 }
 
@@ -107,6 +93,15 @@ COutcome Fail(CJobState& state, const QString& text, const QString& reservedOutp
     state.resultLine = text;
     if (!reservedOutput.isEmpty())
         QFile::remove(reservedOutput); // the empty placeholder of the output name
+    return COutcome::Failed;
+}
+
+// A run refused before it started: the result line gives the reason.
+COutcome Refuse(CJobState& state, CEngineHost& host, const CStatus& why)
+{
+    state.resultSaved = 0;
+    state.resultLine = kNotCompleted + QStringLiteral(" (") + QString::fromStdString(why.message()) + u')';
+    host.Repaint(true);
     return COutcome::Failed;
 }
 
@@ -145,11 +140,16 @@ COutcome Run(CJobState& state, CEngineHost& host, CAmpliorDoc& doc, CStepTimes* 
     const CCatalogueEntry entry = Catalogue::Entry(state.processCode);
     if (const CStatus fits = MemoryBudget::CheckRun(entry, doc.picture.Width, doc.picture.Height, state.largestSize,
                                                     state.largestSizeSim);
-        !fits) {
-        state.resultSaved = 0;
-        state.resultLine = kNotCompleted + QStringLiteral(" (") + QString::fromStdString(fits.message()) + u')';
-        host.Repaint(true);
-        return COutcome::Failed;
+        !fits)
+        return Refuse(state, host, fits);
+    // The output is checked before anything runs: a suffix that could leave the folder, a folder that is
+    // missing or cannot be written, a name too long. The reason names what is wrong.
+    if (!state.handoffSave) {
+        CStatus target = OutputNaming::CheckSuffix(output.suffix);
+        if (target)
+            target = OutputNaming::CheckTarget(OutputNaming::Base(doc.sourcePath, output), OutputNaming::Extension(output));
+        if (!target)
+            return Refuse(state, host, target);
     }
     // The run starts: progress thumbnail, status, panels disabled.
     state.abortRequested = 0;
@@ -190,6 +190,7 @@ COutcome Run(CJobState& state, CEngineHost& host, CAmpliorDoc& doc, CStepTimes* 
     // Preparation on one working copy in blue-green-red order, written out as the neural process's input.
     // The picture work runs on a worker while the caller's events keep flowing.
     const int sourceWidth = int(doc.picture.Width), sourceHeight = int(doc.picture.Height);
+    const QString sourcePath = doc.sourcePath;
     const Catalogue::CDescription text = Catalogue::FullRunDescription(entry.code, sourceWidth, sourceHeight);
     state.description = text.text;
     state.warningFlag = text.warning ? 1 : 0;
@@ -244,6 +245,7 @@ COutcome Run(CJobState& state, CEngineHost& host, CAmpliorDoc& doc, CStepTimes* 
     // so a result of the same size reuses it), and becomes the document's result once it is complete.
     CISImageEx result;
     result.TakeOver(doc.result);
+    doc.resultSource.clear();
     doc.resultAlpha.Free(); // the previous result's plane never meets this result
     const RawExchange::CReadResult read =
         PictureWorker::OffThread(&state, [&](const std::atomic<bool>&) { return RawExchange::ReadResult(resultFile, result); });
@@ -287,6 +289,7 @@ COutcome Run(CJobState& state, CEngineHost& host, CAmpliorDoc& doc, CStepTimes* 
     });
     doc.result.TakeOver(result);
     doc.resultAlpha.TakeOver(plane);
+    doc.resultSource = sourcePath; // the result remembers its own picture (the Save command names it so)
     if (saved != IS_OK)
         return Fail(state, kWriteError, reserved);
     lap(&CStepTimes::encode);

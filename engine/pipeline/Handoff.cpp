@@ -13,9 +13,10 @@ bool Requested(const QString& commandLine)
 
 QString SourcePath(const QString& commandLine)
 {
-    QString path = commandLine;
-    path.remove(QStringLiteral("-u"));
-    return path.trimmed();
+    // Only the leading option goes: a "-u" inside the path ("/home/me/my-uploads/x.png") is the path's.
+    if (!commandLine.startsWith(QStringLiteral("-u")))
+        return commandLine.trimmed();
+    return commandLine.mid(2).trimmed();
 }
 
 bool Run(CJobState& state, CEngineHost& host, CAmpliorDoc& doc, const QString& commandLine)
@@ -30,7 +31,7 @@ bool Run(CJobState& state, CEngineHost& host, CAmpliorDoc& doc, const QString& c
         host.SelectProcess(QStringLiteral("BRU4"));
         state.processCode = QStringLiteral("BRU4");
         state.handoffSave = 1;
-        state.largestSizeSim = 1600; // for this session only; the stored setting stays
+        state.largestSizeSim = kSessionSimplifyLimit; // for this session only; the stored setting stays
     } else {
         source = SourcePath(commandLine);
         host.SelectProcessInList(QStringLiteral("BRU1"));

@@ -13,6 +13,8 @@ class CAmpliorDoc;
 namespace Handoff {
 
 constexpr int kDelayMs = 300;
+// The LargestSizeSim a "-s" hand-off runs with; never stored as the user's setting.
+constexpr int kSessionSimplifyLimit = 1600;
 
 // Whether the command line asks for the hand-off.
 bool Requested(const QString& commandLine);
@@ -20,7 +22,7 @@ bool Requested(const QString& commandLine);
 // The timer's work. Returns false when "input.png" does not exist (nothing happens then).
 bool Run(CJobState& state, CEngineHost& host, CAmpliorDoc& doc, const QString& commandLine);
 
-// The source path a "-u" command line gives: every "-u" removed, white space trimmed.
+// The source path a "-u" command line gives: the leading "-u" removed, white space trimmed.
 QString SourcePath(const QString& commandLine);
 
 } // namespace Handoff

@@ -2,11 +2,46 @@
 
 #include "engine/core/PathHelpers.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 using namespace PathHelpers;
 
 namespace OutputNaming {
+
+CStatus CheckSuffix(const QString& suffix)
+{
+    for (const QChar c : suffix) {
+        if (c == u'/' || c == u'\\')
+            return CStatus::Error("the suffix must not hold a path separator (\"/\" or \"\\\")");
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            return CStatus::Error("the suffix must not hold control characters");
+        if (QStringView(u"<>:\"|?*").contains(c))
+            return CStatus::Error("the suffix must not hold any of < > : \" | ? *");
+    }
+    if (suffix.toUtf8().size() > kMaxSuffixBytes)
+        return CStatus::Error("the suffix is too long (at most " + std::to_string(kMaxSuffixBytes) + " bytes)");
+    return CStatus::Ok();
+}
+
+CStatus CheckTarget(const QString& base, const QString& extension)
+{
+    const QString folder = FolderOf(base);
+    const std::string where = QDir::toNativeSeparators(folder).toStdString();
+    const QFileInfo info(folder);
+    if (!info.exists())
+        return CStatus::Error("the output folder does not exist: " + where);
+    if (!info.isDir())
+        return CStatus::Error("the output folder is not a folder: " + where);
+    if (!info.isWritable())
+        return CStatus::Error("the output folder cannot be written: " + where);
+    // The longest name a counter can give ("_999999") must still fit (255 bytes on the common file systems).
+    const QString name = FileNameOf(base) + QStringLiteral("_999999") + extension;
+    if (name.toUtf8().size() > 255)
+        return CStatus::Error("the output name is too long: " + FileNameOf(base + extension).toStdString());
+    return CStatus::Ok();
+}
 
 QString Base(const QString& sourcePath, const COutputSettings& settings)
 {

@@ -74,6 +74,48 @@ CSimplify SimplifyLimit(int width, int height, int largestSizeSim)
     return s;
 }
 
+CRunSizes RunSizes(const CCatalogueEntry& entry, int width, int height, int largestSize, int largestSizeSim)
+{
+    CRunSizes s;
+    if (width <= 0 || height <= 0)
+        return s;
+    // A resize never goes below one pixel (Preparation::ResizeTo).
+    const auto resized = [](CSizeI size) { return CSizeI{std::max(1, size.width), std::max(1, size.height)}; };
+    s.preScaled = {width, height};
+    switch (entry.preScale) {
+    case CPreScale::Double:
+        s.preScaled = {2 * width, 2 * height};
+        break;
+    case CPreScale::PaintingReduction:
+        s.preScaled = resized(PaintingReduction(width, height, entry.paintingBase, entry.paintingNeverEnlarges));
+        break;
+    case CPreScale::SimplifyLimit: {
+        const CSimplify simplify = SimplifyLimit(width, height, largestSizeSim);
+        s.expectedLongSide = simplify.expectedLongSide;
+        s.limited = simplify.limited;
+        if (simplify.size.width != width)
+            s.preScaled = resized(simplify.size);
+        break;
+    }
+    default:
+        break;
+    }
+    s.working = s.preScaled;
+    // The result limit, unless the pre-scale already fitted the picture to it.
+    if (entry.preScale != CPreScale::SimplifyLimit) {
+        const int w = s.preScaled.width, h = s.preScaled.height;
+        const int limit = entry.limit == CSizeLimit::Halving          ? HalvingLimit(w, h)
+                          : entry.limit == CSizeLimit::LargestSizeSim ? largestSizeSim
+                                                                      : largestSize;
+        const CLimit l = ResultLimit(w, h, limit);
+        s.limited = l.limited;
+        s.working = resized(l.size);
+    }
+    s.result = entry.finish == CFinish::DetailBoostBackToSource ? CSizeI{width, height}
+                                                                : CSizeI{4 * s.working.width, 4 * s.working.height};
+    return s;
+}
+
 QString ProgressLine(const QString& code, CSizeI source, CSizeI working, bool limited, int largestSize,
                      int largestSizeSim, bool batch, int batchIndex, int batchCount)
 {

@@ -9,6 +9,8 @@ struct CSizeI {
     bool operator==(const CSizeI&) const = default;
 };
 
+struct CCatalogueEntry;
+
 namespace SizeRules {
 
 // The limit on 4x the working picture: W = 4w, H = 4h, r = H / W; W > L gives W = L, H = trunc(L r);
@@ -36,6 +38,20 @@ struct CSimplify {
     bool limited = false;
 };
 CSimplify SimplifyLimit(int width, int height, int largestSizeSim);
+
+// Every size of one full run of `entry` on a width x height picture, step by step as the run resizes its
+// working picture (each resize at least 1 x 1): after the code's pre-scale (doubling, painting reduction
+// or simplify limit), after the result limit, the -o value, whether a limit applied, and the size of the
+// saved result (4x the working picture, or the source's size for a code that returns to it). The full
+// run prepares its picture to these sizes and the panel's output size shows `result`, so both agree.
+struct CRunSizes {
+    CSizeI preScaled;
+    CSizeI working;
+    int expectedLongSide = 4800;
+    bool limited = false;
+    CSizeI result;
+};
+CRunSizes RunSizes(const CCatalogueEntry& entry, int width, int height, int largestSize, int largestSizeSim);
 
 // The progress line: "Ai NR Processing (%d x %d)" (NR1) or "Ai Processing (%d x %d) > (%d x %d)", with
 // "*" (NR1), " S. Limit: %d" (BRU4) or " Limit: %d" when limited, and "  [Batch %d/%d]" in a batch.

@@ -1,6 +1,7 @@
 #include "engine/preview/PreviewGeometry.h"
 
 #include "engine/catalogue/Catalogue.h"
+#include "engine/pipeline/SizeRules.h"
 
 #include <algorithm>
 #include <cmath>
@@ -58,49 +59,10 @@ QSize EstimateOutputSize(const QString& code, int width, int height, const CPrev
 {
     if (width <= 0 || height <= 0)
         return QSize(0, 0);
-    const CCatalogueEntry entry = Catalogue::Entry(code);
-    if (entry.finish == CFinish::DetailBoostBackToSource)
-        return QSize(width, height);
-    long long ow = width, oh = height;
-    if (entry.preScale == CPreScale::Double) {
-        ow = 2LL * width;
-        oh = 2LL * height;
-    }
-    if (IsPainting(code)) {
-        const double r = static_cast<double>(height) / width;
-        const int w2 = width / 2, h2 = height / 2;
-        if (w2 > h2) {
-            if (w2 < 1200) {
-                ow = 1200;
-                oh = static_cast<long long>(r * 1200);
-            } else {
-                ow = w2;
-                oh = h2;
-            }
-        } else if (h2 < 1200) {
-            ow = static_cast<long long>(1200 / r);
-            oh = 1200;
-        } else {
-            ow = w2;
-            oh = h2;
-        }
-        if (ow > width) {
-            ow = width;
-            oh = height;
-        }
-    }
-    long long W = 4 * ow, H = 4 * oh;
-    const double q = W > 0 ? static_cast<double>(H) / W : 0.0;
-    const long long L = LimitFor(entry, limits);
-    if (W > L) {
-        W = L;
-        H = static_cast<long long>(L * q);
-    }
-    if (H > L && q > 0.0) {
-        H = L;
-        W = static_cast<long long>(L / q);
-    }
-    return QSize(static_cast<int>(std::min<long long>(W, INT32_MAX)), static_cast<int>(std::min<long long>(H, INT32_MAX)));
+    // What the full run will save: its own size rule, roundings included.
+    const CSizeI result =
+        SizeRules::RunSizes(Catalogue::Entry(code), width, height, limits.largestSize, limits.largestSizeSim).result;
+    return QSize(result.width, result.height);
 }
 
 QString ZoomLabel(double displayFactor)

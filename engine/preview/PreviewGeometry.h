@@ -16,7 +16,8 @@ struct CPreviewLimits {
 // "BRU1"/"BRU2", the simplify limit for "BRU4", one half for "NR1".
 double PreviewPreScale(const QString& code, int width, int height, const CPreviewLimits& limits);
 
-// The estimated size of a full-run result for a picture of width × height (empty for an empty picture).
+// The size a full run saves for a picture of width × height (SizeRules::RunSizes; empty for an empty
+// picture).
 QSize EstimateOutputSize(const QString& code, int width, int height, const CPreviewLimits& limits);
 
 // "%.1f x" with the display factor.

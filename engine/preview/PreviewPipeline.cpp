@@ -93,6 +93,7 @@ void CPreviewPipeline::PrepareRegion(bool repaint)
     const CPreviewRegion region = ComputePreviewRegion(code, m_client.width(), m_client.height(), w, h, m_scale,
                                                        m_offset.x(), m_offset.y());
     m_zoomLabel = region.zoomLabel;
+    m_regionCode = code;
     m_offset = QPoint(region.offsetX, region.offsetY);
     m_rect = CISRect{region.left, region.top, region.right, region.bottom};
 
@@ -127,20 +128,52 @@ void CPreviewPipeline::PrepareRegion(bool repaint)
         m_host.Repaint(false);
 }
 
+CPreviewPipeline::CRunKey CPreviewPipeline::CurrentKey() const
+{
+    return {m_doc.PictureSerial(), m_rect, m_state.processCode, m_regionCode};
+}
+
 void CPreviewPipeline::RunPreview()
 {
+    // A run that ends on another picture or process than the one it was started for is dropped and the
+    // preview now wanted runs next (its region was prepared by whoever changed the picture; a process
+    // chosen during the run is prepared here). A region that changed on its own (the view was resized)
+    // only drops the run: the darkened placeholder stays until a click, as after any resize.
+    for (int round = 0; round < 8; ++round) {
+        const std::optional<CRunKey> dropped = RunOnce();
+        if (!dropped || m_state.ProcessRunning() || m_state.previewRunning || m_state.fullRunBusy)
+            return;
+        const CRunKey now = CurrentKey();
+        if (now.pictureSerial == dropped->pictureSerial && now.code == dropped->code)
+            return;
+        if (m_regionCode != m_state.processCode) {
+            if (m_state.processCode == Catalogue::kReframeCode)
+                return; // the reframe tool has no preview
+            m_state.lastNeuralCode = m_state.processCode;
+            RefreshSizes();
+            PrepareRegion(true);
+        }
+    }
+}
+
+std::optional<CPreviewPipeline::CRunKey> CPreviewPipeline::RunOnce()
+{
     if (m_state.ProcessRunning() || m_state.previewRunning)
-        return;
+        return std::nullopt;
     const CUserDiffData tmp = CUserDiffData::WorkFolder();
     const QString inputName = QString::fromUtf8(NeuralContract::kPreviewInput);
     const QString inputFile = tmp.FilePath(inputName);
     const QString resultFile = tmp.FilePath(CUserDiffData::ResultNameFor(inputName));
     if (m_source.IsEmpty())
-        return;
+        return std::nullopt;
 
+    // What this run belongs to: the picture, the region and the process it was started for. Events flow
+    // while it runs, and a load, a resize or a newly chosen process may replace any of them.
+    const CRunKey key = CurrentKey();
     const QString code = m_state.processCode;
     const CCatalogueEntry entry = Catalogue::Entry(code);
     const CISRect rect = m_rect; // this run's region, for its transparency
+    const CSizeI regionSize{int(m_before.Width), int(m_before.Height)};
     const int docWidth = int(m_doc.picture.Width), docHeight = int(m_doc.picture.Height);
     CPreviewScope running(m_state, m_host);
     m_host.Repaint(true);
@@ -148,7 +181,7 @@ void CPreviewPipeline::RunPreview()
     // The working files and the endpoint name are shared by every run of this user.
     CRunLock lock;
     if (!lock.Acquire())
-        return;
+        return std::nullopt;
     QFile::remove(resultFile);
     QFile::remove(inputFile);
 
@@ -156,7 +189,7 @@ void CPreviewPipeline::RunPreview()
     // may move the region meanwhile; this run keeps its copy).
     CISImageEx working;
     if (working.FromBGR(m_source.Pixels(), int(m_source.Width), int(m_source.Height)) != IS_OK)
-        return; // the placeholder stays
+        return std::nullopt; // the placeholder stays
     const int expectedLongSide = 4 * int(std::max(working.Width, working.Height));
     if (const auto text = Catalogue::PreviewDescription(code))
         m_state.description = *text;
@@ -173,13 +206,14 @@ void CPreviewPipeline::RunPreview()
     working.Free();
     m_host.SetWaitCursor(false);
     if (!written)
-        return; // the placeholder stays
+        return std::nullopt; // the placeholder stays
 
     m_host.Repaint(false);
     CBridgeRunner::Run(m_state, m_host, CRunVariant::Preview, inputName, expectedLongSide);
+    if (!(CurrentKey() == key))
+        return key; // made for what is no longer shown: not read, not installed
 
     CISImageEx result;
-    const CSizeI regionSize{int(m_before.Width), int(m_before.Height)};
     const bool read = PictureWorker::OffThread(&m_state, [&](const std::atomic<bool>& cancel) {
         if (RawExchange::ReadResult(resultFile, result) != RawExchange::CReadResult::Ok)
             return false;
@@ -187,12 +221,15 @@ void CPreviewPipeline::RunPreview()
         return !cancel;
     });
     if (!read)
-        return; // no result: the darkened placeholder stays and nothing is reported
+        return std::nullopt; // no result: the darkened placeholder stays and nothing is reported
     lock.Release();
+    if (!(CurrentKey() == key))
+        return key;
     AlphaRoad::ShowOnCheckerboard(result, m_doc.alpha, rect, code);
     m_result.TakeOver(result);
     m_ready = 1;
     m_host.Repaint(false);
+    return std::nullopt;
 }
 
 void CPreviewPipeline::MoveRegionBy(int dx, int dy)

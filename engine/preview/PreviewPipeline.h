@@ -15,6 +15,8 @@
 #include <QSize>
 #include <QString>
 
+#include <optional>
+
 class CPreviewPipeline {
 public:
     CPreviewPipeline(CJobState& state, CEngineHost& host, CAmpliorDoc& doc);
@@ -40,7 +42,9 @@ public:
     void RefreshSizes();
     // Computes the region and the before picture, resets the preview result to the darkened placeholder.
     void PrepareRegion(bool repaint);
-    // Runs the selected process on the preview source (refused while a run is under way).
+    // Runs the selected process on the preview source (refused while a run is under way). A result is
+    // shown only while the picture, region and process it was made for are still the current ones;
+    // when the picture or the process changed during the run, the preview now wanted runs next.
     void RunPreview();
 
     // Gestures: move the region's centre by a mouse movement, or place it at a picture position; both
@@ -64,6 +68,22 @@ public:
     const CISImageEx& ComparisonOutput() const { return m_comparisonOutput; }
 
 private:
+    // What a preview run was made for.
+    struct CRunKey {
+        quint64 pictureSerial = 0;
+        CISRect rect;
+        QString code;       // the process chosen
+        QString regionCode; // the process the region and before picture were prepared for
+        bool operator==(const CRunKey& o) const
+        {
+            return pictureSerial == o.pictureSerial && rect.left == o.rect.left && rect.top == o.rect.top &&
+                   rect.right == o.rect.right && rect.bottom == o.rect.bottom && code == o.code &&
+                   regionCode == o.regionCode;
+        }
+    };
+    CRunKey CurrentKey() const;
+    // One run; the key it was made for when its result was dropped as stale, otherwise nothing.
+    std::optional<CRunKey> RunOnce();
     CPreviewLimits Limits() const { return {m_state.largestSize, m_state.largestSizeSim}; }
 
     CJobState& m_state;
@@ -80,6 +100,7 @@ private:
     CISImageEx m_result;
     int m_ready = 0;
     QString m_zoomLabel;
+    QString m_regionCode; // the process the current region was prepared for
     double m_scale = 1.0;
     QSize m_sourceSize{0, 0};
     QSize m_outputSize{0, 0};

@@ -14,8 +14,9 @@ struct CIntSetting {
     int maxValue;
 };
 
-// What a stored string may hold. Text: anything without control characters. FileNamePart: also no path
-// separator, so it cannot move an output file to another folder. FolderPath: empty or an absolute path.
+// What a stored string may hold. Text: anything without control characters. FileNamePart: what the output
+// suffix check (OutputNaming::CheckSuffix) takes, so it cannot move an output file to another folder.
+// FolderPath: empty or an absolute path.
 enum class CStringRule { Text, FileNamePart, FolderPath };
 
 struct CStringSetting {

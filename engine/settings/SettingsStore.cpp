@@ -1,5 +1,7 @@
 #include "engine/settings/SettingsStore.h"
 
+#include "engine/pipeline/OutputNaming.h"
+
 #include <QDir>
 
 CSettingsStore::CSettingsStore() : m_settings(std::make_unique<QSettings>("Orrindale", "Vantorel")) {}
@@ -32,7 +34,7 @@ bool CSettingsStore::IsValid(const CStringSetting& setting, const QString& value
     case CStringRule::Text:
         return true;
     case CStringRule::FileNamePart:
-        return !value.contains(QLatin1Char('/')) && !value.contains(QLatin1Char('\\'));
+        return OutputNaming::CheckSuffix(value).ok();
     case CStringRule::FolderPath:
         return value.isEmpty() || QDir::isAbsolutePath(value);
     }

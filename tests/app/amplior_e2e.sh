@@ -11,58 +11,15 @@ set -u
 amplior=$1
 shots=${2:-${AMPLIOR_E2E_SHOTS:-}}
 
-for tool in Xvfb xdotool; do
-    if ! command -v "$tool" >/dev/null 2>&1; then
-        echo "skipped: $tool is not installed"
-        exit 77
-    fi
-done
-
-work=$(mktemp -d)
-xvfb_pid=
-app_pid=
-cleanup() {
-    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null && wait "$app_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAILED: $*"
-    [ -n "$shots" ] && [ -n "${DISPLAY:-}" ] && command -v import >/dev/null && import -window root "$shots/failed.png"
-    [ -f "$work/amplior.log" ] && { echo "--- program output"; tail -n 30 "$work/amplior.log"; }
-    exit 1
-}
-
-# Waits up to $1 seconds for the command after it to succeed.
-wait_for() {
-    local limit=$1
-    shift
-    local end=$((SECONDS + limit))
-    until "$@"; do
-        [ $SECONDS -ge $end ] && return 1
-        sleep 0.2
-    done
-}
-
-# A home of its own: settings, working folder and the endpoint never meet another run.
-export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_RUNTIME_DIR=$work/runtime
-mkdir -p "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
-# The device test a first start opens by itself would cover the window: mark it as offered already.
-mkdir -p "$XDG_CONFIG_HOME/Orrindale"
-printf '[Settings]\nFirsttest=1\n' >"$XDG_CONFIG_HOME/Orrindale/Vantorel.conf"
-chmod 700 "$XDG_RUNTIME_DIR"
+required_tools=""
+. "$(dirname "$0")/xvfb_session.sh"
 input=$HOME/Documents/RerudUruvi/input
 tmp=$HOME/Documents/RerudUruvi/tmp
 mkdir -p "$input"
 gm convert -size 48x32 'gradient:#c04020-#2040c0' "$input/input.png" || fail "could not make the input picture"
 
 # A virtual screen on a free display number.
-Xvfb -displayfd 5 -screen 0 1600x1000x24 -nolisten tcp 5>"$work/display" 2>/dev/null &
-xvfb_pid=$!
-wait_for 20 test -s "$work/display" || fail "Xvfb did not start"
-export DISPLAY=:$(head -n 1 "$work/display")
+start_xvfb
 
 export QT_QPA_PLATFORM=xcb OMP_NUM_THREADS=1
 "$amplior" -s >"$work/amplior.log" 2>&1 &

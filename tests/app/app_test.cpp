@@ -160,8 +160,9 @@ TEST(AppStartup, OpenWithLoadsTheFirstPictureAndListsEveryFileForTheBatch)
     EXPECT_EQ(app.Document().picture.Width, 12u);
     EXPECT_EQ(app.Document().picture.Height, 8u);
     EXPECT_EQ(BatchList(app), QStringList({a, b}));
-    QTest::qWait(100);
-    EXPECT_EQ(closer.closed, 0) << closer.texts.join(QStringLiteral(" | ")).toStdString();
+    // The name that is not a file is not opened, and the window says so.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return closer.closed == 1; }, 5000));
+    EXPECT_TRUE(closer.texts.value(0).contains(missing)) << closer.texts.join(QStringLiteral(" | ")).toStdString();
 }
 
 TEST(AppStartup, OpenWithADamagedFirstFileSaysWhyAndKeepsTheList)
@@ -184,6 +185,20 @@ TEST(AppStartup, OpenWithADamagedFirstFileSaysWhyAndKeepsTheList)
         << closer.texts.value(0).toStdString();
     EXPECT_TRUE(app.Document().picture.IsEmpty());
     EXPECT_EQ(BatchList(app), QStringList({damaged}));
+}
+
+TEST(AppStartup, OpenWithAMissingFileSaysItWasNotFound)
+{
+    QTemporaryDir dir;
+    const QString missing = dir.filePath(QStringLiteral("missing.jpg"));
+    CAmpliorApp app({QStringLiteral("amplior"), QStringLiteral("--open"), missing}, StoreIn(dir));
+    app.SetFirstRunTest([] {});
+    ModalCloser closer;
+    ASSERT_TRUE(app.InitInstance(false));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return closer.closed == 1; }, 5000));
+    EXPECT_TRUE(closer.texts.value(0).contains(QStringLiteral("not found"))) << closer.texts.value(0).toStdString();
+    EXPECT_TRUE(closer.texts.value(0).contains(missing)) << closer.texts.value(0).toStdString();
+    EXPECT_TRUE(app.Document().picture.IsEmpty());
 }
 
 TEST(AppStartup, APlainPathIsNeitherOpenedNorListed)

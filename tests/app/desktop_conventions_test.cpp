@@ -107,7 +107,7 @@ TEST_F(AppDesktop, FileDialogsFollowTheDarkLook)
 {
     std::vector<std::pair<const char*, std::unique_ptr<QFileDialog>>> dialogs;
     dialogs.emplace_back("Load Image", DocumentDialogs::MakeLoadDialog(nullptr, *store));
-    dialogs.emplace_back("Save", DocumentDialogs::MakeSaveDialog(nullptr, *store, QStringLiteral("a_DS.jpg")));
+    dialogs.emplace_back("Save", DocumentDialogs::MakeSaveDialog(nullptr, *store, QStringLiteral("a_DS.jpg"), CAmpliorDoc::SaveDialogTitle()));
     dialogs.emplace_back("folder", StandardDialogs::MakeFileDialog(nullptr, QStringLiteral("Select output folder"), dir.path()));
     for (auto& [name, dialog] : dialogs) {
         // Qt's own dialog, as it comes up where the platform offers none.

@@ -18,8 +18,10 @@
 #include "engine/settings/SettingsStore.h"
 #include "support/ModalCloser.h"
 #include "tests/app/support/UrlCatcher.h"
+#include "tests/engine/support/FakeNeural.h"
 
 #include <QAction>
+#include <QCryptographicHash>
 #include <QDesktopServices>
 #include <QDockWidget>
 #include <QFile>
@@ -346,7 +348,7 @@ TEST_F(AppMainFrame, SaveAsksForANameOnlyWithAResultAndNewResetsTheTitle)
     QString proposed;
     int asked = 0;
     const QString target = dir.filePath(QStringLiteral("saved.png"));
-    frame->SetSaveAsker([&](QWidget*, CSettingsStore&, const QString& name) {
+    frame->SetSaveAsker([&](QWidget*, CSettingsStore&, const QString& name, const QString&) {
         ++asked;
         proposed = name;
         return target;
@@ -370,3 +372,134 @@ TEST_F(AppMainFrame, SaveAsksForANameOnlyWithAResultAndNewResetsTheTitle)
     EXPECT_TRUE(doc.path.isEmpty());
 }
 
+
+TEST_F(AppMainFrame, GeneralSettingsUnderTheHandOffStoresTheUsersOwnSimplifyLimit)
+{
+    // "-s" runs with 1600 for its session; OK in the dialog keeps the user's stored value.
+    CJobState& state = frame->view()->JobState();
+    state.handoffSave = 1;
+    state.largestSizeSim = 1600;
+    store->Write(AmpliorKeys::LargestSizeSim, 3000);
+    {
+        ModalCloser closer; // presses OK on the values shown
+        frame->GeneralSettingsCommand();
+        EXPECT_EQ(closer.closed, 1);
+    }
+    EXPECT_EQ(store->Read(AmpliorKeys::LargestSizeSim), 3000);
+    EXPECT_EQ(state.largestSizeSim, 1600);
+}
+
+TEST_F(AppMainFrame, ThePanelRefusesASuffixThatCouldLeaveTheFolder)
+{
+    QLineEdit* suffix = frame->rightPanel()->edit(CPane2Dlg::kIdSuffix);
+    suffix->setFocus();
+    suffix->end(false);
+    for (const char* typed : {"/", "\\", ":"}) {
+        ModalCloser closer;
+        QTest::keyClicks(suffix, QString::fromLatin1(typed));
+        EXPECT_EQ(closer.closed, 1) << typed;
+        EXPECT_TRUE(closer.texts.value(0).contains(QStringLiteral("Suffix not taken"))) << closer.texts.value(0).toStdString();
+        EXPECT_EQ(suffix->text(), QStringLiteral("_CLV"));
+        EXPECT_EQ(frame->outputSettings().suffix, QStringLiteral("_CLV"));
+    }
+    QTest::keyClicks(suffix, QStringLiteral("_2"));
+    EXPECT_EQ(frame->outputSettings().suffix, QStringLiteral("_CLV_2"));
+}
+
+namespace {
+
+// The frame with the scripted stand-in of the neural process: pictures load with their preview and
+// Process saves a result.
+struct AppMainFrameRuns : AppMainFrame {
+    CFakeNeural fake{"args;enlarge;exit:0"};
+
+    QString Picture(const QString& name, uint8_t value)
+    {
+        CISImageEx picture;
+        EXPECT_EQ(picture.Create(16, 12, 24), IS_OK);
+        std::fill(picture.Pixels(), picture.Pixels() + picture.BufferBytes(), value);
+        const QString path = dir.filePath(name);
+        EXPECT_EQ(picture.Save(path.toStdString()), IS_OK);
+        return path;
+    }
+    static QByteArray Digest(const QString& path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256) : QByteArray();
+    }
+    bool PreviewShown() { return QTest::qWaitFor([&] { return frame->view()->Preview().Ready(); }, 20000); }
+};
+
+}  // namespace
+
+TEST_F(AppMainFrameRuns, SaveNeverOverwritesAPictureAndNamesTheResultsOwnPicture)
+{
+    const QString a = Picture(QStringLiteral("A.png"), 60), b = Picture(QStringLiteral("B.png"), 180);
+    const QByteArray aBytes = Digest(a), bBytes = Digest(b);
+    QStringList asked;
+    QString answer = dir.filePath(QStringLiteral("chosen.png"));
+    frame->SetSaveAsker([&](QWidget*, CSettingsStore&, const QString& name, const QString& caption) {
+        asked << name + QStringLiteral(" | ") + caption;
+        return answer;
+    });
+
+    frame->OpenPicture(a);
+    ASSERT_TRUE(PreviewShown());
+    frame->view()->OnProcessImage();
+    ASSERT_TRUE(frame->view()->JobState().resultLine.startsWith(QStringLiteral("Finished:")))
+        << frame->view()->JobState().resultLine.toStdString();
+    // Ctrl+S after a run on a picture opened from a file: the Save dialog, never the picture itself.
+    Action(Commands::kSave)->trigger();
+    EXPECT_EQ(asked, QStringList{QStringLiteral("A_DS | Save image")});
+    EXPECT_EQ(Digest(a), aBytes);
+    CISImageEx written;
+    ASSERT_EQ(written.Load(answer.toStdString()), 0u);
+    EXPECT_EQ(written.Width, 64u);
+
+    // Another picture dropped: the title follows at once, the old result line goes, and the result is
+    // still offered under its own picture's name.
+    frame->view()->OpenFiles({b});
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("B.png - Clarivo Studio"));
+    EXPECT_TRUE(frame->view()->JobState().resultLine.isEmpty());
+    ASSERT_TRUE(PreviewShown());
+    answer.clear(); // Cancel
+    Action(Commands::kSave)->trigger();
+    EXPECT_EQ(asked.value(1), QStringLiteral("A_DS | Save image (the result of A.png)"));
+    EXPECT_EQ(Digest(a), aBytes);
+    EXPECT_EQ(Digest(b), bBytes);
+}
+
+TEST_F(AppMainFrameRuns, AFailedLoadLeavesTheOldPictureFullyUsable)
+{
+    const QString a = Picture(QStringLiteral("A.png"), 60);
+    const QString broken = dir.filePath(QStringLiteral("broken.png"));
+    {
+        QFile f(broken);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("this is not a picture");
+    }
+    frame->OpenPicture(a);
+    ASSERT_TRUE(PreviewShown());
+    struct Case { const char* way; std::function<void()> load; };
+    const Case cases[] = {
+        {"Load Image", [&] { frame->OpenPicture(broken); }},
+        {"drop", [&] { frame->view()->OpenFiles({broken}); }},
+    };
+    for (const Case& c : cases) {
+        ModalCloser closer;
+        c.load();
+        ASSERT_EQ(closer.closed, 1) << c.way;
+        // The message names the file and gives the load's own reason.
+        EXPECT_TRUE(closer.texts.value(0).contains(QStringLiteral("broken.png"))) << closer.texts.value(0).toStdString();
+        EXPECT_TRUE(closer.texts.value(0).contains(QStringLiteral("not a picture file"))) << closer.texts.value(0).toStdString();
+        EXPECT_EQ(frame->windowTitle(), QStringLiteral("A.png - Clarivo Studio")) << c.way;
+        EXPECT_EQ(doc.path, a) << c.way;
+        EXPECT_EQ(doc.sourcePath, a) << c.way;
+        EXPECT_TRUE(frame->view()->Preview().Ready()) << c.way;
+    }
+    // Process still runs on the old picture.
+    frame->view()->OnProcessImage();
+    EXPECT_TRUE(frame->view()->JobState().resultLine.startsWith(QStringLiteral("Finished:")))
+        << frame->view()->JobState().resultLine.toStdString();
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("A__CLV.jpg"))));
+}

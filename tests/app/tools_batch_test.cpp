@@ -9,6 +9,7 @@
 #include "engine/document/AmpliorDoc.h"
 #include "engine/pipeline/FullPipeline.h"
 #include "engine/preview/PreviewPipeline.h"
+#include "tests/app/support/ModalCloser.h"
 #include "tests/app/support/ToolsTestSupport.h"
 #include "tests/engine/support/FakeNeural.h"
 
@@ -113,6 +114,26 @@ TEST(AppToolsBatch, StartTakesTheTypedSettingsCloseKeepsThemButAChosenFolder)
         EXPECT_EQ(parts.state.batchIndex, 0);
         EXPECT_EQ(host.messages, c.button == CBatchDlg::kStart ? QStringList{CBatchRunner::kFinishedText} : QStringList{});
     }
+}
+
+TEST(AppToolsBatch, StartRefusesASuffixThatCannotBeAFileNamePart)
+{
+    CIsolatedHome home;
+    CBatchDlg dlg(COutputSettings{"_CLV", "", 0, 0}, {}, nullptr);
+    dlg.show();
+    ASSERT_TRUE(dlg.isStarted());
+    for (const char* suffix : {"_x/../../escaped", "a\\b", "what?"}) {
+        Type(dlg, CBatchDlg::kSuffixEdit, suffix);
+        ModalCloser closer;
+        Click(dlg, CBatchDlg::kStart);
+        EXPECT_EQ(closer.closed, 1) << suffix;
+        EXPECT_TRUE(closer.texts.value(0).contains("Suffix not taken")) << closer.texts.value(0).toStdString();
+        EXPECT_TRUE(dlg.isVisible()) << suffix; // the dialog stays open for another suffix
+    }
+    Type(dlg, CBatchDlg::kSuffixEdit, "_fine");
+    Click(dlg, CBatchDlg::kStart);
+    EXPECT_EQ(dlg.result(), int(CBatchDlg::kStart));
+    EXPECT_FALSE(dlg.isVisible());
 }
 
 TEST(AppToolsBatch, DropsTakeOnlyTheFourEndingsAndThePaneShowsTheSelectedFile)

@@ -150,7 +150,10 @@ TEST_F(BrowserPanel, AsTheViewsOverlayAPictureClosesThePanelThenOpensAsTheDocume
     QStringList events;
     QPointer<CBrowserDlg> panel = CBrowserDlg::MakeOverlay(
         &host, doc, [&] { events.append(doc.sourcePath.isEmpty() ? "close" : "close after load"); },
-        [&](const QString& path) { events.append("failed " + QFileInfo(path).fileName()); }, m_settings.get(),
+        [&](const QString& path, const QString& reason) {
+            events.append("failed " + QFileInfo(path).fileName() + ": " + reason);
+        },
+        m_settings.get(),
         m_lists.path());
     ASSERT_TRUE(panel);
     panel->setGeometry(host.rect());
@@ -169,7 +172,10 @@ TEST_F(BrowserPanel, AsTheViewsOverlayAPictureClosesThePanelThenOpensAsTheDocume
     events.clear();
     QTest::mouseDClick(grid, Qt::LeftButton, Qt::NoModifier,
                        GridGeometry::CellRect(2, grid->Cells(), grid->Offset()).center());
-    EXPECT_EQ(events, (QStringList{"close after load", "failed p00.jpg"}));
+    // The load's own reason follows the name.
+    ASSERT_EQ(events.size(), 2);
+    EXPECT_EQ(events[0], "close after load");
+    EXPECT_EQ(events[1], "failed p00.jpg: not a picture file");
     // The close box asks the host to close the panel.
     events.clear();
     emit panel->closeRequested();

@@ -125,4 +125,44 @@ TEST(EngineCore, OpenRequestTakesTheExistingFilesAfterTheOption)
     };
     for (const Case& c : cases)
         EXPECT_EQ(OpenRequest::Files(c.arguments), c.expected) << c.arguments.join(' ').toStdString();
+    // What Files leaves out is named, so the program can say it was not found.
+    const Case leftOut[] = {
+        {{"amplior", "--open", a, b}, {}},
+        {{"amplior", missing, "--open", a}, {}},
+        {{"amplior", "--open", missing, b, dir.path()}, {missing, dir.path()}},
+    };
+    for (const Case& c : leftOut)
+        EXPECT_EQ(OpenRequest::Missing(c.arguments), c.expected) << c.arguments.join(' ').toStdString();
+}
+
+#include "engine/pipeline/OutputNaming.h"
+
+TEST(EngineCore, OutputSuffixCheck)
+{
+    struct Case { QString suffix; const char* says; };
+    const Case cases[] = {
+        {"_CLV", nullptr},
+        {"", nullptr},
+        {" big (2x) ünï", nullptr},
+        {QString(100, u'x'), nullptr},
+        {"_x/../../escaped", "path separator"},
+        {"a\\b", "path separator"},
+        {"/", "path separator"},
+        {"tab\there", "control characters"},
+        {QString("nul") + QChar(0), "control characters"},
+        {"a:b", "any of"},
+        {"what?", "any of"},
+        {"<x>", "any of"},
+        {"a|b", "any of"},
+        {"\"q\"", "any of"},
+        {"*", "any of"},
+        {QString(101, u'x'), "too long"},
+        {QString(51, QChar(0x00e9)), "too long"}, // 102 bytes of UTF-8
+    };
+    for (const Case& c : cases) {
+        const CStatus status = OutputNaming::CheckSuffix(c.suffix);
+        EXPECT_EQ(status.ok(), c.says == nullptr) << c.suffix.toStdString();
+        if (c.says)
+            EXPECT_NE(status.message().find(c.says), std::string::npos) << status.message();
+    }
 }

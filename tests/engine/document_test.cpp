@@ -1,6 +1,7 @@
 // The document: loading, thumbnails, drop and dialog filters, the Save command's rules.
 #include "engine/document/AmpliorDoc.h"
 #include "engine/core/MemoryBudget.h"
+#include "engine/pipeline/FullPipeline.h"
 #include "tests/engine/support/FakeNeural.h"
 
 #include <QFile>
@@ -59,11 +60,25 @@ TEST(EngineDocument, LoadReplacesPictureOnlyOnSuccess)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("not a picture");
     f.close();
-    doc.OpenPictureList({bad});
-    EXPECT_TRUE(doc.sourcePath.isEmpty()); // a failed load leaves no source path
-    EXPECT_EQ(doc.picture.Width, 400u);    // but keeps the picture
-    EXPECT_EQ(doc.path, bad);              // the list still sets the document's path
-    EXPECT_EQ(doc.title, "bad.png");
+    const quint64 serial = doc.PictureSerial();
+    EXPECT_FALSE(doc.OpenPictureList({bad}).ok());
+    // A failed load changes nothing: the picture on screen stays usable under its own name.
+    EXPECT_EQ(doc.sourcePath, good);
+    EXPECT_EQ(doc.picture.Width, 400u);
+    EXPECT_TRUE(doc.path.isEmpty()); // LoadPicture itself sets no document path
+    EXPECT_EQ(doc.PictureSerial(), serial);
+    ASSERT_TRUE(doc.OpenPictureList({good}).ok());
+    EXPECT_EQ(doc.path, good);
+    EXPECT_EQ(doc.title, "good.png");
+    EXPECT_NE(doc.PictureSerial(), serial);
+    EXPECT_FALSE(doc.OpenPictureList({bad}).ok());
+    EXPECT_EQ(doc.path, good);
+    EXPECT_EQ(doc.title, "good.png");
+    EXPECT_EQ(doc.sourcePath, good);
+    // The batch's reload is the exception: after a failed file there is no source path, so the batch
+    // never runs the previous picture under an older name.
+    EXPECT_FALSE(doc.ReloadPicture(bad).ok());
+    EXPECT_TRUE(doc.sourcePath.isEmpty());
 }
 
 TEST(EngineDocument, SaveRules)
@@ -76,23 +91,52 @@ TEST(EngineDocument, SaveRules)
     EXPECT_EQ(doc.ProposedSaveName(), "My_DS");
     doc.path = "/pics/cat.jpeg";
     EXPECT_EQ(doc.ProposedSaveName(), "cat_DS");
-    EXPECT_TRUE(doc.DirectSavePath().isEmpty()); // no file there
 
     doc.result.Create(8, 8, 24);
     std::fill(doc.result.Pixels(), doc.result.Pixels() + doc.result.BufferBytes(), 10);
     const QString target = fake.home.Home() + "/out.png";
     EXPECT_EQ(doc.SaveResult(target, 92), CAmpliorDoc::CSaveOutcome::Saved);
-    doc.path = target;
-    EXPECT_EQ(doc.DirectSavePath(), target);
 
     QFile::setPermissions(target, QFile::ReadOwner);
     if (!QFileInfo(target).isWritable()) { // (root may write anyway)
-        EXPECT_TRUE(doc.DirectSavePath().isEmpty());
         EXPECT_EQ(doc.SaveResult(target, 92), CAmpliorDoc::CSaveOutcome::ReadOnly);
+        // A header line and a body, as every message of the program.
         EXPECT_EQ(host.messages.value(0),
-                  "Read-Only file!nThe existing file is read only and it can't be overwritten.");
+                  "Read-Only file!\nThe existing file is read only and it can't be overwritten.");
     }
     EXPECT_EQ(doc.SaveResult(fake.home.Home() + "/missing/out.png", 92), CAmpliorDoc::CSaveOutcome::WriteFailed);
+}
+
+TEST(EngineDocument, TheResultRemembersItsOwnPicture)
+{
+    CFakeNeural fake("args;enlarge;exit:0");
+    CRecordingHost host;
+    CAmpliorDoc doc(&host);
+    const QString dir = fake.home.Home();
+    CISImageEx pic;
+    ASSERT_EQ(pic.Create(6, 4, 24), IS_OK);
+    std::fill(pic.Pixels(), pic.Pixels() + pic.BufferBytes(), 90);
+    const QString a = dir + "/holiday.png", b = dir + "/other.jpg";
+    ASSERT_EQ(pic.Save(a.toStdU16String()), IS_OK);
+    ASSERT_EQ(pic.Save(b.toStdU16String()), IS_OK);
+    ASSERT_TRUE(doc.OpenPictureList({a}).ok());
+    CJobState state;
+    ASSERT_EQ(FullPipeline::Run(state, host, doc), FullPipeline::COutcome::Saved);
+    EXPECT_EQ(doc.resultSource, a);
+    EXPECT_EQ(doc.ProposedSaveName(), "holiday_DS");
+    EXPECT_FALSE(doc.ResultIsFromAnotherPicture());
+    EXPECT_EQ(doc.SaveDialogCaption(), "Save image");
+
+    // Another picture loaded: the result still belongs to the first one, by name and by caption.
+    ASSERT_TRUE(doc.OpenPictureList({b}).ok());
+    EXPECT_EQ(doc.path, b);
+    EXPECT_EQ(doc.ProposedSaveName(), "holiday_DS");
+    EXPECT_TRUE(doc.ResultIsFromAnotherPicture());
+    EXPECT_EQ(doc.SaveDialogCaption(), "Save image (the result of holiday.png)");
+    // A failed load of a third file moves nothing either.
+    EXPECT_FALSE(doc.OpenPictureList({dir + "/missing.png"}).ok());
+    EXPECT_EQ(doc.path, b);
+    EXPECT_EQ(doc.ProposedSaveName(), "holiday_DS");
 }
 
 namespace {

@@ -167,7 +167,16 @@ TEST(EngineJobControl, HandOffChoosesTheProcessAndSource)
     EXPECT_TRUE(Handoff::Requested("-u /pics/a.png"));
     EXPECT_FALSE(Handoff::Requested("-s x"));
     EXPECT_FALSE(Handoff::Requested("/pics/a.png"));
-    EXPECT_EQ(Handoff::SourcePath("-u  /pics/a.png "), "/pics/a.png");
+    // Only the leading option is taken off; a "-u" inside the path belongs to the path.
+    struct PathCase { const char* commandLine; const char* path; };
+    const PathCase paths[] = {
+        {"-u  /pics/a.png ", "/pics/a.png"},
+        {"-u /home/me/my-uploads/x.png", "/home/me/my-uploads/x.png"},
+        {"-u /pics/-u/a-u.png", "/pics/-u/a-u.png"},
+        {"-u/pics/a.png", "/pics/a.png"},
+    };
+    for (const PathCase& c : paths)
+        EXPECT_EQ(Handoff::SourcePath(c.commandLine), c.path) << c.commandLine;
     EXPECT_FALSE(Handoff::Run(state, host, doc, "-s")); // no input.png: nothing happens
     EXPECT_EQ(state.processCode, "01DFC");
 

@@ -2,10 +2,12 @@
 // order, output names, failure texts, and that no failure leaves an output file behind.
 #include "engine/document/AmpliorDoc.h"
 #include "engine/pipeline/FullPipeline.h"
+#include "engine/preview/PreviewGeometry.h"
 #include "tests/engine/support/FakeNeural.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -184,8 +186,77 @@ TEST(EnginePipeline, UnwritableOutputIsAFailureNotFinished)
     CRecordingHost host;
     host.output = COutputSettings{"_CLV", fake.home.Root() + "/missing/", 1, 0};
     EXPECT_EQ(FullPipeline::Run(state, host, src.doc), FullPipeline::COutcome::Failed);
-    EXPECT_EQ(state.resultLine, "Process did not complete (error writing output file)");
+    EXPECT_EQ(state.resultLine, "Process did not complete (the output folder does not exist: " + fake.home.Root() +
+                                    "/missing)");
     EXPECT_TRUE(fake.RecordedArguments().isEmpty()); // found out before the neural run
+}
+
+TEST(EnginePipeline, TheOutputIsCheckedBeforeTheRunStarts)
+{
+    CFakeNeural fake("args;enlarge;exit:0");
+    const QString root = fake.home.Root();
+    QDir().mkpath(root + "/locked");
+    QFile::setPermissions(root + "/locked", QFile::ReadOwner | QFile::ExeOwner);
+    const bool lockedHolds = !QFileInfo(root + "/locked").isWritable(); // (root may write anyway)
+    {
+        QFile plain(root + "/plain.txt");
+        ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    }
+    struct Case { COutputSettings output; QString says; };
+    const Case cases[] = {
+        {{"_x/../../escaped", "", 0, 0}, "Process did not complete (the suffix must not hold a path separator"},
+        {{"_x\\..", "", 0, 0}, "Process did not complete (the suffix must not hold a path separator"},
+        {{"_a*b", "", 0, 0}, "Process did not complete (the suffix must not hold any of"},
+        {{QString(120, u'x'), "", 0, 0}, "Process did not complete (the suffix is too long"},
+        {{"_CLV", root + "/gone/deeper", 1, 0}, "Process did not complete (the output folder does not exist: " + root + "/gone/deeper)"},
+        {{"_CLV", root + "/plain.txt", 1, 0}, "Process did not complete (the output folder is not a folder: " + root + "/plain.txt)"},
+        {{"_CLV", root + "/locked", 1, 0}, "Process did not complete (the output folder cannot be written: " + root + "/locked)"},
+    };
+    for (const Case& c : cases) {
+        if (c.says.contains("cannot be written") && !lockedHolds)
+            continue;
+        CSource src(fake);
+        QFile::remove(fake.WorkFile("fake-args.txt"));
+        CJobState state;
+        CRecordingHost host;
+        host.output = c.output;
+        EXPECT_EQ(FullPipeline::Run(state, host, src.doc), FullPipeline::COutcome::Failed) << c.output.suffix.toStdString();
+        EXPECT_TRUE(state.resultLine.startsWith(c.says)) << state.resultLine.toStdString();
+        EXPECT_EQ(state.resultSaved, 0);
+        EXPECT_EQ(state.fullRunBusy, 0);
+        EXPECT_TRUE(fake.RecordedArguments().isEmpty()) << c.output.suffix.toStdString(); // nothing ran
+        EXPECT_EQ(Files(src.folder), QStringList{"cat.png"});
+    }
+    // Nothing was written outside the picture's folder either.
+    EXPECT_FALSE(QFile::exists(fake.home.Home() + "/escaped.jpg"));
+    EXPECT_FALSE(QFile::exists(root + "/escaped.jpg"));
+    QFile::setPermissions(root + "/locked", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+TEST(EnginePipeline, ThePanelsOutputSizeIsWhatTheRunSaves)
+{
+    struct Case { const char* code; int w, h, largest, largestSim; };
+    const Case cases[] = {
+        {"01DFC", 400, 250, 1000, 4800}, // 1000 x 624, not 1000 x 625
+        {"01DFC", 33, 101, 170, 4800},
+        {"PIX", 51, 37, 300, 4800},
+        {"TXT", 29, 43, 150, 4800},
+        {"BRU4", 61, 47, 12000, 130},
+        {"NR1", 37, 23, 12000, 4800},
+    };
+    for (const Case& c : cases) {
+        CFakeNeural fake("args;enlarge;exit:0");
+        CSource src(fake, c.w, c.h);
+        CJobState state;
+        state.processCode = c.code;
+        state.largestSize = c.largest;
+        state.largestSizeSim = c.largestSim;
+        CRecordingHost host;
+        const QSize shown = EstimateOutputSize(c.code, c.w, c.h, {c.largest, c.largestSim});
+        ASSERT_EQ(FullPipeline::Run(state, host, src.doc), FullPipeline::COutcome::Saved) << c.code;
+        const auto saved = Load(state.lastOutputPath);
+        EXPECT_EQ(QSize(int(saved->Width), int(saved->Height)), shown) << c.code << " " << c.w << "x" << c.h;
+    }
 }
 
 TEST(EnginePipeline, RefusesWithoutPictureOrSourcePath)

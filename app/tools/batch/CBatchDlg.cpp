@@ -1,12 +1,15 @@
 #include "app/tools/batch/CBatchDlg.h"
 
 #include "app/tools/batch/CPreviewWnd24.h"
+#include "app/view/ViewTexts.h"
 #include "controls/CBlackButton.h"
 #include "controls/CBlackComboBox.h"
 #include "controls/CBlackSimpleList.h"
 #include "controls/ControlIds.h"
 #include "controls/StandardDialogs.h"
+#include "controls/MessageService.h"
 #include "engine/document/AmpliorDoc.h"
+#include "engine/pipeline/OutputNaming.h"
 #include "engine/settings/SettingsStore.h"
 
 #include <QComboBox>
@@ -235,8 +238,18 @@ bool CBatchDlg::OnCommand(int id)
 
 void CBatchDlg::OnOK()
 {
-    // Start takes what was typed into the controls.
-    m_typed = Typed();
+    // Start takes what was typed into the controls; a suffix that cannot be part of a file name in the
+    // chosen folder keeps the dialog open with a message.
+    const COutputSettings typed = Typed();
+    if (const CStatus valid = OutputNaming::CheckSuffix(typed.suffix); !valid) {
+        MessageService::Show(ViewTexts::SuffixRefused(typed.suffix, QString::fromStdString(valid.message())));
+        if (auto* edit = qobject_cast<QLineEdit*>(Control(kSuffixEdit))) {
+            edit->setFocus();
+            edit->selectAll();
+        }
+        return;
+    }
+    m_typed = typed;
     CBlackDlg::OnOK();
 }
 

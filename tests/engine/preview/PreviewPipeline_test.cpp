@@ -1,7 +1,10 @@
 // The preview run against the scripted stand-in of the neural process: region, before picture, run and
 // finish, sizes for the panel, the placeholder when no result comes, and the reframe code.
 #include "engine/preview/PreviewPipeline.h"
+#include "engine/catalogue/Catalogue.h"
 #include "tests/engine/support/FakeNeural.h"
+
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -139,6 +142,97 @@ TEST_F(EnginePreviewRun, ReframeCodeAndBusyStates)
     nothing.RunPreview();
     EXPECT_TRUE(nothing.Source().IsEmpty());
     EXPECT_TRUE(fake.RecordedArguments().isEmpty());
+}
+
+// Runs `step` once, from the event loop, as soon as a neural process of a run is alive (a user acting
+// while the preview is in its neural stage).
+class CDuringRun : public QObject {
+public:
+    CDuringRun(const CJobState& state, std::function<void()> step) : m_state(state), m_step(std::move(step))
+    {
+        m_timer.setInterval(5);
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            if (m_done || !m_state.processAlive)
+                return;
+            m_done = true;
+            m_timer.stop();
+            m_step();
+        });
+        m_timer.start();
+    }
+    bool Done() const { return m_done; }
+
+private:
+    const CJobState& m_state;
+    std::function<void()> m_step;
+    QTimer m_timer;
+    bool m_done = false;
+};
+
+TEST_F(EnginePreviewRun, AResultForAnotherPictureOrProcessIsDroppedAndTheWantedOneRuns)
+{
+    // A second picture of one colour, as a file the document loads.
+    const QString other = fake.home.Root() + "/other.png";
+    CISImageEx b;
+    ASSERT_EQ(b.Create(300, 200, 24), IS_OK);
+    std::fill(b.Pixels(), b.Pixels() + b.BufferBytes(), uint8_t(33));
+    ASSERT_EQ(b.Save(other.toStdU16String()), IS_OK);
+
+    struct Case {
+        const char* what;
+        std::function<void()> change; // done while the first preview's neural process runs
+        int firstByte;                // of the preview shown at the end (-1: not looked at)
+        const char* code;             // the process of the preview shown
+    };
+    const Case cases[] = {
+        {"another picture loaded",
+         [&] {
+             ASSERT_TRUE(doc.LoadPicture(other).ok());
+             preview.RefreshSizes();
+             preview.PrepareRegion(true);
+             preview.RunPreview(); // refused: the first run is still under way
+         },
+         33, "01DFC"},
+        {"another process chosen",
+         [&] { EXPECT_EQ(preview.SetProcess("05DUS"), CPreviewPipeline::CSetProcess::Stored); }, -1, "05DUS"},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        state.processCode = "01DFC";
+        fake.SetScript("args;sleep:300;enlarge;exit:0");
+        CDuringRun user(state, c.change);
+        preview.RefreshSizes();
+        preview.PrepareRegion(true);
+        preview.RunPreview();
+        EXPECT_TRUE(user.Done()) << c.what;
+        ASSERT_TRUE(preview.Ready()) << c.what;
+        if (c.firstByte >= 0)
+            EXPECT_EQ(preview.Result().Pixels()[0], c.firstByte) << c.what;
+        EXPECT_EQ(preview.Result().Width, preview.Before().Width) << c.what;
+        EXPECT_EQ(fake.RecordedArguments().value(3), Catalogue::Entry(c.code).model) << c.what;
+        EXPECT_EQ(state.lastNeuralCode, c.code) << c.what;
+        EXPECT_EQ(state.previewRunning, 0);
+    }
+}
+
+TEST_F(EnginePreviewRun, AResultForARegionNoLongerShownIsDropped)
+{
+    fake.SetScript("args;sleep:300;enlarge;exit:0");
+    CDuringRun resize(state, [&] {
+        preview.SetClientSize(QSize(700, 500)); // the view was resized: a smaller region
+        preview.PrepareRegion(true);
+    });
+    preview.RefreshSizes();
+    preview.PrepareRegion(true);
+    preview.RunPreview();
+    EXPECT_TRUE(resize.Done());
+    // The run's result belonged to the old region: not shown, and no run on a resize; the darkened
+    // placeholder of the new region waits for a click.
+    EXPECT_FALSE(preview.Ready());
+    ASSERT_EQ(preview.Result().Width, preview.Before().Width);
+    EXPECT_EQ(preview.Result().Pixels()[0], (preview.Before().Pixels()[0] * 50) >> 8);
+    preview.ButtonReleased();
+    EXPECT_TRUE(preview.Ready());
 }
 
 } // namespace
