@@ -327,17 +327,7 @@ void CMainFrame::BuildPanes()
     addDockWidget(Qt::RightDockWidgetArea, m_rightPane);
     m_leftPane->setMinimumWidth(m_leftWidth / 2);
     m_rightPane->setMinimumWidth(m_rightWidth / 2);
-    const int separators = 2 * style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent, nullptr, this) + 4;
-    const MinimumSizes::CPaneWidths widths =
-        MinimumSizes::PaneWidths(width() - m_view->minimumWidth() - separators, m_leftWidth, m_rightWidth,
-                                 m_leftPane->minimumWidth(), m_rightPane->minimumWidth());
-    resizeDocks({m_leftPane, m_rightPane}, {widths.left, widths.right}, Qt::Horizontal);
-    // The window was placed before its title bar and borders were known; now that they are, a window
-    // still where it was placed goes wholly onto the screen.
-    QTimer::singleShot(0, this, [this] {
-        if (!isMaximized() && geometry().size() == m_placedNormal.size())
-            WindowPlacement::KeepOnScreen(this);
-    });
+    resizeDocks({m_leftPane, m_rightPane}, {m_leftWidth, m_rightWidth}, Qt::Horizontal);
     LockLayout(true);
 }
 
