@@ -54,6 +54,8 @@ endforeach()
 add_custom_target(amplior_packaging_docs ALL DEPENDS ${compressed})
 install(FILES ${gz}/amplior-cli.1.gz ${gz}/amplior.1.gz DESTINATION share/man/man1)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${desktop}/copyright DESTINATION share/doc/amplior)
+# The program's own texts keep two spellings lintian takes for mistakes; the override says why.
+install(FILES ${desktop}/lintian-overrides DESTINATION share/lintian/overrides RENAME amplior)
 install(FILES ${gz}/changelog.gz DESTINATION share/doc/amplior)
 
 # Desktop integration: menu entry and "Open with" (the image types it reads), AppStream, icons.
@@ -77,6 +79,10 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The SVG artwork is read through Qt's SVG image plugin, which no linked library names; the GPU test's
+# "Vulkan Info" button runs vulkaninfo when it is there.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "vulkan-tools")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "desktop picture enlarger with neural super-resolution")
 # CPack makes the synopsis of the summary and indents the description's lines itself; an empty line

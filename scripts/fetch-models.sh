@@ -8,13 +8,17 @@
 #   scripts/fetch-models.sh --install DIR        also copy the networks into DIR (e.g. build/bin/models)
 #   scripts/fetch-models.sh --peers              also extract the comparison runtimes (bench/ only)
 #
-# Cache: ${XDG_CACHE_HOME:-$HOME/.cache}/amplior/{tarballs,networks,peers}. Works offline once cached.
+# Cache: $AMPLIOR_CACHE when set (one folder several users or HOMEs share), else
+# ${XDG_CACHE_HOME:-$HOME/.cache}/amplior; each holds {tarballs,networks,peers}. A network already in the
+# system-wide cache /var/cache/amplior (filled by: sudo AMPLIOR_CACHE=/var/cache/amplior scripts/fetch-models.sh)
+# is taken from there, checked, instead of being fetched again. Works offline once cached.
 # Exit status: 0 all present and checked; 1 download or checksum failure; with --offline a missing
 # cache is a warning (status 0) so a build without network access still succeeds.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 manifest="$here/../neural/models/networks.json"
-cache="${XDG_CACHE_HOME:-$HOME/.cache}/amplior"
+cache="${AMPLIOR_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/amplior}"
+system_cache="${AMPLIOR_SYSTEM_CACHE:-/var/cache/amplior}"
 offline=0 install_dir="" peers=0
 while (($#)); do
   case "$1" in
@@ -75,7 +79,11 @@ while read -r kind pkg ver tarball tsum inner name sum; do
   [[ -z "$kind" ]] && continue
   [[ "$kind" == peer && $peers == 0 ]] && continue
   dest="$cache/networks/$name"; [[ "$kind" == peer ]] && dest="$cache/peers/$name"
-  if [[ ! -f "$dest" || "$(sha_of "$dest")" != "$sum" ]]; then
+  shared="$system_cache/networks/$name"
+  if [[ "$kind" == network && ! -f "$dest" && "$shared" != "$dest" && -r "$shared" ]] &&
+     [[ "$(sha_of "$shared")" == "$sum" ]]; then
+    dest="$shared"   # the system-wide copy serves this user as it is
+  elif [[ ! -f "$dest" || "$(sha_of "$dest")" != "$sum" ]]; then
     if ! ensure_tarball "$pkg" "$ver" "$tarball" "$tsum"; then
       missing=1; continue
     fi

@@ -14,7 +14,7 @@ offline=0
 [[ "${1:-}" == "--offline" ]] && offline=1
 version="$(node -e 'console.log(require(process.argv[1]).dependencies["@tensorflow/tfjs"])' "$here/tfjs/package.json")"
 [[ "$version" =~ ^[0-9]+\.[0-9]+\.[0-9]+$ ]] || { echo "fetch-tfjs: no pinned version in $here/tfjs/package.json" >&2; exit 1; }
-dest="${XDG_CACHE_HOME:-$HOME/.cache}/amplior/tfjs-$version"
+dest="${AMPLIOR_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/amplior}/tfjs-$version"
 
 installed() {
   [[ -f "$dest/node_modules/@tensorflow/tfjs-backend-wasm/dist/tfjs-backend-wasm.wasm" ]] &&

@@ -1,17 +1,25 @@
 # Copies the cached neural networks into the build's models folder; run by the build on every build:
 #   cmake -DMANIFEST=neural/models/networks.json -DDEST=build/bin/models -P scripts/install-models.cmake
 # Reads the manifest with CMake itself, so a build needs neither Node.js nor the network once the
-# networks are cached (scripts/fetch-models.sh fetches them into ${XDG_CACHE_HOME:-~/.cache}/amplior).
+# networks are cached (scripts/fetch-models.sh fetches them into $AMPLIOR_CACHE, else
+# ${XDG_CACHE_HOME:-~/.cache}/amplior; the system-wide cache /var/cache/amplior is looked in after that).
 # Each file is checked against its sha256 when it is copied. Networks missing from the cache are named,
 # with the command that fetches them; the build goes on without them.
 cmake_minimum_required(VERSION 3.19)
 if(NOT MANIFEST OR NOT DEST)
   message(FATAL_ERROR "install-models: MANIFEST and DEST are required")
 endif()
-if(DEFINED ENV{XDG_CACHE_HOME} AND NOT "$ENV{XDG_CACHE_HOME}" STREQUAL "")
+if(DEFINED ENV{AMPLIOR_CACHE} AND NOT "$ENV{AMPLIOR_CACHE}" STREQUAL "")
+  set(cache "$ENV{AMPLIOR_CACHE}")
+elseif(DEFINED ENV{XDG_CACHE_HOME} AND NOT "$ENV{XDG_CACHE_HOME}" STREQUAL "")
   set(cache "$ENV{XDG_CACHE_HOME}/amplior")
 else()
   set(cache "$ENV{HOME}/.cache/amplior")
+endif()
+if(DEFINED ENV{AMPLIOR_SYSTEM_CACHE} AND NOT "$ENV{AMPLIOR_SYSTEM_CACHE}" STREQUAL "")
+  set(systemCache "$ENV{AMPLIOR_SYSTEM_CACHE}")
+else()
+  set(systemCache "/var/cache/amplior")
 endif()
 
 file(READ "${MANIFEST}" manifest)
@@ -34,6 +42,9 @@ foreach(p RANGE ${lastPackage})
       message(FATAL_ERROR "install-models: bad file name in ${MANIFEST}: ${name}")
     endif()
     set(source "${cache}/networks/${name}")
+    if(NOT EXISTS "${source}" AND EXISTS "${systemCache}/networks/${name}")
+      set(source "${systemCache}/networks/${name}")
+    endif()
     set(target "${DEST}/${name}")
     if(NOT EXISTS "${source}")
       list(APPEND missing "${name} (${package})")

@@ -7,16 +7,17 @@
 #   scripts/make-thumbnails.sh [BIN_DIR [SAMPLE [OUT_DIR]]]
 #     BIN_DIR  folder with amplior-cli, dovazeze and models/      (default: build/bin)
 #     SAMPLE   the sample picture                                   (default: resources/neural/test.jpg)
-#     OUT_DIR  where the thumbnails go                              (default: BIN_DIR/models)
+#     OUT_DIR  where the thumbnails go       (default: resources/thumbnails, which the build copies into
+#              BIN_DIR/models beside the programs)
 #
 # Runs in a private temporary home, so the user's settings, working folder and endpoint are untouched.
-# Needs GraphicsMagick's `gm` (scripts/packages.txt).
+# Needs GraphicsMagick's `gm` (scripts/packages-test.txt).
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(dirname "$here")"
 bin="$(cd "${1:-$root/build/bin}" && pwd)"
 sample="$(realpath "${2:-$root/resources/neural/test.jpg}")"
-out="${3:-$bin/models}"
+out="${3:-$root/resources/thumbnails}"
 cli="$bin/amplior-cli"
 [[ -x "$cli" ]] || { echo "make-thumbnails: $cli is missing (build amplior-cli first)" >&2; exit 1; }
 command -v gm >/dev/null || { echo "make-thumbnails: GraphicsMagick's gm is missing" >&2; exit 1; }

@@ -21,9 +21,14 @@ deb="$(ls "$build"/amplior_*.deb)"
 ls -l "$deb"
 dpkg-deb --field "$deb" Package Version Architecture Installed-Size Depends
 
-step "lintian"
-lintian --fail-on error --tag-display-limit 0 "$deb" || fail "lintian reports errors"
-echo "lintian: no errors"
+step "lintian -I --pedantic"
+report="$(lintian -I --pedantic --fail-on error --tag-display-limit 0 "$deb" 2>&1)" || { echo "$report"; fail "lintian reports errors"; }
+echo "$report"
+# The hardening flags and the program's own spellings (overridden, with the reason) must not show.
+if grep -E 'hardening-no-(bindnow|fortify-functions)|spelling-error-in-binary' <<< "$report"; then
+  fail "lintian reports missing hardening or an unexplained spelling"
+fi
+echo "lintian: no errors, hardened, no spelling tags"
 
 [[ "$(id -u)" == 0 ]] || { echo "not root: dpkg -i / dpkg -r skipped"; exit 0; }
 if dpkg -s amplior >/dev/null 2>&1; then fail "amplior is installed already; remove it first"; fi

@@ -1,13 +1,20 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project needs (only the missing ones) and fetches the neural
-# networks into the user's cache. Idempotent: a second run does nothing but check.
-#   scripts/setup.sh          packages for building and testing, and the networks
+# networks into the cache (see scripts/fetch-models.sh). Idempotent: a second run does nothing but check.
+#   scripts/setup.sh          what building and running need (./run), and the networks
+#   scripts/setup.sh --test   also what the tests need, and TensorFlow.js, their float32 oracle (./test)
 #   scripts/setup.sh --dev    also the packages for screenshots, fuzzing and peer comparisons
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 
 lists=("$here/packages.txt")
-[[ "${1:-}" == "--dev" ]] && lists+=("$here/packages-dev.txt")
+tests=0
+case "${1:-}" in
+  "") ;;
+  --test) tests=1; lists+=("$here/packages-test.txt") ;;
+  --dev) tests=1; lists+=("$here/packages-test.txt" "$here/packages-dev.txt") ;;
+  *) echo "setup: unknown option $1 (use --test or --dev)" >&2; exit 2 ;;
+esac
 
 missing=()
 for list in "${lists[@]}"; do
@@ -41,6 +48,6 @@ if [[ -x "$here/fetch-models.sh" ]]; then
   "$here/fetch-models.sh"
 fi
 # TensorFlow.js for the float32 comparison of the TensorFlow.js networks; its test is skipped without it.
-if [[ -x "$here/fetch-tfjs.sh" ]]; then
+if ((tests)) && [[ -x "$here/fetch-tfjs.sh" ]]; then
   "$here/fetch-tfjs.sh" >/dev/null || echo "setup: warning: TensorFlow.js not installed; its comparison test will be skipped" >&2
 fi

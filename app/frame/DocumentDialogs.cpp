@@ -1,5 +1,6 @@
 #include "app/frame/DocumentDialogs.h"
 
+#include "controls/StandardDialogs.h"
 #include "engine/document/AmpliorDoc.h"
 #include "engine/settings/SettingsStore.h"
 
@@ -16,34 +17,47 @@ QString FolderOf(const QString& path)
     return cut < 0 ? QString() : native.left(cut == 0 ? 1 : cut);
 }
 
+std::unique_ptr<QFileDialog> MakeLoadDialog(QWidget* parent, const CSettingsStore& store)
+{
+    auto dialog = StandardDialogs::MakeFileDialog(parent, CAmpliorDoc::LoadDialogTitle(), store.Read(AmpliorKeys::DocumentPath));
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setNameFilters(CAmpliorDoc::LoadNameFilters());
+    dialog->selectNameFilter(CAmpliorDoc::LoadNameFilters().value(0));
+    return dialog;
+}
+
+std::unique_ptr<QFileDialog> MakeSaveDialog(QWidget* parent, const CSettingsStore& store, const QString& proposedName,
+                                            const QString& caption)
+{
+    const QString start = store.Read(AmpliorKeys::DocumentOutPath);
+    auto dialog = StandardDialogs::MakeFileDialog(parent, caption,
+                                                  start.isEmpty() ? proposedName : QDir(start).filePath(proposedName));
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setNameFilters(CAmpliorDoc::SaveNameFilters());
+    dialog->selectNameFilter(CAmpliorDoc::SaveNameFilters().value(0));
+    dialog->setDefaultSuffix(QStringLiteral("jpg"));
+    dialog->setOption(QFileDialog::DontConfirmOverwrite, false);
+    return dialog;
+}
+
 QString AskLoadPath(QWidget* parent, CSettingsStore& store)
 {
-    QFileDialog dialog(parent, CAmpliorDoc::LoadDialogTitle(), store.Read(AmpliorKeys::DocumentPath));
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setNameFilters(CAmpliorDoc::LoadNameFilters());
-    dialog.selectNameFilter(CAmpliorDoc::LoadNameFilters().value(0));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    const auto dialog = MakeLoadDialog(parent, store);
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         return {};
-    const QString chosen = dialog.selectedFiles().first();
+    const QString chosen = dialog->selectedFiles().first();
     store.Write(AmpliorKeys::DocumentPath, FolderOf(QFileInfo(chosen).absoluteFilePath()));
     return chosen;
 }
 
 QString AskSavePath(QWidget* parent, CSettingsStore& store, const QString& proposedName, const QString& caption)
 {
-    const QString start = store.Read(AmpliorKeys::DocumentOutPath);
-    QFileDialog dialog(parent, caption,
-                       start.isEmpty() ? proposedName : QDir(start).filePath(proposedName));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilters(CAmpliorDoc::SaveNameFilters());
-    dialog.selectNameFilter(CAmpliorDoc::SaveNameFilters().value(0));
-    dialog.setDefaultSuffix(QStringLiteral("jpg"));
-    dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    const auto dialog = MakeSaveDialog(parent, store, proposedName, caption);
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         return {};
-    const QString chosen = dialog.selectedFiles().first();
+    const QString chosen = dialog->selectedFiles().first();
     store.Write(AmpliorKeys::DocumentOutPath, FolderOf(QFileInfo(chosen).absoluteFilePath()));
     return chosen;
 }

@@ -4,14 +4,21 @@
 // `outPath`, the chosen folder remembered there). Each returns the chosen path, or empty on Cancel.
 #include <QString>
 #include <functional>
+#include <memory>
 
 class CSettingsStore;
+class QFileDialog;
 class QWidget;
 
 namespace DocumentDialogs {
 
 // The folder part of a chosen path (before its last separator), in native form.
 QString FolderOf(const QString& path);
+
+// The two dialogs, set up and in the program's dark look, not yet shown.
+std::unique_ptr<QFileDialog> MakeLoadDialog(QWidget* parent, const CSettingsStore& store);
+std::unique_ptr<QFileDialog> MakeSaveDialog(QWidget* parent, const CSettingsStore& store, const QString& proposedName,
+                                            const QString& caption);
 
 QString AskLoadPath(QWidget* parent, CSettingsStore& store);
 // `caption` is the dialog's title (CAmpliorDoc::SaveDialogCaption).

@@ -1,5 +1,7 @@
 #include "app/frame/MainFrame.h"
 
+#include "app/desktop/MinimumSizes.h"
+#include "app/desktop/WindowPlacement.h"
 #include "app/dialogs/AboutDlg.h"
 #include "app/dialogs/SettingsDlg.h"
 #include "app/dialogs/SplashWnd.h"
@@ -17,7 +19,9 @@
 #include "controls/CBlackDoublePanel.h"
 #include "controls/CBlackSwitchPanel.h"
 #include "controls/DialogTemplate.h"
+#include "controls/StandardDialogs.h"
 #include "controls/paint/DialogGeometry.h"
+#include "engine/batch/BatchRunner.h"
 #include "engine/core/ProgramFiles.h"
 #include "engine/document/AmpliorDoc.h"
 #include "engine/pipeline/Handoff.h"
@@ -37,8 +41,10 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTimer>
 #include <QScreen>
+#include <QScrollArea>
 #include <QUrl>
 #include <QWheelEvent>
 
@@ -94,7 +100,8 @@ CMainFrame::CMainFrame(CAmpliorDoc& doc, CSettingsStore& store, const QString& p
       m_programFolder(programFolder),
       m_commandLine(commandLine),
       m_askLoad(DocumentDialogs::AskLoadPath),
-      m_askSave(DocumentDialogs::AskSavePath)
+      m_askSave(DocumentDialogs::AskSavePath),
+      m_runClock(NowMs)
 {
     setObjectName(QStringLiteral("MainFrame"));
     m_output = ReadOutputSettings(store);
@@ -124,6 +131,8 @@ CMainFrame::CMainFrame(CAmpliorDoc& doc, CSettingsStore& store, const QString& p
     m_layoutLocked = true;
     // 6.-7. Measured panes.
     BuildPanes();
+    // The view's own minimum: on a small or high-DPI screen the panes give way before its captions meet.
+    SetViewMinimum();
     // The dark theme over the bars and panes.
     BlackTheme::Apply(this);
     setAcceptDrops(false);  // files dropped outside the view are ignored
@@ -131,18 +140,50 @@ CMainFrame::CMainFrame(CAmpliorDoc& doc, CSettingsStore& store, const QString& p
     connect(m_view, &CAmpliorView::CommandStatesChanged, this, &CMainFrame::UpdateCommandStates);
     UpdateCommandStates();
     PlaceOnScreen();
+    FollowScreens();
 }
 
 void CMainFrame::PlaceOnScreen()
 {
-    // A first window of the platform's default proportions: most of the screen, centred.
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    const QRect available = screen->availableGeometry();
-    const QSize size(std::max(available.width() * 7 / 8, std::min(available.width(), 1024)),
-                     std::max(available.height() * 7 / 8, std::min(available.height(), 700)));
-    setGeometry(QRect(available.center() - QPoint(size.width() / 2, size.height() / 2), size));
+    // Where the window was at the last close (fitted onto today's screen); the first start takes most
+    // of the screen, centred.
+    m_placedNormal = WindowPlacement::Restore(this, WindowPlacement::Decode(m_store.Read(AmpliorKeys::MainWindowPlacement)));
+}
+
+void CMainFrame::SetViewMinimum()
+{
+    QSize wanted = MinimumSizes::View(QFontMetrics(m_view->LargeFont()), m_view->LargeTextHeight());
+    // Never more than the screen leaves beside the panes at their narrowest.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QSize room = screen->availableGeometry().size() -
+                           QSize(m_leftPane->minimumWidth() + m_rightPane->minimumWidth() + 16, 120);
+        wanted = wanted.boundedTo(room.expandedTo(QSize(200, 150)));
+    }
+    m_view->setMinimumSize(wanted);
+}
+
+void CMainFrame::FollowScreens()
+{
+    // A floating pane stays reachable: when it is floated, and when a screen goes away or shrinks.
+    const auto keep = [this] { QTimer::singleShot(0, this, &CMainFrame::KeepFloatingPanesOnScreen); };
+    for (QDockWidget* pane : {m_leftPane, m_rightPane})
+        connect(pane, &QDockWidget::topLevelChanged, this, keep);
+    const auto watch = [this, keep](QScreen* screen) {
+        connect(screen, &QScreen::availableGeometryChanged, this, keep);
+    };
+    for (QScreen* screen : QGuiApplication::screens())
+        watch(screen);
+    connect(qApp, &QGuiApplication::screenAdded, this, watch);
+    connect(qApp, &QGuiApplication::screenRemoved, this, keep);
+}
+
+bool CMainFrame::KeepFloatingPanesOnScreen()
+{
+    bool moved = false;
+    for (QDockWidget* pane : {m_leftPane, m_rightPane})
+        if (pane && pane->isFloating())
+            moved = WindowPlacement::KeepOnScreen(pane) || moved;
+    return moved;
 }
 
 CMainFrame::~CMainFrame()
@@ -270,7 +311,17 @@ void CMainFrame::BuildPanes()
     m_leftPane->setWidget(m_leftContainer);
     m_rightPane = new QDockWidget(QStringLiteral("Adjustment"), this);
     m_rightPane->setObjectName(QStringLiteral("Pane254"));
-    m_rightPane->setWidget(m_right);
+    // The panel keeps its dialog size inside its pane: where the pane is narrower or lower (a small or
+    // high-DPI screen) it scrolls instead of cutting its texts off.
+    // (Its controls end 5 dialog units before its right edge; that margin may go.)
+    m_right->setMinimumSize(DialogGeometry::DluToPixelsX(145, base), DialogGeometry::DluToPixelsY(335, base));
+    auto* rightScroll = new QScrollArea;
+    rightScroll->setObjectName(QStringLiteral("Pane254Scroll"));
+    rightScroll->setFrameShape(QFrame::NoFrame);
+    rightScroll->setWidgetResizable(true);
+    rightScroll->setPalette(StandardDialogs::DarkPalette());
+    rightScroll->setWidget(m_right);
+    m_rightPane->setWidget(rightScroll);
     auto* onScreen = new CPaneOnScreen(this);
     for (QDockWidget* pane : {m_leftPane, m_rightPane}) {
         pane->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
@@ -370,7 +421,23 @@ void CMainFrame::UpdateCommandStates()
     m_actions.value(kShowBrowser)->setChecked(m_view->IsCommandChecked(kShowBrowser));
     if (QWidget* button = m_left ? m_left->browserButton() : nullptr)
         button->setEnabled(m_panelsEnabled && m_view->IsCommandEnabled(kShowBrowser));
-    setWindowTitle(FrameLayout::WindowTitle(m_doc.title.isEmpty() ? FrameLayout::DefaultDocumentTitle() : m_doc.title));
+    WatchRun();
+}
+
+void CMainFrame::WatchRun()
+{
+    const CJobState& state = m_view->JobState();
+    const bool batch = CBatchRunner::Running();
+    const bool running = RunAttention::RunActive(state, batch);
+    const QString title =
+        FrameLayout::WindowTitle(m_doc.title.isEmpty() ? FrameLayout::DefaultDocumentTitle() : m_doc.title);
+    setWindowTitle(RunAttention::Title(title, state, running));
+    const std::optional<int64_t> lasted = m_runWatch.Observe(running, batch, m_runClock());
+    if (!lasted || !RunAttention::AsksForAttention(*lasted, isActiveWindow()))
+        return;
+    QApplication::alert(this);
+    const RunAttention::CMessage message = RunAttention::Message(state, m_runWatch.WasBatch());
+    m_notifier.Notify(message.summary, message.body);
 }
 
 void CMainFrame::CommandStatesChanged() { UpdateCommandStates(); }
@@ -619,6 +686,7 @@ void CMainFrame::closeEvent(QCloseEvent* event)
     }
     m_store.Write(AmpliorKeys::CommandBars, BarState());
     m_store.Write(AmpliorKeys::NormalLayout, saveState());
+    m_store.Write(AmpliorKeys::MainWindowPlacement, WindowPlacement::Encode(WindowPlacement::Current(this, m_placedNormal)));
     m_store.Sync();
     event->accept();
 }
@@ -629,6 +697,19 @@ void CMainFrame::showEvent(QShowEvent* event)
     if (m_defaultStored)
         return;
     m_defaultStored = true;
+    // The panes were sized before the window had its place; they take their measured widths again in the
+    // window's real size (the view gives way first, down to its minimum).
+    const int separators = 2 * style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent, nullptr, this) + 4;
+    const MinimumSizes::CPaneWidths widths =
+        MinimumSizes::PaneWidths(width() - m_view->minimumWidth() - separators, m_leftWidth, m_rightWidth,
+                                 m_leftPane->minimumWidth(), m_rightPane->minimumWidth());
+    resizeDocks({m_leftPane, m_rightPane}, {widths.left, widths.right}, Qt::Horizontal);
+    // The window was placed before its title bar and borders were known; now that they are, a window
+    // still where it was placed goes wholly onto the screen.
+    QTimer::singleShot(0, this, [this] {
+        if (!isMaximized() && geometry().size() == m_placedNormal.size())
+            WindowPlacement::KeepOnScreen(this);
+    });
     // The layout of the first start is what "Reset Layout" restores; taken once the panes are placed.
     QTimer::singleShot(0, this, [this] {
         if (m_store.Read(AmpliorKeys::DefaultLayout).isEmpty()) {

@@ -4,6 +4,8 @@
 // "Image Browser" button, process list, Process button) and "Adjustment" on the right (histogram, sizes,
 // output settings). It holds the four output settings, relays the view's calls to the panels, routes
 // commands to the view first, and saves the bar state and pane layout when it closes.
+#include "app/desktop/DesktopNotifier.h"
+#include "app/desktop/RunAttention.h"
 #include "app/frame/DocumentDialogs.h"
 #include "app/frame/FrameLayout.h"
 #include "app/view/FrameRelay.h"
@@ -73,6 +75,12 @@ public:
     // The file dialogs of Load Image and Save (tests answer them at once).
     void SetLoadAsker(DocumentDialogs::CLoadAsker asker) { m_askLoad = std::move(asker); }
     void SetSaveAsker(DocumentDialogs::CSaveAsker asker) { m_askSave = std::move(asker); }
+    // The clock that times full runs and batches (a run over 10 s that ends while the window is inactive
+    // asks for attention) and where the desktop notification goes; tests give their own.
+    void SetRunClock(std::function<int64_t()> clock) { m_runClock = std::move(clock); }
+    void SetNotifier(const CDesktopNotifier& notifier) { m_notifier = notifier; }
+    // Brings every floating pane that is not wholly on a screen back onto one; true when one moved.
+    bool KeepFloatingPanesOnScreen();
     // The splash shows while a frame is being built once the application enables it.
     static void SetSplashEnabled(bool enabled);
 
@@ -113,6 +121,9 @@ private:
     void ApplyBarState(const QByteArray& state);
     void RouteCommand(int id);
     void CycleFocus(bool forward);
+    void WatchRun();
+    void SetViewMinimum();
+    void FollowScreens();
     bool IsFrameCommandEnabled(int id) const;
     QAction* MakeAction(int id, const QString& text);
 
@@ -143,4 +154,8 @@ private:
     DocumentDialogs::CLoadAsker m_askLoad;
     DocumentDialogs::CSaveAsker m_askSave;
     bool m_panelsEnabled = true;
+    QRect m_placedNormal;
+    RunAttention::CRunWatch m_runWatch;
+    std::function<int64_t()> m_runClock;
+    CDesktopNotifier m_notifier;
 };

@@ -42,7 +42,9 @@ const std::vector<CAccelerator>& Accelerators128()
     using namespace Commands;
     static const std::vector<CAccelerator> table{
         {QKeySequence(Qt::CTRL | Qt::Key_N), kNew},
-        {QKeySequence(Qt::CTRL | Qt::Key_O), kOpen},
+        // Ctrl+O opens a picture as every desktop program's Open key does (the stored table gave it to
+        // command 57601, which has no handler).
+        {QKeySequence(Qt::CTRL | Qt::Key_O), kLoadImage},
         {QKeySequence(Qt::CTRL | Qt::Key_S), kSave},
         {QKeySequence(Qt::CTRL | Qt::Key_P), kPrint},
         {QKeySequence(Qt::Key_Minus), kZoomOut},
@@ -63,6 +65,9 @@ const std::vector<CAccelerator>& Accelerators128()
         {QKeySequence(Qt::CTRL | Qt::Key_Z), kUndo},
         {QKeySequence(Qt::ALT | Qt::Key_Backspace), kUndo},
         {QKeySequence(Qt::CTRL | Qt::Key_F), kFind},
+        // The keys a Linux desktop expects of every program: quit and help.
+        {QKeySequence(Qt::CTRL | Qt::Key_Q), kExit},
+        {QKeySequence(Qt::Key_F1), kHomePage},
     };
     return table;
 }

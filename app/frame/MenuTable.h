@@ -10,7 +10,7 @@ namespace Commands {
 // Frame and application commands (the view's own numbers live in CAmpliorView::CCommand).
 enum : int {
     kNew = 57600,            // Ctrl+N
-    kOpen = 57601,           // Ctrl+O: does nothing
+    kOpen = 57601,           // no key and no handler (Ctrl+O is Load Image)
     kSave = 57603,           // Ctrl+S
     kPrint = 57607,          // Ctrl+P: no printing is offered
     kCopy = 57634,
@@ -19,7 +19,7 @@ enum : int {
     kUndo = 57643,
     kFind = 32902,
     kAbout = 57664,
-    kExit = 57665,
+    kExit = 57665,           // Ctrl+Q
     kToolbar = 59392,
     kStatusBar = 59393,
     kLockLayout = 32888,
@@ -32,9 +32,9 @@ enum : int {
     kGeneralSettings = 32862,
     kProcessImage = 32928,
     kAbort = 32929,
-    kLoadImage = 32930,
+    kLoadImage = 32930,      // Ctrl+O
     kTestGpu = 32931,
-    kHomePage = 32933,
+    kHomePage = 32933,       // F1
     kBatchProcess = 32934,
     kNextPane = 57680,       // F6
     kPrevPane = 57681,       // Shift+F6

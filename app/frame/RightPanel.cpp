@@ -7,11 +7,11 @@
 #include "controls/CHistoWnd2.h"
 #include "app/view/ViewTexts.h"
 #include "controls/ControlIds.h"
+#include "controls/StandardDialogs.h"
 #include "controls/MessageService.h"
 #include "engine/pipeline/OutputNaming.h"
 #include "imaging/curves/LUTfunc.h"
 
-#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -20,7 +20,7 @@ using K = DlgItem::Kind;
 
 QString PickFolder(QWidget* parent, const QString& title, const QString& start)
 {
-    return QFileDialog::getExistingDirectory(parent, title, start);
+    return StandardDialogs::ExistingFolder(parent, title, start);
 }
 }  // namespace
 

@@ -50,7 +50,7 @@ public:
         kHomePage = 32933,
         kBatchProcess = 32934,
         kGeneralSettings = 32862,
-        kOpen = 57601,          // Ctrl+O: does nothing
+        kOpen = 57601,          // no handler (the frame gives Ctrl+O to Load Image)
     };
 
     enum class COverlay { Browser, Reframe };

@@ -80,6 +80,8 @@ inline constexpr CIntSetting BrowserOffset{"browser", "offset", 0, INT_MIN, 0};
 inline constexpr CBlobSetting CommandBars{"CommandBars", "State", 1 << 16};
 inline constexpr CBlobSetting NormalLayout{"DockingPaneLayouts", "NormalLayout", 1 << 20};
 inline constexpr CBlobSetting DefaultLayout{"DockingPaneLayouts", "Default", 1 << 20};
+// Where the main window was at the last close: its normal rectangle and whether it was maximised.
+inline constexpr CBlobSetting MainWindowPlacement{"MainFrame", "Placement", 256};
 
 // The whole table, for listing and for tests.
 inline constexpr std::initializer_list<CIntSetting> kIntSettings{

@@ -112,7 +112,9 @@ TEST(AppMenuTable, AcceleratorsAsStored)
         int id;
     } cases[] = {
         {QKeySequence(Qt::CTRL | Qt::Key_N), 57600},
-        {QKeySequence(Qt::CTRL | Qt::Key_O), 57601},
+        {QKeySequence(Qt::CTRL | Qt::Key_O), 32930},  // Load Image, as on every desktop
+        {QKeySequence(Qt::CTRL | Qt::Key_Q), 57665},
+        {QKeySequence(Qt::Key_F1), 32933},
         {QKeySequence(Qt::CTRL | Qt::Key_S), 57603},
         {QKeySequence(Qt::Key_Minus), 32809},
         {QKeySequence(Qt::Key_Equal), 32808},
@@ -126,4 +128,5 @@ TEST(AppMenuTable, AcceleratorsAsStored)
         EXPECT_TRUE(MenuTable::KeysFor(c.id).contains(c.keys)) << c.id;
     EXPECT_EQ(MenuTable::KeysFor(32808).size(), 2);
     EXPECT_TRUE(MenuTable::KeysFor(32928).isEmpty());
+    EXPECT_TRUE(MenuTable::KeysFor(57601).isEmpty());
 }

@@ -6,6 +6,7 @@
 #include "controls/CBlackComboBox.h"
 #include "controls/CBlackSimpleList.h"
 #include "controls/ControlIds.h"
+#include "controls/StandardDialogs.h"
 #include "controls/MessageService.h"
 #include "engine/document/AmpliorDoc.h"
 #include "engine/pipeline/OutputNaming.h"
@@ -15,7 +16,6 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMimeData>
@@ -213,8 +213,8 @@ void CBatchDlg::BrowseFiles()
         own = std::make_unique<CSettingsStore>();
     CSettingsStore& settings = m_store ? *m_store : *own;
     const QString start = settings.Read(AmpliorKeys::DocumentPath);
-    const QStringList files = QFileDialog::getOpenFileNames(
-        this, CAmpliorDoc::LoadDialogTitle(), start, CAmpliorDoc::NameFiltersFromText(kAddFilter).join(QStringLiteral(";;")));
+    const QStringList files = StandardDialogs::OpenFileNames(this, CAmpliorDoc::LoadDialogTitle(), start,
+                                                             CAmpliorDoc::NameFiltersFromText(kAddFilter));
     if (files.isEmpty())
         return;
     // The next dialog opens where these files were.
@@ -225,7 +225,7 @@ void CBatchDlg::BrowseFiles()
 
 void CBatchDlg::BrowseFolder()
 {
-    const QString folder = QFileDialog::getExistingDirectory(this, QStringLiteral("Select output folder"), m_typed.folder);
+    const QString folder = StandardDialogs::ExistingFolder(this, QStringLiteral("Select output folder"), m_typed.folder);
     if (!folder.isEmpty())
         ChooseFolder(QDir::toNativeSeparators(folder));
 }
