@@ -126,13 +126,12 @@ bool CBridgeRunner::Run(CJobState& state, CEngineHost& host, CRunVariant variant
     QProcess process;
     process.setProgram(program);
     process.setArguments(Arguments(state, inputName, expectedLongSide));
-    process.setProcessEnvironment(ProcessEnvironment(state, variant));
     // The process's own output never mixes with the front end's standard output; its diagnostics go on.
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process.setStandardInputFile(QProcess::nullDevice());
     process.setStandardOutputFile(QProcess::nullDevice());
     // The process ends with this program and checks that this program is still the one that started it.
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment environment = ProcessEnvironment(state, variant);
     environment.insert(QString::fromUtf8(NeuralContract::kStarterVariable),
                        QString::number(QCoreApplication::applicationPid()));
     process.setProcessEnvironment(environment);

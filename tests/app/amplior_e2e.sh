@@ -21,15 +21,18 @@ gm convert -size 48x32 'gradient:#c04020-#2040c0' "$input/input.png" || fail "co
 # A virtual screen on a free display number.
 start_xvfb
 
-export QT_QPA_PLATFORM=xcb OMP_NUM_THREADS=1
+# The engine's log names each neural run and how it ended.
+export QT_QPA_PLATFORM=xcb OMP_NUM_THREADS=1 QT_LOGGING_RULES="amplior.engine.debug=true"
 "$amplior" -s >"$work/amplior.log" 2>&1 &
 app_pid=$!
 
 wait_for 60 xdotool search --onlyvisible --name 'Clarivo Studio' >/dev/null || fail "no main window"
 window=$(xdotool search --onlyvisible --name 'Clarivo Studio' | head -n 1)
 
-# The hand-off loads the picture 300 ms after start-up and previews it: the preview's result file.
-wait_for 120 test -f "$tmp/prev_x.tmp" || fail "no preview"
+# The hand-off loads the picture 300 ms after start-up and previews it: a neural run on the preview's file
+# that ended well (its working files are removed when it ends).
+wait_for 120 grep -q 'ended with status 0' "$work/amplior.log" || fail "no preview"
+grep -q 'prev.tmp' "$work/amplior.log" || fail "the first neural run was not the preview's"
 sleep 1
 [ -n "$shots" ] && import -window root "$shots/e2e-preview.png"
 

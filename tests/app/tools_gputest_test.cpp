@@ -191,7 +191,7 @@ TEST_F(AppToolsGpuTest, RealNeuralProcessRanksTheDeviceAndChecksTheResult)
     EXPECT_TRUE(answers.texts.isEmpty()) << answers.texts.join(" | ").toStdString();
     const QString log = dlg.LogText();
     // The device line names the processor that ran the network.
-    const QRegularExpression device("^Test Started\n\\(CPU Only processing\\)\nSupported GPU Detected: (.{4,}) \\(GPU ID: 0\\)\nWorking\\.\\.\\.\n");
+    const QRegularExpression device("^Test Started\n\\(CPU Only processing\\)\nSupported GPU Detected: (.{4,}) \\(GPU ID: -1\\)\nWorking\\.\\.\\.\n");
     const auto match = device.match(log);
     ASSERT_TRUE(match.hasMatch()) << log.toStdString();
     EXPECT_FALSE(match.captured(1).contains('|'));

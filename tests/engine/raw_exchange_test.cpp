@@ -22,12 +22,13 @@ TEST(EngineRawExchange, WriteFailuresNameTheFileAndTheReason)
         const char* reason;
         bool needsNonRoot;
     };
-    // A link to a device that is always full; a folder that does not exist; a folder without write right.
+    // A link at the working name (never followed: here it points at a device that is always full); a folder
+    // that does not exist; a folder without write right. The words for a full disk are checked below.
     ASSERT_TRUE(QFile::link("/dev/full", dir.filePath("full.tmp")));
     ASSERT_TRUE(QDir(dir.path()).mkdir("locked"));
     QFile::setPermissions(dir.filePath("locked"), QFile::ReadOwner | QFile::ExeOwner);
     const Case cases[] = {
-        {"disk full", dir.filePath("full.tmp"), "disk full", false},
+        {"a link at the name", dir.filePath("full.tmp"), "cannot create", false},
         {"folder missing", dir.filePath("missing/full.tmp"), "folder missing", false},
         {"permission denied", dir.filePath("locked/full.tmp"), "permission denied", true},
     };

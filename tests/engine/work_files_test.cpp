@@ -81,8 +81,9 @@ TEST(EngineWorkFiles, PrivateWhileTheRunLastsAndGoneWhenItEnds)
         {"a process that leaves no result", "modes;exit:0", FullPipeline::COutcome::Failed, "Process did not complete"},
         {"an unreadable result", "modes;header:0,0,3;exit:0", FullPipeline::COutcome::Failed,
          "Process did not complete (error reading temp files)"},
+        // Not this run's own fresh result file, so it is never opened at all.
         {"a named pipe at the result's name", "modes;fifo;exit:0", FullPipeline::COutcome::Failed,
-         "Process did not complete (error reading temp files)"},
+         "Process did not complete"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
