@@ -263,8 +263,10 @@ TEST(AppBatch, AddFilesRemembersItsFolderInTheProgramsOwnStore)
     QObject::connect(&hand, &QTimer::timeout, [&] {
         QWidget* modal = QApplication::activeModalWidget();
         if (auto* files = qobject_cast<QFileDialog*>(modal)) {
+            // Chosen as a person would by typing the path; closed as accepted at once (the dialog's own
+            // accept may first wait for its folder listing, which an offscreen run does not always give).
             files->selectFile(a);
-            QMetaObject::invokeMethod(files, "accept");
+            files->done(QDialog::Accepted);
             picked = true;
         } else if (auto* batch = qobject_cast<CBatchDlg*>(modal)) {
             if (!addPressed) {
