@@ -266,7 +266,7 @@ TEST(AppBatch, AddFilesRemembersItsFolderInTheProgramsOwnStore)
             // Chosen as a person would by typing the path; closed as accepted at once (the dialog's own
             // accept may first wait for its folder listing, which an offscreen run does not always give).
             files->selectFile(a);
-            files->done(QDialog::Accepted);
+            static_cast<QDialog*>(files)->done(QDialog::Accepted);
             picked = true;
         } else if (auto* batch = qobject_cast<CBatchDlg*>(modal)) {
             if (!addPressed) {
