@@ -263,11 +263,13 @@ TEST(AppBatch, AddFilesRemembersItsFolderInTheProgramsOwnStore)
     QObject::connect(&hand, &QTimer::timeout, [&] {
         QWidget* modal = QApplication::activeModalWidget();
         if (auto* files = qobject_cast<QFileDialog*>(modal)) {
-            // Chosen as a person would by typing the path; closed as accepted at once (the dialog's own
-            // accept may first wait for its folder listing, which an offscreen run does not always give).
+            // Chosen as a person would by typing the path; closed as accepted once the dialog has taken the
+            // choice (its folder listing comes asynchronously, and its own accept may wait on it).
             files->selectFile(a);
-            static_cast<QDialog*>(files)->done(QDialog::Accepted);
-            picked = true;
+            if (files->selectedFiles() == QStringList{a}) {
+                static_cast<QDialog*>(files)->done(QDialog::Accepted);
+                picked = true;
+            }
         } else if (auto* batch = qobject_cast<CBatchDlg*>(modal)) {
             if (!addPressed) {
                 addPressed = true;
