@@ -460,9 +460,9 @@ CStatus CVulkanDevice::Pipeline(CShader shader, int variant, VkPipeline& out)
         ci.stage.pName = "main";
         const int32_t value = variant;
         VkSpecializationMapEntry entry{0, 0, sizeof value};
-        VkSpecializationInfo spec{1, &entry, sizeof value, &value};
+        VkSpecializationInfo constants{1, &entry, sizeof value, &value};
         if (variant > 0)
-            ci.stage.pSpecializationInfo = &spec;
+            ci.stage.pSpecializationInfo = &constants;
         ci.layout = m_pipelineLayout;
         const VkResult r = vkCreateComputePipelines(m_device, m_cache, 1, &ci, nullptr, &slot);
         vkDestroyShaderModule(m_device, module, nullptr);
