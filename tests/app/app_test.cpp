@@ -14,11 +14,14 @@
 
 #include <QAction>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -257,16 +260,31 @@ TEST(AppBatch, AddFilesRemembersItsFolderInTheProgramsOwnStore)
     CAmpliorApp app({QStringLiteral("amplior")}, StoreIn(dir));
     app.SetFirstRunTest([] { return true; });
     ASSERT_TRUE(app.InitInstance(false));
-    // A person: presses Add Files, picks a.png in the file dialog, then closes the Batch dialog.
-    bool addPressed = false, picked = false;
+    // A person: presses Add Files, types a.png's path into the file dialog's name field, accepts, then closes
+    // the Batch dialog. The name is typed rather than selected: the dialog's own selectFile() leaves the field
+    // alone while it has the keyboard focus, which it may or may not have yet when the hand comes by.
+    bool addPressed = false, picked = false, gaveUp = false;
+    QStringList seen;
+    QElapsedTimer clock;
+    clock.start();
     QTimer hand;
     QObject::connect(&hand, &QTimer::timeout, [&] {
         QWidget* modal = QApplication::activeModalWidget();
+        if (clock.elapsed() > 20000 && modal) {
+            // Whatever is still open after this long is closed, so the test fails with what it saw instead of
+            // hanging until the runner's time-out.
+            gaveUp = true;
+            seen << QString::fromLatin1(modal->metaObject()->className());
+            static_cast<QDialog*>(modal)->done(QDialog::Rejected);
+            return;
+        }
         if (auto* files = qobject_cast<QFileDialog*>(modal)) {
-            // Chosen as a person would by typing the path; closed as accepted once the dialog has taken the
-            // choice (its folder listing comes asynchronously, and its own accept may wait on it).
-            files->selectFile(a);
-            if (files->selectedFiles() == QStringList{a}) {
+            auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            if (!name)
+                return;
+            name->setText(a);
+            seen = files->selectedFiles();
+            if (seen.size() == 1 && QFileInfo(seen.front()).canonicalFilePath() == QFileInfo(a).canonicalFilePath()) {
                 static_cast<QDialog*>(files)->done(QDialog::Accepted);
                 picked = true;
             }
@@ -285,7 +303,8 @@ TEST(AppBatch, AddFilesRemembersItsFolderInTheProgramsOwnStore)
     QAction* command = app.MainFrame()->Action(CAmpliorView::kBatchProcess);
     ASSERT_NE(command, nullptr);
     command->trigger();
-    EXPECT_TRUE(picked);
+    ASSERT_FALSE(gaveUp) << seen.join(QStringLiteral(" | ")).toStdString();
+    ASSERT_TRUE(picked);
     EXPECT_EQ(BatchList(app), QStringList({QDir::toNativeSeparators(a)}));
     EXPECT_EQ(app.Store().Read(AmpliorKeys::DocumentPath), QDir::toNativeSeparators(pictures.path()));
     EXPECT_EQ(CSettingsStore().Read(AmpliorKeys::DocumentPath), userProfileBefore); // untouched
