@@ -1,347 +1,169 @@
 #include "engine/pipeline/FullPipeline.h"
 
-#include "engine/catalogue/Catalogue.h"
-#include "engine/core/MemoryBudget.h"
-#include "engine/core/PathHelpers.h"
-#include "engine/core/PictureWorker.h"
-#include "engine/core/UserDiffData.h"
-#include "engine/pipeline/AlphaRoad.h"
-#include "engine/pipeline/OutputNaming.h"
-#include "engine/pipeline/Preparation.h"
-#include "engine/pipeline/RawExchange.h"
-#include "engine/pipeline/SizeRules.h"
 #include "engine/runner/BridgeRunner.h"
-#include "engine/runner/RunLock.h"
-#include "imaging/contract/NeuralContract.h"
-#include "imaging/pyramid/LaplacePyramid.h"
+#include "engine/runner/PipeMessages.h"
+#include "engine/runner/Runner.h"
 
-#include <QElapsedTimer>
-#include <QFile>
-
-using namespace PathHelpers;
+#include <QEventLoop>
+#include <QPointer>
+#include <QTimer>
 
 namespace FullPipeline {
 namespace {
 
-// Clears full run busy and re-enables the panels whichever way the run ends.
-class CBusyScope {
-public:
-    CBusyScope(CJobState& state, CEngineHost& host) : m_state(state), m_host(host)
-    {
-        m_state.fullRunBusy = 1;
-        m_host.EnablePanels(false, false);
+// The document takes the run's result when it still holds the picture the run was made from; a result
+// for another picture is dropped.
+void TakeResult(CAmpliorDoc& doc, const CRunResult& result, const QString& requestSource)
+{
+    if (!result.resultRead || doc.sourcePath != requestSource)
+        return;
+    doc.resultSource.clear();
+    doc.resultAlpha.Free(); // the previous result's plane never meets this result
+    doc.result.Free();
+    if (result.picture) {
+        doc.result.TakeOver(*result.picture);
+        if (result.alpha)
+            doc.resultAlpha.TakeOver(*result.alpha);
+        doc.resultSource = result.resultSource;
     }
-    ~CBusyScope()
-    {
-        m_state.fullRunBusy = 0;
-        m_host.EnablePanels(true, false);
-    }
-
-private:
-    CJobState& m_state;
-    CEngineHost& m_host;
-};
-
-// What the preparation needs from the job state, copied on the caller's thread so the worker reads no
-// shared state.
-struct CPrepareInput {
-    CCatalogueEntry entry;
-    int largestSize = 0;
-    int largestSizeSim = 0;
-    double viewScale = 1.0;
-};
-
-// The working picture (blue-green-red) prepared per code: the -o value and whether a limit applied.
-// `ok` false when an allocation failed.
-struct CPrepared {
-    bool ok = true;
-    bool limited = false;
-    int expectedLongSide = 4800;
-};
-
-// Pure picture work: runs on the worker. A local-contrast pass leaves its progress thumbnail in
-// `thumbnail`.
-CPrepared Prepare(const CPrepareInput& in, const CISImageEx& source, CISImageEx& working, CISImageEx& thumbnail)
-{
-    CPrepared p;
-    const CCatalogueEntry& entry = in.entry;
-    const int sw = int(source.Width), sh = int(source.Height);
-    // The sizes come from the one rule the panel's output size uses too.
-    const SizeRules::CRunSizes sizes = SizeRules::RunSizes(entry, sw, sh, in.largestSize, in.largestSizeSim);
-    p.expectedLongSide = sizes.expectedLongSide;
-    p.limited = sizes.limited;
-    auto check = [&](unsigned rc) {
-        if (rc != IS_OK)
-            p.ok = false;
-    };
-
-    if (entry.preScale == CPreScale::Double) {
-        // Nothing works on the doubled picture before the limit (no contrast pass, no sharpening), so a
-        // limit that brings it back to the source's size or below is met by reducing the source at once:
-        // the same size, without ever holding the doubled picture.
-        const bool shrinkFirst = sizes.working.width <= sw && sizes.working.height <= sh && !entry.localContrast &&
-                                 !Catalogue::PrepareSharpen(entry.code, sw, sh);
-        check(shrinkFirst ? Preparation::ResizeTo(working, sizes.working)
-                          : working.Resize(unsigned(sizes.preScaled.width), unsigned(sizes.preScaled.height), 17));
-    } else {
-        check(Preparation::ResizeTo(working, sizes.preScaled));
-    }
-    if (entry.localContrast && p.ok)
-        Preparation::LocalContrastPass(working, in.viewScale, &thumbnail, sw, sh);
-    if (!p.ok)
-        return p;
-    Preparation::Sharpen(entry.code, working, sw, sh);
-    check(Preparation::ResizeTo(working, sizes.working));
-    return p;
-}
-
-// "Process did not complete (<why>)".
-QString NotCompleted(const QString& why)
-{
-    return kNotCompleted + QStringLiteral(" (") + why + u')';
-}
-
-COutcome Fail(CJobState& state, const QString& text, const QString& reservedOutput)
-{
-    state.resultSaved = 0;
-    state.resultLine = text;
-    if (!reservedOutput.isEmpty())
-        QFile::remove(reservedOutput); // the empty placeholder of the output name
-    return COutcome::Failed;
-}
-
-// A run refused before it started: the result line gives the reason.
-COutcome Refuse(CJobState& state, CEngineHost& host, const CStatus& why)
-{
-    state.resultSaved = 0;
-    state.resultLine = kNotCompleted + QStringLiteral(" (") + QString::fromStdString(why.message()) + u')';
-    host.Repaint(true);
-    return COutcome::Failed;
 }
 
 } // namespace
 
-COutcome Run(CJobState& state, CEngineHost& host, CAmpliorDoc& doc, CStepTimes* times)
+bool Start(CRunner& runner, CJobState& state, CEngineHost& host, CAmpliorDoc& doc,
+           std::function<void(COutcome, const CRunResult&)> done)
 {
-    QElapsedTimer clock;
-    auto lap = [&](double CStepTimes::*step) {
-        if (times)
-            times->*step = double(clock.nsecsElapsed()) * 1e-9;
-        clock.restart();
-    };
-    if (state.fullRunBusy || state.ProcessRunning())
-        return COutcome::NotStarted;
-
-    // Output settings: the main frame's, or those of a run without one.
+    if (state.fullRunBusy || state.ProcessRunning() || runner.Busy())
+        return false;
+    // Output settings: the main frame's, or those of a run without one. Taken now, once: nothing of the
+    // window is read while the run goes on.
     const COutputSettings output = host.StoreOutputSettings().value_or(NoFrameOutputSettings());
     state.warningFlag = 0;
     state.description.clear();
-    // The working files of the neural run.
-    const CUserDiffData tmp = CUserDiffData::WorkFolder();
-    const QString inputName = QString::fromUtf8(NeuralContract::kFullInput);
-    const QString inputFile = tmp.FilePath(inputName);
-    const QString resultFile = tmp.FilePath(CUserDiffData::ResultNameFor(inputName));
-    // A picture and the file it came from are needed.
-    if (doc.picture.IsEmpty()) {
-        host.MessageBox(QStringLiteral("Error, Load input image first!"));
-        return COutcome::NotStarted;
-    }
-    if (doc.sourcePath.isEmpty()) {
-        host.MessageBox(QStringLiteral("Error, no input image"));
-        return COutcome::NotStarted;
-    }
-    // A run whose pictures would not fit the memory available is refused before anything is allocated.
-    const CCatalogueEntry entry = Catalogue::Entry(state.processCode);
-    if (const CStatus fits = MemoryBudget::CheckRun(entry, doc.picture.Width, doc.picture.Height, state.largestSize,
-                                                    state.largestSizeSim);
-        !fits)
-        return Refuse(state, host, fits);
-    // The output is checked before anything runs: a suffix that could leave the folder, a folder that is
-    // missing or cannot be written, a name too long. The reason names what is wrong.
-    if (!state.handoffSave) {
-        CStatus target = OutputNaming::CheckSuffix(output.suffix);
-        if (target)
-            target = OutputNaming::CheckTarget(OutputNaming::Base(doc.sourcePath, output), OutputNaming::Extension(output));
-        if (!target)
-            return Refuse(state, host, target);
-    }
-    // The run starts: progress thumbnail, status, panels disabled.
-    state.abortRequested = 0;
-    state.resultSaved = 0;
-    if (!doc.thumbnail.IsEmpty())
-        host.SetProgressThumbnail(doc.thumbnail);
-    state.statusLine = QStringLiteral("Preparing Image...");
-    state.progress = 0;
-    CBusyScope busy(state, host);
-    host.Repaint(true);
+    const CRunRequest request = CRunRequest::Full(state, doc, output);
+    const quint64 id = request.Id();
+    const QString source = request.Picture().sourcePath;
 
-    // The output name, reserved at once so no other run can take it.
-    QString outputPath;
-    if (state.handoffSave) {
-        outputPath = CUserDiffData::InputFolder().FilePath(QStringLiteral("output.png"));
-    } else {
-        QString why;
-        outputPath = OutputNaming::Reserve(OutputNaming::Base(doc.sourcePath, output),
-                                           OutputNaming::Extension(output), &why);
-        if (outputPath.isEmpty()) {
-            state.outputPathLine = OutputNaming::Base(doc.sourcePath, output) + OutputNaming::Extension(output);
-            return Fail(state, why.isEmpty() ? kWriteError : NotCompleted(QStringLiteral("error writing output file ") + why), {});
-        }
-    }
-    state.outputPathLine = outputPath;
-    const QString reserved = state.handoffSave ? QString() : outputPath;
-
-    // One neural run at a time for this user: the working files and the endpoint are shared.
-    CRunLock lock;
-    const CStatus locked = lock.Acquire(state, [&](const QString& waiting) {
-        state.statusLine = waiting;
-        state.waitingForLock = 1;
-        host.Repaint(true);
-    });
-    state.waitingForLock = 0;
-    if (!locked)
-        return Fail(state,
-                    locked.code() == CRunLock::kAborted ? kNotCompleted + kAbortedSuffix
-                                                        : NotCompleted(QString::fromStdString(locked.message())),
-                    reserved);
-    RawExchange::CRunFiles runFiles(inputFile, resultFile);
-    host.Repaint(false);
-    clock.start();
-
-    // Preparation on one working copy in blue-green-red order, written out as the neural process's input.
-    // The picture work runs on a worker while the caller's events keep flowing.
-    const int sourceWidth = int(doc.picture.Width), sourceHeight = int(doc.picture.Height);
-    const QString sourcePath = doc.sourcePath;
-    const Catalogue::CDescription text = Catalogue::FullRunDescription(entry.code, sourceWidth, sourceHeight);
-    state.description = text.text;
-    state.warningFlag = text.warning ? 1 : 0;
-    const CPrepareInput prepareInput{entry, state.largestSize, state.largestSizeSim, state.viewScale};
-    struct CWritten {
-        CPrepared prepared;
-        bool written = false;
-        QString writeError; // why the input could not be written
-        CSizeI working;
-        double prepareSeconds = 0;
+    // The listener lives as long as its request: every signal it takes names that request, and any other
+    // request's signal is not for it.
+    auto* listener = new QObject(&runner);
+    struct CSeen {
+        bool started = false;
+        QString savedLine;
     };
-    CISImageEx progressThumbnail;
-    host.SetWaitCursor(true);
-    const CWritten out = PictureWorker::OffThread(&state, [&](const std::atomic<bool>&) {
-        CWritten w;
-        QElapsedTimer stepClock;
-        stepClock.start();
-        // The last run's working files go first (a result of 12000 x 8000 is 288 MB; removing it takes a
-        // tenth of a second and more), so no file of an earlier run passes for this run's result.
-        QFile::remove(resultFile);
-        QFile::remove(inputFile);
-        CISImageEx picture;
-        if (picture.FromBGR(doc.picture.Pixels(), sourceWidth, sourceHeight) != IS_OK) {
-            w.prepared.ok = false;
-            return w;
-        }
-        w.prepared = Prepare(prepareInput, doc.picture, picture, progressThumbnail);
-        w.prepareSeconds = double(stepClock.nsecsElapsed()) * 1e-9;
-        if (w.prepared.ok) {
-            const CStatus s = RawExchange::WriteInput(inputFile, picture);
-            w.written = s.ok();
-            w.writeError = QString::fromStdString(s.message());
-        }
-        w.working = {int(picture.Width), int(picture.Height)};
-        return w; // the working picture is released before the neural process runs
+    auto seen = std::make_shared<CSeen>();
+    QObject::connect(&runner, &CRunner::Started, listener, [&state, &host, id, seen](quint64 r) {
+        if (r != id)
+            return;
+        seen->started = true;
+        state.abortRequested = 0;
+        state.resultSaved = 0;
+        state.progress = 0;
+        state.unsupportedDevice = 0;
+        state.fullRunBusy = 1;
+        host.EnablePanels(false, false);
     });
-    host.SetWaitCursor(false);
-    if (!progressThumbnail.IsEmpty())
-        host.SetProgressThumbnail(progressThumbnail);
-    if (times) {
-        times->prepare = out.prepareSeconds;
-        times->writeRaw = double(clock.nsecsElapsed()) * 1e-9 - out.prepareSeconds;
-    }
-    if (state.abortRequested) // asked for while the picture was being prepared
-        return Fail(state, kNotCompleted + kAbortedSuffix, reserved);
-    if (!out.prepared.ok) // an allocation of the preparation failed
-        return Fail(state, kNoMemory, reserved);
-    if (!out.written)
-        return Fail(state, NotCompleted(out.writeError), reserved);
-    state.statusLine = SizeRules::ProgressLine(state.processCode, {sourceWidth, sourceHeight}, out.working,
-                                               out.prepared.limited, state.largestSize, state.largestSizeSim,
-                                               state.batchFlag != 0, state.batchIndex, state.batchCount);
-
-    clock.restart();
-    CRunOutcome ran;
-    CBridgeRunner::Run(state, host, CRunVariant::Full, inputName, out.prepared.expectedLongSide, &ran);
-    lap(&CStepTimes::neural);
-    // Only this run's process's result is read (see RunOutcome.h); anything else is no result.
-    if (RunResult::Check(ran, resultFile) != RunResult::CCheck::Usable) {
-        QString failure = state.unsupportedDevice ? kUnsupportedGpu : kNotCompleted;
-        if (!state.unsupportedDevice && !ran.Failure().isEmpty())
-            failure = NotCompleted(ran.Failure());
-        if (state.abortRequested)
-            failure += kAbortedSuffix;
-        return Fail(state, failure, reserved);
-    }
-
-    // The result is read and finished in a picture of its own (it takes over the last result's buffer,
-    // so a result of the same size reuses it), and becomes the document's result once it is complete.
-    CISImageEx result;
-    result.TakeOver(doc.result);
-    doc.resultSource.clear();
-    doc.resultAlpha.Free(); // the previous result's plane never meets this result
-    const RawExchange::CReadResult read =
-        PictureWorker::OffThread(&state, [&](const std::atomic<bool>&) {
-            return RawExchange::ReadResult(resultFile, result, RawExchange::ResultSizeFor(out.working.width, out.working.height));
-        });
-    switch (read) {
-    case RawExchange::CReadResult::Missing: {
-        QString failure = state.unsupportedDevice ? kUnsupportedGpu : kNotCompleted;
-        if (state.abortRequested)
-            failure += kAbortedSuffix;
-        return Fail(state, failure, reserved);
-    }
-    case RawExchange::CReadResult::Unreadable:
-        return Fail(state, kReadError, reserved);
-    case RawExchange::CReadResult::WrongSize:
-        return Fail(state, kWrongResultSize, reserved);
-    case RawExchange::CReadResult::NoMemory:
-        return Fail(state, kNoMemory, reserved);
-    case RawExchange::CReadResult::Ok:
-        break;
-    }
-    runFiles.Remove();
-    lock.Release();
-    lap(&CStepTimes::readResult);
-
-    if (entry.finish == CFinish::ColourAndContrast) {
-        state.statusLine = QStringLiteral("Finishing ...");
+    QObject::connect(&runner, &CRunner::StatusLine, listener, [&state, &host, id](quint64 r, const QString& line) {
+        if (r != id)
+            return;
+        state.statusLine = line;
         host.Repaint(true);
+    });
+    QObject::connect(&runner, &CRunner::OutputLine, listener, [&state, id](quint64 r, const QString& path) {
+        if (r == id)
+            state.outputPathLine = path;
+    });
+    QObject::connect(&runner, &CRunner::Description, listener,
+                     [&state, id](quint64 r, const QString& text, bool warning) {
+                         if (r != id)
+                             return;
+                         state.description = text;
+                         state.warningFlag = warning ? 1 : 0;
+                     });
+    QObject::connect(&runner, &CRunner::WaitingForLock, listener, [&state, id](quint64 r, bool waiting) {
+        if (r == id)
+            state.waitingForLock = waiting ? 1 : 0;
+    });
+    QObject::connect(&runner, &CRunner::ProgressThumbnail, listener,
+                     [&host, id](quint64 r, const CISImageEx& thumbnail) {
+                         if (r == id)
+                             host.SetProgressThumbnail(thumbnail);
+                     });
+    QObject::connect(&runner, &CRunner::ProcessChanged, listener, [&state, id](quint64 r, QProcess* process) {
+        if (r != id)
+            return;
+        state.process = process;
+        state.processAlive = process ? 1 : 0;
+        if (process) {
+            state.progress = 0;
+            state.notResponding = 0;
+        }
+    });
+    QObject::connect(&runner, &CRunner::PipeMessage, listener, [&state, &host, id](quint64 r, const QByteArray& m) {
+        if (r == id && PipeMessages::Handle(state, m))
+            host.Repaint(false);
+    });
+    QObject::connect(&runner, &CRunner::Responding, listener, [&state, &host, id, seen](quint64 r, bool responding) {
+        if (r == id)
+            CBridgeRunner::ShowNotResponding(state, host, true, !responding, seen->savedLine);
+    });
+    QObject::connect(&runner, &CRunner::Finished, listener,
+                     [&state, &host, &doc, id, seen, source, listener, done](const CRunResult& result) {
+                         if (result.requestId != id)
+                             return;
+                         listener->deleteLater();
+                         CBridgeRunner::ShowNotResponding(state, host, true, false, seen->savedLine);
+                         state.process = nullptr;
+                         state.processAlive = 0;
+                         state.waitingForLock = 0;
+                         if (!result.message.isEmpty())
+                             host.MessageBox(result.message);
+                         if (result.code != CRunCode::NotStarted) {
+                             state.unsupportedDevice = result.unsupportedDevice ? 1 : 0;
+                             TakeResult(doc, result, source);
+                             state.resultSaved = result.code == CRunCode::Saved ? 1 : 0;
+                             state.resultLine = result.sentence;
+                             if (result.code == CRunCode::Saved)
+                                 state.lastOutputPath = result.outputPath;
+                         }
+                         if (seen->started) {
+                             state.fullRunBusy = 0;
+                             host.EnablePanels(true, false);
+                         }
+                         host.Repaint(true);
+                         if (done)
+                             done(result.code, result);
+                     });
+    if (!runner.Start(request)) {
+        delete listener;
+        return false;
     }
-    const CSizeI sourceSize{sourceWidth, sourceHeight};
-    PictureWorker::OffThread(&state, [&](const std::atomic<bool>& cancel) {
-        Preparation::Finish(entry.finish, result, sourceSize, &cancel);
-    });
-    if (state.abortRequested)
-        return Fail(state, kNotCompleted + kAbortedSuffix, reserved);
-    lap(&CStepTimes::finish);
+    return true;
+}
 
-    // The source's colour profile and metadata, as the settings allow (the EXIF states the result's size).
-    result.Metadata = doc.ResultMetadata();
-    // The source's transparency follows the result's size (none for opaque pictures): a PNG keeps it,
-    // other formats are laid on white.
-    CISImageEx plane;
-    // The save's outcome decides the result line: a result that is not on disk is not "Finished".
-    const unsigned saved = PictureWorker::OffThread(&state, [&](const std::atomic<bool>&) {
-        if (!AlphaRoad::ResultPlane(result, doc.alpha, entry.code, plane))
-            return unsigned(IS_ERR_ALLOC);
-        return AlphaRoad::Save(result, plane, outputPath);
+COutcome Run(CJobState& state, CEngineHost& host, CAmpliorDoc& doc, CStepTimes* times)
+{
+    CRunner runner;
+    QEventLoop wait;
+    COutcome outcome = COutcome::NotStarted;
+    const bool started = Start(runner, state, host, doc, [&](COutcome code, const CRunResult& result) {
+        outcome = code;
+        if (times)
+            *times = result.times;
+        wait.quit();
     });
-    doc.result.TakeOver(result);
-    doc.resultAlpha.TakeOver(plane);
-    doc.resultSource = sourcePath; // the result remembers its own picture (the Save command names it so)
-    if (saved != IS_OK)
-        return Fail(state, kWriteError, reserved);
-    lap(&CStepTimes::encode);
-    state.resultSaved = 1;
-    state.resultLine = kFinishedPrefix + outputPath;
-    state.lastOutputPath = outputPath;
-    return COutcome::Saved;
+    if (!started)
+        return COutcome::NotStarted;
+    // The callers that wait here ask for an abort through the job state (a command handled meanwhile, a
+    // signal turned into one); it is passed on at once.
+    QTimer abortWatch;
+    QObject::connect(&abortWatch, &QTimer::timeout, &wait, [&] {
+        if (state.abortRequested && runner.Busy())
+            runner.Abort();
+    });
+    abortWatch.start(10);
+    wait.exec();
+    return outcome;
 }
 
 } // namespace FullPipeline
