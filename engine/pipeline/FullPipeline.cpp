@@ -56,7 +56,7 @@ struct CPrepareInput {
 struct CPrepared {
     bool ok = true;
     bool limited = false;
-    int expectedLongSide = 4800;
+    int expectedLongSide = 0; // the -o value; only a simplify code passes one, and sets it
 };
 
 // Pure picture work: runs on the worker. A local-contrast pass leaves its progress thumbnail in
@@ -152,8 +152,8 @@ COutcome Run(CJobState& state, CEngineHost& host, CAmpliorDoc& doc, CStepTimes* 
     }
     // A run whose pictures would not fit the memory available is refused before anything is allocated.
     const CCatalogueEntry entry = Catalogue::Entry(state.processCode);
-    if (const CStatus fits = MemoryBudget::CheckRun(entry, doc.picture.Width, doc.picture.Height, state.largestSize,
-                                                    state.largestSizeSim);
+    if (const CStatus fits = MemoryBudget::CheckRun(entry, doc.picture.Width, doc.picture.Height, state.settings.largestSize,
+                                                    state.settings.largestSizeSim);
         !fits)
         return Refuse(state, host, fits);
     // The output is checked before anything runs: a suffix that could leave the folder, a folder that is
@@ -215,7 +215,7 @@ COutcome Run(CJobState& state, CEngineHost& host, CAmpliorDoc& doc, CStepTimes* 
     const Catalogue::CDescription text = Catalogue::FullRunDescription(entry.code, sourceWidth, sourceHeight);
     state.description = text.text;
     state.warningFlag = text.warning ? 1 : 0;
-    const CPrepareInput prepareInput{entry, state.largestSize, state.largestSizeSim, state.viewScale};
+    const CPrepareInput prepareInput{entry, state.settings.largestSize, state.settings.largestSizeSim, state.viewScale};
     struct CWritten {
         CPrepared prepared;
         bool written = false;
@@ -262,7 +262,7 @@ COutcome Run(CJobState& state, CEngineHost& host, CAmpliorDoc& doc, CStepTimes* 
     if (!out.written)
         return Fail(state, NotCompleted(out.writeError), reserved);
     state.statusLine = SizeRules::ProgressLine(state.processCode, {sourceWidth, sourceHeight}, out.working,
-                                               out.prepared.limited, state.largestSize, state.largestSizeSim,
+                                               out.prepared.limited, state.settings.largestSize, state.settings.largestSizeSim,
                                                state.batchFlag != 0, state.batchIndex, state.batchCount);
 
     clock.restart();

@@ -79,12 +79,12 @@ QStringList CBridgeRunner::Arguments(const CJobState& state, const QString& inpu
 {
     QStringList args{QStringLiteral("-i"), inputName, QStringLiteral("-m"), Catalogue::ModelForCode(state.processCode)};
     if (Catalogue::Entry(state.processCode).simplifyPasses)
-        args << QStringLiteral("-s") << QString::number(std::max(1, state.simplifyPasses)) << QStringLiteral("-o")
+        args << QStringLiteral("-s") << QString::number(std::max(1, state.settings.iterations)) << QStringLiteral("-o")
              << QString::number(expectedLongSide);
-    if (state.cpuOnly)
+    if (state.settings.cpuOnly)
         args << QStringLiteral("-g") << QStringLiteral("-1");
-    else if (state.forceDevice)
-        args << QStringLiteral("-g") << QString::number(state.deviceIndex);
+    else if (state.settings.forceGpu)
+        args << QStringLiteral("-g") << QString::number(state.settings.gpuId);
     return args;
 }
 
@@ -96,7 +96,7 @@ QProcessEnvironment ProcessEnvironment(const CJobState& state, CRunVariant varia
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("AMPLIOR_PRECISION"), variant == CRunVariant::Preview ? QStringLiteral("fastest")
-                                                    : state.alwaysFloat32           ? QStringLiteral("f32")
+                                                    : state.settings.alwaysFloat32           ? QStringLiteral("f32")
                                                                                     : QStringLiteral("auto"));
     return env;
 }
