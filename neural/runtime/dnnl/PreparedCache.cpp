@@ -9,7 +9,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -61,14 +60,6 @@ struct CReader {
     }
 };
 
-// What tells one version of a file from another without reading it.
-std::string Stamp(const struct stat& st)
-{
-    return std::to_string(st.st_size) + ' ' + std::to_string(st.st_dev) + ' ' + std::to_string(st.st_ino) + ' ' +
-           std::to_string(int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec) + ' ' +
-           std::to_string(int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec);
-}
-
 // Where an entry's bytes start: the next multiple of the alignment at or after `at`.
 std::size_t Aligned(std::size_t at)
 {
@@ -107,43 +98,18 @@ fs::path DefaultPreparedFolder()
     return {};
 }
 
-CPreparedCache::CMapping::~CMapping()
-{
-    if (m_data)
-        ::munmap(const_cast<char*>(m_data), m_size);
-}
-
-bool CPreparedCache::CMapping::Map(const fs::path& path, std::size_t maxBytes, std::string& stamp)
-{
-    // Through the one regular-file open: a named pipe at the cache's name is refused, never waited on.
-    CUniqueFd fd;
-    struct stat st {};
-    if (!OpenRegularFile(path, fd, &st))
-        return false;
-    void* p = MAP_FAILED;
-    if (st.st_size > 0 && (std::size_t)st.st_size <= maxBytes)
-        p = ::mmap(nullptr, (std::size_t)st.st_size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd.get(), 0);
-    if (p == MAP_FAILED)
-        return false;
-    stamp = Stamp(st);
-    CMapping mapped;
-    mapped.m_data = static_cast<const char*>(p);
-    mapped.m_size = (std::size_t)st.st_size;
-    *this = std::move(mapped);
-    return true;
-}
-
 CPreparedCache::CPreparedCache(fs::path folder, uint64_t networkChecksum, bool bf16)
     : m_header(Identity(networkChecksum, bf16))
 {
     if (folder.empty())
         return;
     m_path = folder / (m_header + ".bin");
-    CMapping file;
-    std::string stamp;
-    if (!file.Map(m_path, kMaxFileBytes, stamp) || file.size() < sizeof kMagic + 24)
+    // Through the one regular-file open: a named pipe at the cache's name is refused, never waited on.
+    CMappedFile file;
+    if (!file.Map(m_path, kMaxFileBytes) || file.size() < sizeof kMagic + 24)
         return;
-    const char* b = file.data();
+    const std::string& stamp = file.stamp();
+    const char* b = reinterpret_cast<const char*>(file.data());
     const std::size_t size = file.size();
     // Layout: magic, header length and header, entry count, entries (key, length, zeros up to the next
     // multiple of 64 bytes, bytes), checksum of everything before it.
@@ -177,12 +143,12 @@ CPreparedCache::CPreparedCache(fs::path folder, uint64_t networkChecksum, bool b
     }
     if (r.at != r.end)
         return;
-    m_file = std::make_shared<const CMapping>(std::move(file));
+    m_file = std::make_shared<const CMappedFile>(std::move(file));
     m_read = std::move(entries);
     m_bytes = total;
     m_loaded = true;
     if (!known)
-        WriteNote(m_path, stamp, stored);
+        WriteNote(m_path, m_file->stamp(), stored);
 }
 
 fs::path CPreparedCache::NotePath(const fs::path& file)
@@ -217,7 +183,7 @@ const char* CPreparedCache::Find(uint64_t key, std::size_t& bytes) const
     }
     if (auto it = m_read.find(key); it != m_read.end()) {
         bytes = it->second.second;
-        return m_file->data() + it->second.first;
+        return reinterpret_cast<const char*>(m_file->data()) + it->second.first;
     }
     bytes = 0;
     return nullptr;
@@ -261,7 +227,7 @@ CStatus CPreparedCache::Save() const
     put(&count, 8);
     b.reserve(m_bytes + (count + 1) * (16 + kEntryAlignment) + m_header.size() + 32);
     for (const auto& [key, at] : m_read)
-        entry(key, m_file->data() + at.first, at.second);
+        entry(key, reinterpret_cast<const char*>(m_file->data()) + at.first, at.second);
     for (const auto& [key, bytes] : m_added)
         entry(key, bytes.data(), bytes.size());
     const uint64_t sum = Checksum64(b.data(), b.size());
@@ -286,6 +252,6 @@ CStatus CPreparedCache::Save() const
     // that file's, and the next start checks it whole.)
     struct stat st {};
     if (::stat(m_path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && std::size_t(st.st_size) == b.size())
-        WriteNote(m_path, Stamp(st), sum);
+        WriteNote(m_path, FileStamp(st), sum);
     return CStatus::Ok();
 }

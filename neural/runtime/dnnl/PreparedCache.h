@@ -18,6 +18,7 @@
 // size, device, inode, modification and change times, and checksum); while those stay the same, only the
 // file's structure is checked. The file is only ever replaced by renaming, which changes them.
 #include "imaging/Status.h"
+#include "imaging/io/MappedFile.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -57,38 +58,6 @@ public:
     static constexpr std::size_t kEntryAlignment = 64;
 
 private:
-    // The file mapped read-only: its pages are the system's file cache, not fresh memory to be cleared
-    // and copied into (that was a quarter of esrgan-thick's start-up). Files are only ever replaced by
-    // renaming, never rewritten in place, so the mapping stays whole.
-    class CMapping {
-    public:
-        CMapping() = default;
-        CMapping(const CMapping&) = delete;
-        CMapping& operator=(const CMapping&) = delete;
-        CMapping(CMapping&& o) noexcept { Swap(o); }
-        CMapping& operator=(CMapping&& o) noexcept
-        {
-            CMapping gone;
-            Swap(o);
-            o.Swap(gone);
-            return *this;
-        }
-        ~CMapping();
-        // Maps at most `maxBytes` of the file; false when it cannot be opened, is empty or too large.
-        bool Map(const std::filesystem::path& path, std::size_t maxBytes, std::string& stamp);
-        const char* data() const { return m_data; }
-        std::size_t size() const { return m_size; }
-
-    private:
-        void Swap(CMapping& o) noexcept
-        {
-            std::swap(m_data, o.m_data);
-            std::swap(m_size, o.m_size);
-        }
-        const char* m_data = nullptr;
-        std::size_t m_size = 0;
-    };
-
     // The note of a file found sound: its stamp (from Map) and checksum.
     static std::filesystem::path NotePath(const std::filesystem::path& file);
     static void WriteNote(const std::filesystem::path& file, const std::string& stamp, uint64_t checksum);
@@ -96,7 +65,7 @@ private:
     std::filesystem::path m_path;
     std::string m_header;
     // Entries read from the file point into its mapping; added ones own their bytes.
-    std::shared_ptr<const CMapping> m_file;
+    std::shared_ptr<const CMappedFile> m_file;
     std::map<uint64_t, std::pair<std::size_t, std::size_t>> m_read;   // key -> offset, length in m_file
     std::map<uint64_t, std::vector<char>> m_added;
     std::size_t m_bytes = 0;
