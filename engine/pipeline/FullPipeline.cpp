@@ -123,6 +123,19 @@ COutcome Refuse(CJobState& state, CEngineHost& host, const CStatus& why)
     return COutcome::Failed;
 }
 
+// Bytes the size goal and the strength hold besides the run's own need, at their peak: the process's
+// result and the resampled one, the source in linear light, and the resampler's float intermediate (the
+// goal's width by the taller of the source and the result). Nothing at their defaults.
+uint64_t AdjustNeed(CSizeI source, const SizeGoal::CResolved& goal, int strength)
+{
+    if (!goal.Resampled() && strength >= 100)
+        return 0;
+    const auto pixels = [](CSizeI s) { return uint64_t(std::max(0, s.width)) * uint64_t(std::max(0, s.height)); };
+    const uint64_t taller = uint64_t(std::max({source.height, goal.processResult.height, goal.size.height}));
+    return 3 * pixels(goal.processResult) + 3 * pixels(goal.size) + 12 * pixels(source) +
+           12 * uint64_t(std::max(goal.size.width, goal.processResult.width)) * taller;
+}
+
 // "  [pass n/2]" after the progress line of a run that takes two network passes.
 QString SecondPassNote(int pass)
 {
@@ -216,6 +229,21 @@ COutcome Run(CJobState& state, CEngineHost& host, CAmpliorDoc& doc, CStepTimes* 
                                                     state.largestSizeSim);
         !fits)
         return Refuse(state, host, fits);
+    // The size goal's resampling and the strength blend come on top of the run's own need.
+    const SizeGoal::CResolved goal = SizeGoal::Resolve(state.sizeGoal, {int(doc.picture.Width), int(doc.picture.Height)},
+                                                       entry, {state.largestSize, state.largestSizeSim});
+    if (const uint64_t available = MemoryBudget::Available(); available > 0) {
+        const uint64_t need = MemoryBudget::RunNeed(entry, doc.picture.Width, doc.picture.Height, state.largestSize,
+                                                    state.largestSizeSim) +
+                              AdjustNeed({int(doc.picture.Width), int(doc.picture.Height)}, goal, state.strength);
+        if (need > available)
+            return Refuse(state, host,
+                          CStatus::Error(QStringLiteral("not enough memory for %1 (needs %2 MB, %3 MB available)")
+                                             .arg(SizeGoal::SizeText(goal))
+                                             .arg(need >> 20)
+                                             .arg(available >> 20)
+                                             .toStdString()));
+    }
     // The output is checked before anything runs: a suffix that could leave the folder, a folder that is
     // missing or cannot be written, a name too long. The reason names what is wrong.
     if (!state.handoffSave) {
@@ -276,8 +304,6 @@ COutcome Run(CJobState& state, CEngineHost& host, CAmpliorDoc& doc, CStepTimes* 
     state.description = text.text;
     state.warningFlag = text.warning ? 1 : 0;
     const CPrepareInput prepareInput{entry, state.largestSize, state.largestSizeSim, state.viewScale};
-    const SizeGoal::CResolved goal = SizeGoal::Resolve(state.sizeGoal, {sourceWidth, sourceHeight}, entry,
-                                                       {state.largestSize, state.largestSizeSim});
     struct CWritten {
         CPrepared prepared;
         bool written = false;

@@ -6,15 +6,17 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
 
-CISImageEx Picture(unsigned w, unsigned h, const std::vector<uint8_t>& rgb)
+// A 24-bit picture holding `rgb`.
+std::unique_ptr<CISImageEx> Picture(unsigned w, unsigned h, const std::vector<uint8_t>& rgb)
 {
-    CISImageEx p;
-    EXPECT_EQ(p.Create(w, h, 24), unsigned(IS_OK));
-    std::memcpy(p.Pixels(), rgb.data(), rgb.size());
+    auto p = std::make_unique<CISImageEx>();
+    EXPECT_EQ(p->Create(w, h, 24), unsigned(IS_OK));
+    std::memcpy(p->Pixels(), rgb.data(), rgb.size());
     return p;
 }
 
@@ -40,7 +42,7 @@ std::vector<uint8_t> ReferenceEnlargement(const std::vector<uint8_t>& src, int s
 {
     auto weights = [](int dst, int srcLen, int u) {
         const double centre = (u + 0.5) * srcLen / double(dst);
-        std::vector<double> w(size_t(srcLen));
+        std::vector<double> w(static_cast<size_t>(srcLen));
         double total = 0;
         for (int s = 0; s < srcLen; ++s)
             total += (w[size_t(s)] = Lanczos3(s + 0.5 - centre));
@@ -93,12 +95,12 @@ TEST(ImagingStrength, TablesMatchTheTransfer)
 
 TEST(ImagingStrength, FullStrengthLeavesTheResultByteForByte)
 {
-    const CISImageEx source = Picture(4, 4, PhotoLikeRGB(4, 4, 3));
+    const auto source = Picture(4, 4, PhotoLikeRGB(4, 4, 3));
     const std::vector<uint8_t> own = RandomBytes(16 * 16 * 3, 9);
     for (int percent : {100, 250}) { // above 100 counts as 100
-        CISImageEx result = Picture(16, 16, own);
-        EXPECT_EQ(Strength::Blend(result, source, percent), unsigned(IS_OK));
-        EXPECT_EQ(Bytes(result), own);
+        auto result = Picture(16, 16, own);
+        EXPECT_EQ(Strength::Blend(*result, *source, percent), unsigned(IS_OK));
+        EXPECT_EQ(Bytes(*result), own);
     }
 }
 
@@ -109,9 +111,9 @@ TEST(ImagingStrength, ZeroStrengthIsTheLanczosEnlargement)
     };
     for (const Case c : {Case{4, 4, 16, 16}, Case{5, 3, 20, 12}, Case{3, 4, 7, 9}, Case{6, 6, 6, 6}}) {
         const std::vector<uint8_t> rgb = PhotoLikeRGB(int(c.sw), int(c.sh), c.sw * 31 + c.dh);
-        const CISImageEx source = Picture(c.sw, c.sh, rgb);
+        const auto source = Picture(c.sw, c.sh, rgb);
         CISImageEx plain;
-        ASSERT_EQ(Strength::LanczosLinear(source, c.dw, c.dh, plain), unsigned(IS_OK));
+        ASSERT_EQ(Strength::LanczosLinear(*source, c.dw, c.dh, plain), unsigned(IS_OK));
         ASSERT_EQ(plain.Width, c.dw);
         ASSERT_EQ(plain.Height, c.dh);
         // The enlargement agrees with the definition worked out in double precision (float sums: one
@@ -122,9 +124,9 @@ TEST(ImagingStrength, ZeroStrengthIsTheLanczosEnlargement)
             ASSERT_LE(std::abs(int(got[i]) - int(expected[i])), 1) << c.sw << "x" << c.sh << " at " << i;
         // Strength 0 % gives exactly that enlargement, whatever the process made.
         for (int percent : {0, -20}) {
-            CISImageEx result = Picture(c.dw, c.dh, RandomBytes(size_t(c.dw) * c.dh * 3, 5));
-            ASSERT_EQ(Strength::Blend(result, source, percent), unsigned(IS_OK));
-            EXPECT_EQ(Bytes(result), got);
+            auto result = Picture(c.dw, c.dh, RandomBytes(size_t(c.dw) * c.dh * 3, 5));
+            ASSERT_EQ(Strength::Blend(*result, *source, percent), unsigned(IS_OK));
+            EXPECT_EQ(Bytes(*result), got);
         }
     }
 }
@@ -137,26 +139,26 @@ TEST(ImagingStrength, BlendsInLinearLight)
         int percent;
         int expected;
     };
-    for (const Case c : {Case{25, 137}, Case{50, 188}, Case{75, 225}, Case{1, 28}}) {
-        const CISImageEx source = Picture(2, 2, std::vector<uint8_t>(12, 0));
-        CISImageEx result = Picture(8, 8, std::vector<uint8_t>(8 * 8 * 3, 255));
-        ASSERT_EQ(Strength::Blend(result, source, c.percent), unsigned(IS_OK));
+    for (const Case c : {Case{25, 137}, Case{50, 188}, Case{75, 225}, Case{1, 25}}) {
+        const auto source = Picture(2, 2, std::vector<uint8_t>(12, 0));
+        auto result = Picture(8, 8, std::vector<uint8_t>(8 * 8 * 3, 255));
+        ASSERT_EQ(Strength::Blend(*result, *source, c.percent), unsigned(IS_OK));
         const int want = int(std::lround(Strength::EncodeSrgb(c.percent / 100.0) * 255.0));
         EXPECT_EQ(want, c.expected) << c.percent;
-        for (uint8_t b : Bytes(result))
+        for (uint8_t b : Bytes(*result))
             ASSERT_EQ(int(b), want) << c.percent;
     }
 }
 
 TEST(ImagingStrength, RefusesWhatItCannotBlend)
 {
-    const CISImageEx source = Picture(2, 2, std::vector<uint8_t>(12, 40));
+    const auto source = Picture(2, 2, std::vector<uint8_t>(12, 40));
     CISImageEx empty;
-    EXPECT_EQ(Strength::Blend(empty, source, 50), unsigned(IS_ERR_EMPTY));
-    CISImageEx result = Picture(4, 4, std::vector<uint8_t>(48, 200));
-    EXPECT_EQ(Strength::Blend(result, empty, 50), unsigned(IS_ERR_EMPTY));
+    EXPECT_EQ(Strength::Blend(empty, *source, 50), unsigned(IS_ERR_EMPTY));
+    auto result = Picture(4, 4, std::vector<uint8_t>(48, 200));
+    EXPECT_EQ(Strength::Blend(*result, empty, 50), unsigned(IS_ERR_EMPTY));
     CISImageEx grey;
     ASSERT_EQ(grey.Create(2, 2, 8), unsigned(IS_OK));
-    EXPECT_EQ(Strength::Blend(result, grey, 50), unsigned(IS_ERR_DEPTH));
-    EXPECT_EQ(Bytes(result), std::vector<uint8_t>(48, 200)); // unchanged by the refusals
+    EXPECT_EQ(Strength::Blend(*result, grey, 50), unsigned(IS_ERR_DEPTH));
+    EXPECT_EQ(Bytes(*result), std::vector<uint8_t>(48, 200)); // unchanged by the refusals
 }
