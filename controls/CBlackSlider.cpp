@@ -73,24 +73,26 @@ void CBlackSlider::mousePressEvent(QMouseEvent* event)
     event->accept();
 }
 
-void CBlackSlider::mouseMoveEvent(QMouseEvent* event)
+bool CBlackSlider::Track(QMouseEvent* event)
 {
     if (!isSliderDown()) {
         event->ignore();
-        return;
+        return false;
     }
     setSliderPosition(ValueAt(int(event->position().x())));
     event->accept();
+    return true;
+}
+
+void CBlackSlider::mouseMoveEvent(QMouseEvent* event)
+{
+    Track(event);
 }
 
 void CBlackSlider::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (!isSliderDown()) {
-        event->ignore();
+    if (!Track(event))
         return;
-    }
-    setSliderPosition(ValueAt(int(event->position().x())));
     setSliderDown(false);
     update();
-    event->accept();
 }

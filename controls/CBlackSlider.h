@@ -23,6 +23,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent*) override;
 
 private:
+    // While dragged: the value follows the event's position. False (event ignored) otherwise.
+    bool Track(QMouseEvent* event);
     int ThumbWidth() const { return std::max(7, height() / 2); }
     int TrackLeft() const { return ThumbWidth() / 2; }
     int TrackSpan() const { return std::max(1, width() - ThumbWidth()); }
