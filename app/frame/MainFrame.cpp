@@ -317,6 +317,7 @@ void CMainFrame::BuildPanes()
     connect(m_right, &CPane2Dlg::sizeGoalChanged, this, [this](const CSizeGoal& goal) {
         m_view->JobState().sizeGoal = goal;
         m_view->Preview().RefreshSizes();
+        m_view->update(); // the comparison pictures are laid out for the new output size
     });
     connect(m_right, &CPane2Dlg::strengthChanged, this, [this](int percent) {
         m_strengths[m_view->JobState().processCode] = percent;

@@ -288,7 +288,9 @@ void CPane2Dlg::SetStrength(int percent)
 
 void CPane2Dlg::ShowStrengthText(int percent)
 {
-    SetControlText(kIdStrengthText, QStringLiteral("Strength: %1 %").arg(percent));
+    // A static text: the dialog's text setter serves buttons and fields only.
+    if (auto* label = qobject_cast<QLabel*>(Control(kIdStrengthText)))
+        label->setText(QStringLiteral("Strength: %1 %").arg(percent));
 }
 
 void CPane2Dlg::ShowSizes(const QString& sourceText, const QString& outputText)

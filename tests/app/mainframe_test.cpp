@@ -27,6 +27,7 @@
 #include <QDesktopServices>
 #include <QDockWidget>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QScreen>
@@ -557,6 +558,10 @@ TEST_F(AppMainFrame, StrengthPerProcessAndTheSizeGoalFollowThePanelAndAreStored)
     QTest::mouseRelease(slider, Qt::LeftButton, {}, QPoint(slider->width() / 2, slider->height() / 2));
     EXPECT_NEAR(state.strength, 50, 2);
     const int chosen = state.strength;
+    // The label beside the slider says the value as it is dragged.
+    auto* label = qobject_cast<QLabel*>(panel->Control(CPane2Dlg::kIdStrengthText));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), QStringLiteral("Strength: %1 %").arg(chosen));
     slider->setFocus();
     QTest::keyClick(slider, Qt::Key_Left);
     EXPECT_EQ(state.strength, chosen - 1);
