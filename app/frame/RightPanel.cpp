@@ -132,7 +132,14 @@ void CPane2Dlg::OnInitDialog()
     ControlIds::Set(m_sizeKind, kIdSizeKind);
     m_sizeKind->addItems(SizeKinds());
     delete sizePlaceholder;
-    connect(m_sizeKind, &QComboBox::activated, this, [this] {
+    connect(m_sizeKind, &QComboBox::activated, this, [this](int index) {
+        // Another kind that needs a value starts from its example, so the panel always shows the goal
+        // in force.
+        const int k = index - kFirstValueKind;
+        if (index != m_shownKind && k >= 0 && k < int(std::size(kValueKinds)))
+            if (QLineEdit* value = edit(kIdSizeValue))
+                value->setText(QString::fromLatin1(kValueKinds[k].example));
+        m_shownKind = index;
         ShowGoal();
         TakeGoalFromControls(false);
     });
@@ -230,6 +237,7 @@ void CPane2Dlg::SetSizeGoal(const CSizeGoal& goal)
     }
     }
     m_sizeKind->setCurrentIndex(index);
+    m_shownKind = index;
     if (QLineEdit* e = edit(kIdSizeValue))
         e->setText(value);
     ShowGoal();
@@ -266,9 +274,11 @@ void CPane2Dlg::TakeGoalFromControls(bool complain)
     const std::optional<CSizeGoal> goal = GoalFromControls(&why);
     if (!goal) {
         // A value still to be typed is no error; a value that is not a size says why.
-        const QLineEdit* value = edit(kIdSizeValue);
-        if (complain && value && !value->text().trimmed().isEmpty())
+        // A value that is not a size says why, and the goal in force comes back.
+        if (complain) {
             MessageService::Show(QStringLiteral("Size of the result\n") + why);
+            SetSizeGoal(m_goal);
+        }
         return;
     }
     if (*goal == m_goal)

@@ -99,6 +99,7 @@ private:
     CBlackComboBox* m_sizeKind = nullptr;
     CBlackSlider* m_strength = nullptr;
     CSizeGoal m_goal;
+    int m_shownKind = 0; // the size list's entry the field's value belongs to
     CFolderPicker m_picker;
     int m_margin = 7;
     bool m_showing = false;

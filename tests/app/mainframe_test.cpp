@@ -588,13 +588,16 @@ TEST_F(AppMainFrame, StrengthPerProcessAndTheSizeGoalFollowThePanelAndAreStored)
     ASSERT_GE(longEdge, 0);
     sizes->setCurrentIndex(longEdge);
     emit sizes->activated(longEdge);
-    EXPECT_TRUE(state.sizeGoal.IsProcessFactor()); // nothing typed yet
+    // The field starts from the kind's example, so the goal shown is the goal in force.
     QLineEdit* value = panel->edit(CPane2Dlg::kIdSizeValue);
     ASSERT_TRUE(value->isEnabled());
-    value->setFocus();
-    QTest::keyClicks(value, QStringLiteral("3000"));
-    QTest::keyClick(value, Qt::Key_Return);
+    EXPECT_EQ(value->text(), QStringLiteral("3000"));
     EXPECT_EQ(SizeGoal::Format(state.sizeGoal), QStringLiteral("long:3000"));
+    value->setFocus();
+    value->selectAll();
+    QTest::keyClicks(value, QStringLiteral("2500"));
+    QTest::keyClick(value, Qt::Key_Return);
+    EXPECT_EQ(SizeGoal::Format(state.sizeGoal), QStringLiteral("long:2500"));
     const int factor = sizes->findText(QStringLiteral("6x"));
     sizes->setCurrentIndex(factor);
     emit sizes->activated(factor);
