@@ -19,6 +19,28 @@ CStatus CheckResultSize(int32_t width, int32_t height, int32_t channels, int sca
     return CStatus::Ok();
 }
 
+// The result of `in` at `scale`, zeroed: CRawPixels or CDeepPixels (samples of one or two bytes).
+template <class Pixels>
+CStatus PrepareOutput(const Pixels& in, int scale, Pixels& out)
+{
+    const int sampleBytes = int(sizeof(out.data[0]));
+    if (CStatus s = CheckResultSize(in.width, in.height, in.channels, scale, sampleBytes); !s)
+        return s;
+    const uint64_t w = uint64_t(in.width) * uint64_t(scale);
+    const uint64_t h = uint64_t(in.height) * uint64_t(scale);
+    try {
+        out.width = int32_t(w);
+        out.height = int32_t(h);
+        out.channels = in.channels;
+        out.data.assign(size_t(w * h * uint64_t(in.channels)), 0);
+    } catch (const std::bad_alloc&) {
+        out = {};
+        return CStatus::Error(kTooLarge, "not enough memory for a " + std::to_string(w) + "x" + std::to_string(h) +
+                                             " result");
+    }
+    return CStatus::Ok();
+}
+
 } // namespace
 
 CStatus CheckResultFits(const std::filesystem::path& input, int scale)
@@ -39,22 +61,7 @@ CStatus CheckResultFits(const std::filesystem::path& input, int scale)
 
 CStatus PrepareResult(const CRawPixels& in, int scale, CRawPixels& out)
 {
-    if (CStatus s = CheckResultSize(in.width, in.height, in.channels, scale); !s)
-        return s;
-    const uint64_t w = uint64_t(in.width) * uint64_t(scale);
-    const uint64_t h = uint64_t(in.height) * uint64_t(scale);
-    const uint64_t bytes = w * h * uint64_t(in.channels);
-    try {
-        out.width = int32_t(w);
-        out.height = int32_t(h);
-        out.channels = in.channels;
-        out.data.assign(size_t(bytes), 0);
-    } catch (const std::bad_alloc&) {
-        out = {};
-        return CStatus::Error(kTooLarge, "not enough memory for a " + std::to_string(w) + "x" + std::to_string(h) +
-                                             " result");
-    }
-    return CStatus::Ok();
+    return PrepareOutput(in, scale, out);
 }
 
 CStatus EnlargePicture(CUpscaler& net, const CRawPixels& in, const CEnlargeOptions& options, CRawPixels& out,
@@ -137,21 +144,7 @@ CStatus CheckDeepResultFits(const std::filesystem::path& input, int scale)
 
 CStatus PrepareDeepResult(const CDeepPixels& in, int scale, CDeepPixels& out)
 {
-    if (CStatus s = CheckResultSize(in.width, in.height, in.channels, scale, 2); !s)
-        return s;
-    const uint64_t w = uint64_t(in.width) * uint64_t(scale);
-    const uint64_t h = uint64_t(in.height) * uint64_t(scale);
-    try {
-        out.width = int32_t(w);
-        out.height = int32_t(h);
-        out.channels = in.channels;
-        out.data.assign(size_t(w * h * uint64_t(in.channels)), 0);
-    } catch (const std::bad_alloc&) {
-        out = {};
-        return CStatus::Error(kTooLarge, "not enough memory for a " + std::to_string(w) + "x" + std::to_string(h) +
-                                             " result");
-    }
-    return CStatus::Ok();
+    return PrepareOutput(in, scale, out);
 }
 
 CStatus EnlargeDeepPicture(CUpscaler& net, const CDeepPixels& in, const CEnlargeOptions& options, CDeepPixels& out,

@@ -3,12 +3,12 @@
 // files and gives a 16-bit PNG that keeps hundreds of levels of a gradient 8 bits hold as five, and the
 // Save command writes the result at 16 bits as PNG or TIFF and at 8 as JPEG. An 8-bit picture keeps the
 // 8-bit road.
+#include "engine/core/UserDiffData.h"
 #include "engine/document/AmpliorDoc.h"
 #include "engine/pipeline/FullPipeline.h"
+#include "engine/runner/BridgeRunner.h"
 #include "imaging/deep/DeepFiles.h"
 #include "tests/engine/support/IsolatedHome.h"
-
-#include "engine/runner/BridgeRunner.h"
 
 #include <QDir>
 #include <QFile>

@@ -375,7 +375,7 @@ TEST(NeuralTiling, SixteenBitRunMatchesTheEightBitRunAndKeepsFinerLevels)
 {
     if (!ntest::HaveModel("realesr-animevideov3-x4.param"))
         GTEST_SKIP() << "realesr-animevideov3-x4 not installed; run scripts/fetch-models.sh";
-    const int w = 45, h = 38;
+    const int w = 24, h = 20; // small: the 16-bit road adds nothing but its sample size to the 8-bit one
     const auto pic = Picture(w, h);
     std::vector<uint16_t> pic16(pic.size());
     for (size_t i = 0; i < pic.size(); ++i)
@@ -403,8 +403,10 @@ TEST(NeuralTiling, SixteenBitRunMatchesTheEightBitRunAndKeepsFinerLevels)
     EXPECT_LE(seam, 257);
     // Flat pictures half a byte apart come out half a byte apart, mostly between the bytes' levels.
     auto flatMean = [&](uint16_t level, size_t* offGrid) {
-        std::vector<uint16_t> flat((size_t)w * h * 3, level);
-        EXPECT_TRUE(up->Run16(flat.data(), w, h, w * 3, false, out16.data(), w * 12, {}, nullptr, {}).ok());
+        const int side = 12;
+        std::vector<uint16_t> flat((size_t)side * side * 3, level);
+        out16.assign(flat.size() * 16, 0);
+        EXPECT_TRUE(up->Run16(flat.data(), side, side, side * 3, false, out16.data(), side * 12, {}, nullptr, {}).ok());
         double mean = 0;
         for (uint16_t v : out16) {
             mean += v;

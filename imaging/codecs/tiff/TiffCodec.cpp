@@ -299,6 +299,20 @@ unsigned ReadTiff(const CReadRequest& request, CISImageEx& out)
     return IS_OK;
 }
 
+namespace {
+
+// The output resolution and the strip size every writer here sets.
+bool SetResolutionAndStrips(TIFF* t, const CISImageEx& settings)
+{
+    const uint16_t unit = settings.OutputUnit == 2 ? RESUNIT_INCH : settings.OutputUnit == 3 ? RESUNIT_CENTIMETER : RESUNIT_NONE;
+    return TIFFSetField(t, TIFFTAG_XRESOLUTION, float(settings.OutputXDpi)) &&
+           TIFFSetField(t, TIFFTAG_YRESOLUTION, float(settings.OutputYDpi)) &&
+           TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, unit) &&
+           TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(t, 0));
+}
+
+} // namespace
+
 unsigned WriteTiff(const std::string& path, const CISImageEx& picture, const CISImageEx& settings)
 {
     const unsigned bpp = picture.BitsPerPixel;
@@ -335,11 +349,7 @@ unsigned WriteTiff(const std::string& path, const CISImageEx& picture, const CIS
         const bool zeroIsBlack = e.Red == 0 && e.Green == 0 && e.Blue == 0;
         ok = ok && TIFFSetField(t, TIFFTAG_PHOTOMETRIC, zeroIsBlack ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_MINISWHITE);
     }
-    const uint16_t unit = settings.OutputUnit == 2 ? RESUNIT_INCH : settings.OutputUnit == 3 ? RESUNIT_CENTIMETER : RESUNIT_NONE;
-    ok = ok && TIFFSetField(t, TIFFTAG_XRESOLUTION, float(settings.OutputXDpi)) &&
-         TIFFSetField(t, TIFFTAG_YRESOLUTION, float(settings.OutputYDpi)) &&
-         TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, unit) &&
-         TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(t, 0));
+    ok = ok && SetResolutionAndStrips(t, settings);
     if (!ok)
         return IS_CODEC_ENCODE;
     std::vector<uint8_t> line(picture.RowBytes());
@@ -422,11 +432,7 @@ unsigned WriteTiff16(const std::string& path, const uint16_t* samples, unsigned 
         const uint16_t extra[] = {EXTRASAMPLE_UNASSALPHA};
         ok = ok && TIFFSetField(t, TIFFTAG_EXTRASAMPLES, 1, extra);
     }
-    const uint16_t unit = settings.OutputUnit == 2 ? RESUNIT_INCH : settings.OutputUnit == 3 ? RESUNIT_CENTIMETER : RESUNIT_NONE;
-    ok = ok && TIFFSetField(t, TIFFTAG_XRESOLUTION, float(settings.OutputXDpi)) &&
-         TIFFSetField(t, TIFFTAG_YRESOLUTION, float(settings.OutputYDpi)) &&
-         TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, unit) &&
-         TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(t, 0));
+    ok = ok && SetResolutionAndStrips(t, settings);
     if (!ok)
         return IS_CODEC_ENCODE;
     std::vector<uint16_t> line(size_t(width) * channels);
