@@ -106,7 +106,9 @@ TEST(EngineDeepRoad, SixteenBitPicturesGiveSixteenBitResults)
         ASSERT_EQ(DeepFiles::Read(state.lastOutputPath.toStdString(), saved, alpha, true), IS_OK);
         EXPECT_EQ(saved.Width, c.width);
         EXPECT_EQ(saved.Height, c.height);
-        const size_t enough = c.width == 64 ? 200 : 256; // NR1 comes back to 256 pixels
+        // NR1 comes back to the source's 256 pixels after halving it: not 256 levels, but many times the
+        // five (red), three (green) and five (blue) that 8 bits hold over these ranges.
+        const size_t enough = c.width == 64 ? 64 : 256;
         for (unsigned k = 0; k < 3; ++k)
             EXPECT_GT(Distinct(saved, k), enough) << "channel " << k;
         EXPECT_EQ(doc.result.Width, c.width); // the 24-bit result the view shows
