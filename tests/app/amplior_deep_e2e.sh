@@ -56,7 +56,7 @@ echo "result: $(basename "$saved"), $(identify -format '%w x %h' "$saved"), $dep
 
 # The Save command: the file dialog's name field takes the typed path.
 for ext in tif jpg; do
-    xdotool windowactivate --sync "$window" key --clearmodifiers ctrl+s
+    xdotool windowfocus --sync "$window" key --clearmodifiers ctrl+s
     wait_for 20 xdotool search --onlyvisible --name 'Save image' >/dev/null || fail "no Save dialog"
     sleep 0.5
     xdotool key --clearmodifiers ctrl+a
