@@ -36,6 +36,7 @@ struct CJobState {
     int forceDevice = 0;     // `ForceGPU`
     int deviceIndex = 0;     // `GPUID`
     int alwaysFloat32 = 0;   // `Precision`: full runs in float32 only
+    int deepPixels = 0;      // the next full run exchanges 16-bit pixel files (set by the full pipeline)
     int largestSize = 12000;    // `LargestSize`
     int largestSizeSim = 4800;  // `LargestSizeSim` (the "-s" hand-off lowers it to 1600 in memory only)
     double viewScale = 1.0;     // zoom factor; a processing parameter of the local-contrast pass

@@ -6,6 +6,7 @@
 #include "engine/core/PictureWorker.h"
 #include "engine/core/UserDiffData.h"
 #include "engine/pipeline/AlphaRoad.h"
+#include "engine/pipeline/DeepRoad.h"
 #include "engine/pipeline/OutputNaming.h"
 #include "engine/pipeline/Preparation.h"
 #include "engine/pipeline/RawExchange.h"
@@ -293,6 +294,12 @@ COutcome Run(CJobState& state, CEngineHost& host, CAmpliorDoc& doc, CStepTimes* 
                                                         : NotCompleted(QString::fromStdString(locked.message())),
                     reserved);
     RawExchange::CRunFiles runFiles(inputFile, resultFile);
+    // A 16-bit picture saved as PNG or TIFF takes the 16-bit road (DeepRoad.h): its files lie beside. A
+    // size goal that resamples or a second pass, and a strength below 100 %, work on 8 bits: such a run
+    // takes the 8-bit road.
+    const bool deepRoad = DeepRoad::Takes(entry, doc.deep, outputPath) && !goal.Resampled() && goal.passes <= 1 &&
+                          state.strength >= 100;
+    RawExchange::CRunFiles deepFiles(DeepRoad::DeepFile(inputFile), DeepRoad::DeepFile(resultFile));
     host.Repaint(false);
     clock.start();
 
@@ -321,6 +328,8 @@ COutcome Run(CJobState& state, CEngineHost& host, CAmpliorDoc& doc, CStepTimes* 
         // tenth of a second and more), so no file of an earlier run passes for this run's result.
         QFile::remove(resultFile);
         QFile::remove(inputFile);
+        QFile::remove(DeepRoad::DeepFile(resultFile));
+        QFile::remove(DeepRoad::DeepFile(inputFile));
         CISImageEx picture;
         if (picture.FromBGR(doc.picture.Pixels(), sourceWidth, sourceHeight) != IS_OK) {
             w.prepared.ok = false;
@@ -328,7 +337,16 @@ COutcome Run(CJobState& state, CEngineHost& host, CAmpliorDoc& doc, CStepTimes* 
         }
         w.prepared = Prepare(prepareInput, doc.picture, picture, progressThumbnail);
         w.prepareSeconds = double(stepClock.nsecsElapsed()) * 1e-9;
-        if (w.prepared.ok) {
+        if (w.prepared.ok && deepRoad) {
+            CDeepImage deepWorking;
+            if (DeepRoad::Prepare(doc.deep, doc.picture, picture, deepWorking) != IS_OK) {
+                w.prepared.ok = false;
+                return w;
+            }
+            const CStatus s = DeepRoad::WriteInput(inputFile, deepWorking);
+            w.written = s.ok();
+            w.writeError = QString::fromStdString(s.message());
+        } else if (w.prepared.ok) {
             const CStatus s = RawExchange::WriteInput(inputFile, picture);
             w.written = s.ok();
             w.writeError = QString::fromStdString(s.message());
@@ -359,10 +377,12 @@ COutcome Run(CJobState& state, CEngineHost& host, CAmpliorDoc& doc, CStepTimes* 
     CRunOutcome ran;
     if (goal.passes > 1)
         state.statusLine += SecondPassNote(1);
+    state.deepPixels = deepRoad ? 1 : 0;
     CBridgeRunner::Run(state, host, CRunVariant::Full, inputName, out.prepared.expectedLongSide, &ran);
+    state.deepPixels = 0;
     lap(&CStepTimes::neural);
     // Only this run's process's result is read (see RunOutcome.h); anything else is no result.
-    if (RunResult::Check(ran, resultFile) != RunResult::CCheck::Usable) {
+    if (RunResult::Check(ran, deepRoad ? DeepRoad::DeepFile(resultFile) : resultFile) != RunResult::CCheck::Usable) {
         QString failure = state.unsupportedDevice ? kUnsupportedGpu : kNotCompleted;
         if (!state.unsupportedDevice && !ran.Failure().isEmpty())
             failure = NotCompleted(ran.Failure());
@@ -377,9 +397,19 @@ COutcome Run(CJobState& state, CEngineHost& host, CAmpliorDoc& doc, CStepTimes* 
     result.TakeOver(doc.result);
     doc.resultSource.clear();
     doc.resultAlpha.Free(); // the previous result's plane never meets this result
+    doc.resultDeep.Free();
+    doc.resultDeepAlpha.Free();
+    CDeepImage deepResult;
     const RawExchange::CReadResult read =
         PictureWorker::OffThread(&state, [&](const std::atomic<bool>&) {
-            return RawExchange::ReadResult(resultFile, result, RawExchange::ResultSizeFor(out.working.width, out.working.height));
+            const RawExchange::CExpectedSize expected = RawExchange::ResultSizeFor(out.working.width, out.working.height);
+            if (!deepRoad)
+                return RawExchange::ReadResult(resultFile, result, expected);
+            // The 24-bit result (for the view) follows the 16-bit one; a failed allocation is no result.
+            const RawExchange::CReadResult r = DeepRoad::ReadResult(resultFile, deepResult, expected);
+            if (r == RawExchange::CReadResult::Ok && DeepImage::ToEightBit(deepResult, result) != IS_OK)
+                return RawExchange::CReadResult::NoMemory;
+            return r;
         });
     switch (read) {
     case RawExchange::CReadResult::Missing: {
@@ -402,6 +432,7 @@ COutcome Run(CJobState& state, CEngineHost& host, CAmpliorDoc& doc, CStepTimes* 
             return Fail(state, failure, reserved);
     }
     runFiles.Remove();
+    deepFiles.Remove();
     lock.Release();
     lap(&CStepTimes::readResult);
 
@@ -411,7 +442,13 @@ COutcome Run(CJobState& state, CEngineHost& host, CAmpliorDoc& doc, CStepTimes* 
     }
     const CSizeI sourceSize{sourceWidth, sourceHeight};
     PictureWorker::OffThread(&state, [&](const std::atomic<bool>& cancel) {
-        Preparation::Finish(entry.finish, result, sourceSize, &cancel);
+        if (!deepRoad) {
+            Preparation::Finish(entry.finish, result, sourceSize, &cancel);
+            return;
+        }
+        DeepRoad::Finish(entry.finish, deepResult, sourceSize, &cancel);
+        if (DeepImage::ToEightBit(deepResult, result) != IS_OK)
+            result.Free(); // out of memory: saved as a failure below
     });
     if (state.abortRequested)
         return Fail(state, kNotCompleted + kAbortedSuffix, reserved);
@@ -429,14 +466,23 @@ COutcome Run(CJobState& state, CEngineHost& host, CAmpliorDoc& doc, CStepTimes* 
     // The source's transparency follows the result's size (none for opaque pictures): a PNG keeps it,
     // other formats are laid on white.
     CISImageEx plane;
+    CDeepImage deepPlane;
     // The save's outcome decides the result line: a result that is not on disk is not "Finished".
     const unsigned saved = PictureWorker::OffThread(&state, [&](const std::atomic<bool>&) {
+        if (result.IsEmpty())
+            return unsigned(IS_ERR_ALLOC);
         if (!AlphaRoad::ResultPlane(result, doc.alpha, entry.code, plane))
             return unsigned(IS_ERR_ALLOC);
-        return AlphaRoad::Save(result, plane, outputPath);
+        if (!deepRoad)
+            return AlphaRoad::Save(result, plane, outputPath);
+        if (!DeepRoad::ResultPlane(deepResult, doc.deepAlpha, deepPlane))
+            return unsigned(IS_ERR_ALLOC);
+        return DeepRoad::Save(deepResult, deepPlane, outputPath, result);
     });
     doc.result.TakeOver(result);
     doc.resultAlpha.TakeOver(plane);
+    doc.resultDeep = std::move(deepResult);
+    doc.resultDeepAlpha = std::move(deepPlane);
     doc.resultSource = sourcePath; // the result remembers its own picture (the Save command names it so)
     if (saved != IS_OK)
         return Fail(state, kWriteError, reserved);

@@ -5,12 +5,14 @@
 #include "engine/core/UserDiffData.h"
 #include "engine/runner/PipeMessages.h"
 #include "engine/runner/ProcessProbe.h"
+#include "imaging/contract/DeepPixelFile.h"
 #include "imaging/contract/EndpointClient.h"
 #include "imaging/contract/NeuralContract.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 
@@ -105,6 +107,9 @@ QProcessEnvironment ProcessEnvironment(const CJobState& state, CRunVariant varia
         env.insert(QStringLiteral("OMP_WAIT_POLICY"), QStringLiteral("PASSIVE"));
     if (!env.contains(QStringLiteral("GLIBC_TUNABLES")))
         env.insert(QStringLiteral("GLIBC_TUNABLES"), QStringLiteral("glibc.malloc.hugetlb=1"));
+    // A full run of a 16-bit picture exchanges the 16-bit files beside the raw ones.
+    if (variant == CRunVariant::Full && state.deepPixels)
+        env.insert(QString::fromUtf8(NeuralContract::kDeepVariable), QStringLiteral("1"));
     return env;
 }
 
@@ -164,7 +169,9 @@ bool CBridgeRunner::Run(CJobState& state, CEngineHost& host, CRunVariant variant
     }
 
     // The result this run's process writes, for the rule on aborts that come after it was written.
-    const QString resultFile = CUserDiffData::WorkFolder().FilePath(CUserDiffData::ResultNameFor(inputName));
+    QString resultFile = CUserDiffData::WorkFolder().FilePath(CUserDiffData::ResultNameFor(inputName));
+    if (full && state.deepPixels)
+        resultFile = QFile::decodeName(DeepPathFor(QFile::encodeName(resultFile).toStdString()).c_str());
     CStallWatch watch(kStoppedAfter, kIdleAfter, std::chrono::steady_clock::now());
     auto nextSample = std::chrono::steady_clock::now() + kSampleEvery;
     QString savedLine;

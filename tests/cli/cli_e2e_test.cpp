@@ -2,6 +2,7 @@
 // picture, output names, usage errors, aborts and a missing network. Each test runs in its own HOME and
 // XDG_RUNTIME_DIR, so parallel test runs never share working files or the endpoint.
 #include "imaging/CISImageEx.h"
+#include "imaging/deep/DeepFiles.h"
 #include "imaging/ops/Strength.h"
 
 #include <QDir>
@@ -19,6 +20,7 @@
 #include <csignal>
 #include <memory>
 #include <ostream>
+#include <set>
 
 namespace {
 
@@ -690,5 +692,54 @@ TEST(CliEndToEnd, SizeGoalsGiveTheirSizesAndTheDpi)
             EXPECT_EQ(r->ResolutionUnit, 2);
             EXPECT_DOUBLE_EQ(r->XResolution, c.dpi);
         }
+    }
+}
+
+// A 16-bit PNG or TIFF gives a 16-bit PNG on the command line (checked with ImageMagick's identify as well
+// as read back): a gradient over 1024 levels, five at 8 bits, keeps hundreds. A JPEG result and an 8-bit
+// source stay 8-bit.
+TEST(CliEndToEnd, SixteenBitPicturesGiveSixteenBitPngs)
+{
+    ASSERT_TRUE(ModelsInstalled()) << "the networks are missing: run ./test first";
+    CliRun run;
+    QDir().mkpath(run.Pics());
+    CDeepImage gradient;
+    ASSERT_EQ(gradient.Create(64, 4, 3), IS_OK);
+    for (unsigned i = 0; i < 256; ++i)
+        for (unsigned k = 0; k < 3; ++k)
+            gradient.Samples[3 * i + k] = uint16_t(30000 + i * 4 + k * 5000);
+    for (const char* name : {"g.png", "g.tif"})
+        ASSERT_EQ(DeepFiles::Save((run.Pics() + "/" + name).toStdString(), gradient, {}, CISImageEx{}), IS_OK);
+    run.MakePicture("e.png", 16, 8);
+    struct Case {
+        const char* source;
+        const char* format;
+        const char* depth; // identify's %z
+    };
+    const Case cases[] = {{"g.png", "png", "16"}, {"g.tif", "png", "16"}, {"g.png", "jpg", "8"}, {"e.png", "png", "8"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.source) + " as " + c.format);
+        ASSERT_EQ(run.Run({"-q", "--cpu", "-p", "02DFSM", "--format", c.format, run.Pics() + "/" + c.source}), 0)
+            << run.err.toStdString();
+        const QString saved = run.out.trimmed();
+        QProcess identify;
+        identify.start("identify", {"-format", "%z", saved});
+        ASSERT_TRUE(identify.waitForFinished(60000));
+        EXPECT_EQ(QString::fromLatin1(identify.readAllStandardOutput()).trimmed(), c.depth);
+        CDeepImage colour, alpha;
+        const unsigned rc = DeepFiles::Read(saved.toStdString(), colour, alpha, true);
+        if (QString(c.depth) == "16") {
+            ASSERT_EQ(rc, IS_OK);
+            EXPECT_EQ(colour.Width, 256u);
+            for (unsigned k = 0; k < 3; ++k) {
+                std::set<uint16_t> levels;
+                for (size_t i = k; i < colour.Samples.size(); i += 3)
+                    levels.insert(colour.Samples[i]);
+                EXPECT_GT(levels.size(), 256u) << "channel " << k;
+            }
+        } else {
+            EXPECT_EQ(rc, IS_CODEC_UNSUPPORTED);
+        }
+        QFile::remove(saved);
     }
 }
