@@ -8,6 +8,7 @@
 #include "engine/core/EngineHost.h"
 #include "engine/core/JobState.h"
 #include "engine/document/AmpliorDoc.h"
+#include "engine/pipeline/SizeRules.h"
 #include "engine/preview/PreviewGeometry.h"
 #include "imaging/CISImageEx.h"
 
@@ -15,6 +16,7 @@
 #include <QSize>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class CPreviewPipeline {
@@ -46,6 +48,19 @@ public:
     // shown only while the picture, region and process it was made for are still the current ones;
     // when the picture or the process changed during the run, the preview now wanted runs next.
     void RunPreview();
+
+    // How one pass of the preview road ended.
+    enum class CRoad {
+        Refused, // not started: a run is under way, or nothing to run
+        Failed,  // started, no usable result
+        Stale,   // the result was made for a picture or region no longer shown, and dropped
+        Done,
+    };
+    // The compare grid's pass: runs `code` on the current region as that code's preview would (its own
+    // pre-scale, preparation, run and finishing) without touching the preview shown; Done leaves the
+    // result in `out` (transparency on a checkerboard). Refused unless the program is idle; Stale when
+    // the picture or the region changed while it ran.
+    CRoad RunForCompare(const QString& code, CISImageEx& out);
 
     // Gestures: move the region's centre by a mouse movement, or place it at a picture position; both
     // prepare the region with repaint. Releasing the button while no preview is ready previews again.
@@ -84,6 +99,12 @@ private:
     CRunKey CurrentKey() const;
     // One run; the key it was made for when its result was dropped as stale, otherwise nothing.
     std::optional<CRunKey> RunOnce();
+    // The road every preview pass takes: writes `source` prepared for `code`, runs the neural process,
+    // reads and finishes the result into `out` (`regionSize`: the size "NR1" returns to). `wanted` is
+    // asked after the run and after reading; false drops the result as Stale. `describe`: set the
+    // preview's description text of the code.
+    CRoad Road(const QString& code, const CISImageEx& source, CSizeI regionSize, const std::function<bool()>& wanted,
+               bool describe, CISImageEx& out);
     CPreviewLimits Limits() const { return {m_state.largestSize, m_state.largestSizeSim}; }
 
     CJobState& m_state;
