@@ -273,7 +273,9 @@ CPreviewPipeline::CRoad CPreviewPipeline::RunForCompare(const QString& code, CIS
         return m_doc.PictureSerial() == serial && m_rect.left == rect.left && m_rect.top == rect.top &&
                m_rect.right == rect.right && m_rect.bottom == rect.bottom;
     };
+    m_comparing = true;
     const CRoad ran = Road(code, source, regionSize, wanted, false, out);
+    m_comparing = false;
     if (ran == CRoad::Done)
         AlphaRoad::ShowOnCheckerboard(out, m_doc.alpha, rect, code);
     return ran;

@@ -61,6 +61,9 @@ public:
     // result in `out` (transparency on a checkerboard). Refused unless the program is idle; Stale when
     // the picture or the region changed while it ran.
     CRoad RunForCompare(const QString& code, CISImageEx& out);
+    // True while a compare pass runs: the view's gestures may move the region meanwhile (the pass's
+    // result is then dropped as Stale), which they may not during the preview's own run.
+    bool ComparePassRunning() const { return m_comparing; }
 
     // Gestures: move the region's centre by a mouse movement, or place it at a picture position; both
     // prepare the region with repaint. Releasing the button while no preview is ready previews again.
@@ -120,6 +123,7 @@ private:
     CISImageEx m_source;
     CISImageEx m_result;
     int m_ready = 0;
+    bool m_comparing = false;
     QString m_zoomLabel;
     QString m_regionCode; // the process the current region was prepared for
     double m_scale = 1.0;

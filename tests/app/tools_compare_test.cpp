@@ -15,6 +15,7 @@
 #include "tests/engine/support/FakeNeural.h"
 
 #include <QAction>
+#include <QMouseEvent>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -50,20 +51,38 @@ int ColoursIn(const QImage& image, const QRect& r)
     return int(seen.size());
 }
 
-TEST(AppToolsCompare, TwoCheapProcessesFillTheirCellsAndAClickMakesOneCurrent)
-{
-    CFakeNeural fake("enlarge;exit:0");
+// The real main window with a picture loaded and previewed by the stand-in.
+class AppToolsCompare : public ::testing::Test {
+protected:
+    void Open(unsigned width, unsigned height)
+    {
+        auto store = std::make_unique<CSettingsStore>(dir.filePath("profile.ini"));
+        store->Write(AmpliorKeys::Firsttest, 1);
+        app = std::make_unique<CAmpliorApp>(QStringList{QStringLiteral("amplior")}, std::move(store));
+        ASSERT_TRUE(app->InitInstance(false));
+        frame = app->MainFrame();
+        view = frame->view();
+        const QString picture = dir.filePath("picture.png");
+        ASSERT_TRUE(WritePicture(picture, width, height));
+        frame->OpenPicture(picture);
+        ASSERT_TRUE(WaitUntil([&] { return view->Preview().Ready() && view->JobState().Idle(); }));
+    }
+    void TearDown() override
+    {
+        if (app)
+            app->ExitInstance();
+    }
+
+    CFakeNeural fake{"enlarge;exit:0"};
     QTemporaryDir dir;
-    auto store = std::make_unique<CSettingsStore>(dir.filePath("profile.ini"));
-    store->Write(AmpliorKeys::Firsttest, 1);
-    CAmpliorApp app({QStringLiteral("amplior")}, std::move(store));
-    ASSERT_TRUE(app.InitInstance(false));
-    CMainFrame* frame = app.MainFrame();
-    CAmpliorView* view = frame->view();
-    const QString picture = dir.filePath("picture.png");
-    ASSERT_TRUE(WritePicture(picture, 320, 240));
-    frame->OpenPicture(picture);
-    ASSERT_TRUE(WaitUntil([&] { return view->Preview().Ready() && view->JobState().Idle(); }));
+    std::unique_ptr<CAmpliorApp> app;
+    CMainFrame* frame = nullptr;
+    CAmpliorView* view = nullptr;
+};
+
+TEST_F(AppToolsCompare, TwoCheapProcessesFillTheirCellsAndAClickMakesOneCurrent)
+{
+    Open(320, 240);
     ASSERT_EQ(view->JobState().processCode, "01DFC");
 
     // Process › Compare opens the window; the button by the process list too.
@@ -148,7 +167,48 @@ TEST(AppToolsCompare, TwoCheapProcessesFillTheirCellsAndAClickMakesOneCurrent)
     EXPECT_TRUE(dlg->isVisible());
     QTest::keyClick(grid, Qt::Key_Escape);
     EXPECT_FALSE(dlg->isVisible());
-    app.ExitInstance();
+}
+
+TEST_F(AppToolsCompare, DraggingTheRegionDuringAComparePassCancelsItAndRunsAgainOnTheNewRegion)
+{
+    Open(640, 480);
+
+    frame->Action(Commands::kCompare)->trigger();
+    CCompareDlg* dlg = OpenCompareWindow();
+    ASSERT_NE(dlg, nullptr);
+    dlg->SetTicked({"05DUS"});
+    // Each pass takes a while, so the drag falls inside one.
+    fake.SetScript("sleep:600;enlarge;exit:0");
+    dlg->StartRound();
+    CCompareGridWnd* grid = dlg->Grid();
+    ASSERT_TRUE(WaitUntil([&] { return grid->Cells()[1].state == CCompareGridWnd::CState::Running; }));
+    ASSERT_TRUE(view->Preview().ComparePassRunning());
+
+    // A drag in the lower half of the view moves the region although a (compare) preview runs.
+    const QPoint before = view->Preview().RegionOffset();
+    const QPoint from(view->width() / 2 + 40, view->height() * 3 / 4);
+    QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, from);
+    QMouseEvent move(QEvent::MouseMove, QPointF(from - QPoint(30, 20)), view->mapToGlobal(QPointF(from - QPoint(30, 20))),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &move);
+    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, from - QPoint(30, 20));
+    EXPECT_EQ(view->Preview().RegionOffset(), before + QPoint(30, 20));
+
+    // The pass under way is dropped; once the region rests the view's preview and the round run again,
+    // on the new region.
+    fake.SetScript("enlarge;exit:0");
+    ASSERT_TRUE(WaitUntil([&] {
+        return grid->Cells().size() == 2 && grid->Cells()[1].state == CCompareGridWnd::CState::Ready &&
+               !dlg->Run().Busy() && view->JobState().Idle();
+    }));
+    EXPECT_TRUE(view->Preview().Ready());
+    EXPECT_EQ(view->Preview().RegionOffset(), before + QPoint(30, 20));
+    // The tile shows the moved region: the same picture as the view's own preview result.
+    const CISImageEx& shown = view->Preview().Result();
+    const QImage tile = grid->Cells()[1].picture;
+    ASSERT_EQ(tile.size(), QSize(int(shown.Width), int(shown.Height)));
+    EXPECT_EQ(tile.pixel(5, 5), qRgb(shown.Row(5)[15], shown.Row(5)[16], shown.Row(5)[17]));
+    dlg->close();
 }
 
 } // namespace

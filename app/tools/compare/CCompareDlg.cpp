@@ -62,7 +62,8 @@ CCompareDlg::CCompareDlg(CAmpliorView& view, QWidget* parent)
     m_run.onStarted = [this](const QString& code) {
         if (m_grid)
             m_grid->SetState(code, CCompareGridWnd::CState::Running);
-        SetStatus(QStringLiteral("Running %1\u2026").arg(code));
+        const CCatalogueEntry* e = Catalogue::Find(code);
+        SetStatus(QStringLiteral("Running %1\u2026").arg(e ? QString(e->title).replace("&&", "&") : code));
     };
     m_run.onTile = [this](const CCompareTile& tile) { ShowTile(tile); };
     m_run.onFinished = [this] { SetStatus(QStringLiteral("Done. Click a picture to use its process.")); };
@@ -184,10 +185,16 @@ void CCompareDlg::WatchRegion()
         SetStatus(QStringLiteral("The region moved\u2026"));
         return;
     }
-    if (m_regionMoved && !m_run.Busy()) {
-        // The region rests: the same processes on it.
+    if (m_regionMoved && !m_run.Busy() && m_view.JobState().Idle()) {
+        // The region rests and the process is free: the view's own preview of it first (a drag during
+        // a compare pass could not start it), then the same processes on it.
         m_regionMoved = false;
-        StartRound();
+        if (!m_view.Preview().Ready())
+            m_view.Preview().RunPreview();
+        if (isVisible() && CurrentStamp() == m_stamp)
+            StartRound();
+        else
+            m_regionMoved = isVisible();
     }
 }
 
@@ -212,7 +219,8 @@ void CCompareDlg::Pick(const QString& code)
     }
     m_pickRetry.stop();
     m_pickPending.clear();
-    SetStatus(QStringLiteral("%1 is the current process.").arg(code));
+    const CCatalogueEntry* e = Catalogue::Find(code);
+    SetStatus(QStringLiteral("%1 is the current process.").arg(e ? QString(e->title).replace("&&", "&") : code));
     m_view.SelectProcess(code);
 }
 

@@ -141,9 +141,9 @@ QString CCompareGridWnd::CaptionOf(int index) const
     case CState::Ready:
         return cell.milliseconds >= 0 ? QStringLiteral("%1  \u2014  %2 s").arg(name).arg(cell.milliseconds / 1000.0, 0, 'f', 1)
                                       : name;
-    case CState::Running: return name + QStringLiteral("  \u2014  running\u2026");
     case CState::Failed: return name + QStringLiteral("  \u2014  no result");
-    case CState::Waiting: return name + QStringLiteral("  \u2014  waiting");
+    case CState::Running:
+    case CState::Waiting: return name; // the cell itself says it runs or waits
     }
     return name;
 }
@@ -195,8 +195,17 @@ void CCompareGridWnd::paintEvent(QPaintEvent*)
         const QRect captionRect(inner.left() + 4, inner.bottom() + 1 - caption, inner.width() - 8, caption);
         const bool current = !cell.code.isEmpty() && cell.code == m_current;
         p.setPen(C(current ? BlackPalette::kStatusAccent : BlackPalette::kLightText));
-        p.drawText(captionRect, Qt::AlignLeft | Qt::AlignVCenter,
-                   fontMetrics().elidedText(CaptionOf(int(i)), Qt::ElideRight, captionRect.width()));
+        // The time keeps its place at the right; a long name gives way.
+        const QString time = cell.state == CState::Ready && cell.milliseconds >= 0
+                                 ? QStringLiteral("%1 s").arg(cell.milliseconds / 1000.0, 0, 'f', 1)
+                                 : QString();
+        const int timeWidth = time.isEmpty() ? 0 : fontMetrics().horizontalAdvance(time) + 8;
+        const QString caption = CaptionOf(int(i));
+        const QString name = time.isEmpty() ? caption : caption.left(caption.lastIndexOf(QStringLiteral("  \u2014  ")));
+        p.drawText(captionRect.adjusted(0, 0, -timeWidth, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                   fontMetrics().elidedText(name, Qt::ElideRight, captionRect.width() - timeWidth));
+        if (!time.isEmpty())
+            p.drawText(captionRect, Qt::AlignRight | Qt::AlignVCenter, time);
         const bool focused = int(i) == m_focused;
         p.setPen(QPen(C(focused && hasFocus() ? BlackPalette::kPaneHighlight
                         : focused             ? BlackPalette::kCloseGlyph
