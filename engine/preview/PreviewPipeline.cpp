@@ -7,6 +7,7 @@
 #include "engine/pipeline/Preparation.h"
 #include "engine/pipeline/RawExchange.h"
 #include "engine/runner/BridgeRunner.h"
+#include "engine/runner/RunCode.h"
 #include "engine/runner/RunLock.h"
 #include "imaging/pyramid/LaplacePyramid.h"
 #include "imaging/contract/NeuralContract.h"
@@ -233,7 +234,10 @@ CPreviewPipeline::CRoad CPreviewPipeline::Road(const QString& code, const CISIma
 
     m_host.Repaint(false);
     CRunOutcome ran;
-    CBridgeRunner::Run(m_state, m_host, CRunVariant::Preview, inputName, expectedLongSide, &ran);
+    {
+        const RunCode::CScoped runCode(code); // the network of `code`, whichever process is chosen now
+        CBridgeRunner::Run(m_state, m_host, CRunVariant::Preview, inputName, expectedLongSide, &ran);
+    }
     if (!wanted())
         return CRoad::Stale; // made for what is no longer shown: not read
     if (RunResult::Check(ran, resultFile) != RunResult::CCheck::Usable)

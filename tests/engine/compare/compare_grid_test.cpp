@@ -79,10 +79,10 @@ TEST(EngineCompareGrid, PictureFitsItsCellWithItsAspectKept)
         QRect fitted;
     } const cases[] = {
         // Room 400 × 280 above a 20-pixel caption.
-        {"wide picture, width binds", QSize(800, 200), QRect(10, 10, 400, 300), QRect(10, 110, 400, 100)},
+        {"wide picture, width binds", QSize(800, 200), QRect(10, 10, 400, 300), QRect(10, 100, 400, 100)},
         {"tall picture, height binds", QSize(100, 200), QRect(10, 10, 400, 300), QRect(140, 10, 140, 280)},
         {"small picture is enlarged", QSize(40, 28), QRect(0, 0, 400, 300), QRect(0, 0, 400, 280)},
-        {"one pixel stays one pixel wide at least", QSize(1, 1000), QRect(0, 0, 400, 300), QRect(200, 0, 1, 280)},
+        {"one pixel stays one pixel wide at least", QSize(1, 1000), QRect(0, 0, 400, 300), QRect(199, 0, 1, 280)},
         {"no room", QSize(10, 10), QRect(0, 0, 400, 20), QRect()},
         {"no picture", QSize(0, 0), QRect(0, 0, 400, 300), QRect()},
     };
@@ -98,7 +98,8 @@ TEST(EngineCompareGrid, MagnifierSitsInTheTopRightCornerAndCellAtFindsCells)
     EXPECT_EQ(MagnifierBox(QRect(0, 0, 16, 80), 24), QRect(0, 0, 16, 16)); // never larger than the cell
     const CLayout layout = Layout(QSize(1000, 400), 2, QSize(600, 400), 8, 20);
     EXPECT_EQ(CellAt(layout, QPoint(8, 8)), 0);
-    EXPECT_EQ(CellAt(layout, QPoint(500, 100)), 1);
+    EXPECT_EQ(CellAt(layout, QPoint(600, 100)), 1);
+    EXPECT_EQ(CellAt(layout, QPoint(500, 100)), -1); // between the cells
     EXPECT_EQ(CellAt(layout, QPoint(4, 100)), -1); // in the gap
     EXPECT_EQ(CellAt(layout, QPoint(1200, 100)), -1);
 }

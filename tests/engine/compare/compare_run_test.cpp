@@ -72,6 +72,12 @@ TEST_F(EngineCompareRun, RunsCheapestFirstAndLeavesThePreviewShownAlone)
 {
     const QSize shown(int(preview.Result().Width), int(preview.Result().Height));
     const uint8_t shownFirst = preview.Result().Pixels()[0];
+    QStringList models; // the network each tile's pass named
+    run.onTile = [&](const CCompareTile& t) {
+        tiles.push_back({t.code, t.ok, t.picture ? QSize(int(t.picture->Width), int(t.picture->Height)) : QSize(),
+                         t.milliseconds});
+        models << fake.RecordedArguments().value(3);
+    };
     run.Start({"01DFC", "PIX", "05DUS"});
     EXPECT_EQ(run.Order(), QStringList({"05DUS", "01DFC", "PIX"}));
     ASSERT_TRUE(WaitUntil([&] { return finished == 1; }, 30000));
@@ -87,6 +93,8 @@ TEST_F(EngineCompareRun, RunsCheapestFirstAndLeavesThePreviewShownAlone)
         EXPECT_TRUE(t.ok);
         EXPECT_GE(t.milliseconds, 0);
     }
+    // Each pass ran its own process's network, not the chosen one's ("PIX" runs "04DFV").
+    EXPECT_EQ(models, QStringList({"05DUS", "01DFC", "04DFV"}));
     EXPECT_EQ(fake.RecordedArguments(), QStringList({"-i", "prev.tmp", "-m", "04DFV"}));
     // The preview shown is still the "01DFC" one, and the process chosen unchanged.
     EXPECT_TRUE(preview.Ready());
