@@ -18,6 +18,7 @@
 #include <QMouseEvent>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -177,26 +178,36 @@ TEST_F(AppToolsCompare, DraggingTheRegionDuringAComparePassCancelsItAndRunsAgain
     CCompareDlg* dlg = OpenCompareWindow();
     ASSERT_NE(dlg, nullptr);
     dlg->SetTicked({"05DUS"});
-    // Each pass takes a while, so the drag falls inside one.
-    fake.SetScript("sleep:600;enlarge;exit:0");
-    dlg->StartRound();
+    // Each pass takes a while, so the drag falls inside one: a timer drags while the pass runs (the pass
+    // keeps events flowing; the test's own loop waits beneath it).
+    fake.SetScript("sleep:800;enlarge;exit:0");
     CCompareGridWnd* grid = dlg->Grid();
-    ASSERT_TRUE(WaitUntil([&] { return grid->Cells()[1].state == CCompareGridWnd::CState::Running; }));
-    ASSERT_TRUE(view->Preview().ComparePassRunning());
-
-    // A drag in the lower half of the view moves the region although a (compare) preview runs.
     const QPoint before = view->Preview().RegionOffset();
-    const QPoint from(view->width() / 2 + 40, view->height() * 3 / 4);
-    QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, from);
-    QMouseEvent move(QEvent::MouseMove, QPointF(from - QPoint(30, 20)), view->mapToGlobal(QPointF(from - QPoint(30, 20))),
-                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(view, &move);
-    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, from - QPoint(30, 20));
+    bool dragged = false, duringPass = false;
+    QTimer dragger;
+    dragger.setInterval(20);
+    QObject::connect(&dragger, &QTimer::timeout, [&] {
+        if (dragged || grid->Cells().size() < 2 || grid->Cells()[1].state != CCompareGridWnd::CState::Running)
+            return;
+        dragged = true;
+        duringPass = view->Preview().ComparePassRunning();
+        // A drag in the lower half of the view moves the region although a (compare) preview runs.
+        const QPoint from(view->width() / 2 + 40, view->height() * 3 / 4);
+        QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, from);
+        const QPointF to(from - QPoint(30, 20));
+        QMouseEvent move(QEvent::MouseMove, to, view->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view, &move);
+        QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, to.toPoint());
+        fake.SetScript("enlarge;exit:0");
+    });
+    dragger.start();
+    dlg->StartRound();
+    ASSERT_TRUE(WaitUntil([&] { return dragged; }));
+    EXPECT_TRUE(duringPass);
     EXPECT_EQ(view->Preview().RegionOffset(), before + QPoint(30, 20));
 
     // The pass under way is dropped; once the region rests the view's preview and the round run again,
     // on the new region.
-    fake.SetScript("enlarge;exit:0");
     ASSERT_TRUE(WaitUntil([&] {
         return grid->Cells().size() == 2 && grid->Cells()[1].state == CCompareGridWnd::CState::Ready &&
                !dlg->Run().Busy() && view->JobState().Idle();
