@@ -79,6 +79,7 @@ QString Prompt(int id)
     case kProcessImage: return QStringLiteral("Enlarge the whole picture with the chosen process");
     case kAbort: return QStringLiteral("Stop the running process");
     case kBatchProcess: return QStringLiteral("Process a list of pictures");
+    case kCompare: return QStringLiteral("Enlarge the preview region with several processes side by side");
     case kGeneralSettings: return QStringLiteral("Size limits, device, rotation and what results keep");
     case kTestGpu: return QStringLiteral("Check and time the processing device");
     case kAbout: return QStringLiteral("Display program information, version number and copyright");
@@ -296,6 +297,7 @@ void CMainFrame::BuildPanes()
         ApplyStrengthOf(code); // each process keeps its own strength; the preview runs with it
         m_view->SelectProcess(code);
     });
+    connect(m_left, &CPaneDlg::compareClicked, this, [this] { RouteCommand(Commands::kCompare); });
     connect(m_left, &CPaneDlg::browserClicked, this, [this] {
         if (m_view->JobState().fullRunBusy)
             return;
@@ -414,7 +416,8 @@ bool CMainFrame::IsFrameCommandEnabled(int id) const
     using namespace Commands;
     switch (id) {
     case kToolbar: return false;  // there is no toolbar
-    case kBatchProcess: return m_handlers.contains(id);
+    case kBatchProcess:
+    case kCompare: return m_handlers.contains(id);
     case kTestGpu: return m_handlers.contains(id) && m_view->IsCommandEnabled(id);
     case kLoadImage:
     case kProcessImage:
@@ -439,6 +442,8 @@ void CMainFrame::UpdateCommandStates()
     m_actions.value(kShowBrowser)->setChecked(m_view->IsCommandChecked(kShowBrowser));
     if (QWidget* button = m_left ? m_left->browserButton() : nullptr)
         button->setEnabled(m_panelsEnabled && m_view->IsCommandEnabled(kShowBrowser));
+    if (QWidget* button = m_left ? m_left->compareButton() : nullptr)
+        button->setEnabled(m_panelsEnabled && IsFrameCommandEnabled(kCompare));
     WatchRun();
 }
 
@@ -628,6 +633,8 @@ void CMainFrame::EnablePanels(bool enable, bool keepListWindow)
     }
     if (QWidget* button = m_left ? m_left->browserButton() : nullptr)
         button->setEnabled(enable && m_view->IsCommandEnabled(Commands::kShowBrowser));
+    if (QWidget* button = m_left ? m_left->compareButton() : nullptr)
+        button->setEnabled(enable && IsFrameCommandEnabled(Commands::kCompare));
     if (QWidget* button = m_process ? m_process->processButton() : nullptr)
         button->setEnabled(enable);
 }

@@ -5,6 +5,7 @@
 #include "engine/core/UserDiffData.h"
 #include "engine/runner/PipeMessages.h"
 #include "engine/runner/ProcessProbe.h"
+#include "engine/runner/RunCode.h"
 #include "imaging/contract/DeepPixelFile.h"
 #include "imaging/contract/EndpointClient.h"
 #include "imaging/contract/NeuralContract.h"
@@ -137,7 +138,16 @@ bool CBridgeRunner::Run(CJobState& state, CEngineHost& host, CRunVariant variant
 
     QProcess process;
     process.setProgram(program);
-    process.setArguments(Arguments(state, inputName, expectedLongSide));
+    {
+        // A pass for another process than the chosen one (RunCode) names that process's network; the
+        // chosen one stays chosen.
+        const QString runCode = RunCode::Take();
+        const QString chosen = state.processCode;
+        if (!runCode.isEmpty())
+            state.processCode = runCode;
+        process.setArguments(Arguments(state, inputName, expectedLongSide));
+        state.processCode = chosen;
+    }
     // The process's own output never mixes with the front end's standard output; its diagnostics go on.
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process.setStandardInputFile(QProcess::nullDevice());
