@@ -118,6 +118,11 @@ void CBlackMessageBox::FitToText(const QList<QWidget*>& buttons)
     auto* body = qobject_cast<QLabel*>(Control(kBodyId));
     if (!body)
         return;
+    // The template's body reaches a few pixels into the panel's three-line frame; it is kept inside the
+    // frame, so a body grown to its text never has its last line cut by the frame.
+    const int inside = ContentPanelRect().adjusted(3, 3, -3, -3).bottom();
+    if (const int over = body->geometry().bottom() - inside; over > 0)
+        body->resize(body->width(), body->height() - over);
     auto* header = qobject_cast<QLabel*>(Control(kHeaderId));
     int longest = LongestLine(*body);
     if (header) // the header sits over the body's right part: it widens the box as much as it needs

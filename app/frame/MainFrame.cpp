@@ -19,6 +19,7 @@
 #include "controls/BlackTheme.h"
 #include "controls/CBlackDoublePanel.h"
 #include "controls/CBlackSwitchPanel.h"
+#include "controls/DesktopOpen.h"
 #include "controls/DialogTemplate.h"
 #include "controls/StandardDialogs.h"
 #include "controls/paint/DialogGeometry.h"
@@ -33,7 +34,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDataStream>
-#include <QDesktopServices>
 #include <QDir>
 #include <QDockWidget>
 #include <QElapsedTimer>
@@ -46,7 +46,6 @@
 #include <QTimer>
 #include <QScreen>
 #include <QScrollArea>
-#include <QUrl>
 #include <QWheelEvent>
 
 namespace {
@@ -613,10 +612,13 @@ void CMainFrame::AboutCommand()
 
 void CMainFrame::HomePageCommand()
 {
-    // Opening the page reports nothing when it fails.
+    // The documentation goes to the desktop's viewer; when there is none, or no program to open it, a
+    // message says so (naming the file, so it can be opened by hand).
     const QString page = ProgramFiles::DocumentationFile(m_programFolder);
-    if (!page.isEmpty())
-        QDesktopServices::openUrl(QUrl::fromLocalFile(page));
+    if (page.isEmpty())
+        m_view->MessageBox(QStringLiteral("The program's documentation (README.md) is not installed."));
+    else if (!DesktopOpen::Launch(page))
+        m_view->MessageBox(DesktopOpen::NoHandlerText(page));
 }
 
 // ---- relay operations ----------------------------------------------------------------------------

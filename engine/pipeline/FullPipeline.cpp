@@ -14,6 +14,7 @@
 #include "engine/pipeline/SizeRules.h"
 #include "engine/runner/BridgeRunner.h"
 #include "engine/runner/RunLock.h"
+#include "imaging/FileErrors.h"
 #include "imaging/contract/NeuralContract.h"
 #include "imaging/ops/Strength.h"
 #include "imaging/pyramid/LaplacePyramid.h"
@@ -22,6 +23,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <cerrno>
 
 using namespace PathHelpers;
 
@@ -104,6 +106,26 @@ CPrepared Prepare(const CPrepareInput& in, const CISImageEx& source, CISImageEx&
 QString NotCompleted(const QString& why)
 {
     return kNotCompleted + QStringLiteral(" (") + why + u')';
+}
+
+// Why the output could not be written, when a failed write of the file system left its reason ("disk
+// full", "File too large"); empty otherwise (a codec's own failure leaves an unrelated error number).
+QString SaveFailureReason(int err)
+{
+    switch (err) {
+    case ENOSPC:
+#ifdef EDQUOT
+    case EDQUOT:
+#endif
+    case EFBIG:
+    case EIO:
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return QString::fromStdString(WriteFailureReason(err));
+    default:
+        return {};
+    }
 }
 
 COutcome Fail(CJobState& state, const QString& text, const QString& reservedOutput)
@@ -390,6 +412,10 @@ COutcome Run(CJobState& state, CEngineHost& host, CAmpliorDoc& doc, CStepTimes* 
             failure += kAbortedSuffix;
         return Fail(state, failure, reserved);
     }
+    // From here on the run is done as far as an abort goes: an abort that came once this run's process had
+    // written its result (or comes while it is read, finished and saved) does not undo the run. The result
+    // is saved as usual and the line says "Finished"; " (Aborted by user)" is only ever added to a failure.
+    // The request stays set, so a batch or the command line stops after this picture.
 
     // The result is read and finished in a picture of its own (it takes over the last result's buffer,
     // so a result of the same size reuses it), and becomes the document's result once it is complete.
@@ -428,6 +454,9 @@ COutcome Run(CJobState& state, CEngineHost& host, CAmpliorDoc& doc, CStepTimes* 
         break;
     }
     if (goal.passes > 1) {
+        // The first pass's result is not yet the run's result: an abort before the second pass ends the run.
+        if (state.abortRequested)
+            return Fail(state, kNotCompleted + kAbortedSuffix, reserved);
         if (const QString failure = SecondPass(state, host, goal, inputName, inputFile, resultFile, result); !failure.isEmpty())
             return Fail(state, failure, reserved);
     }
@@ -441,7 +470,8 @@ COutcome Run(CJobState& state, CEngineHost& host, CAmpliorDoc& doc, CStepTimes* 
         host.Repaint(true);
     }
     const CSizeI sourceSize{sourceWidth, sourceHeight};
-    PictureWorker::OffThread(&state, [&](const std::atomic<bool>& cancel) {
+    // Not cancelled by the abort request (see above): the job state is not handed to the worker.
+    PictureWorker::OffThread(nullptr, [&](const std::atomic<bool>& cancel) {
         if (!deepRoad) {
             Preparation::Finish(entry.finish, result, sourceSize, &cancel);
             return;
@@ -450,11 +480,9 @@ COutcome Run(CJobState& state, CEngineHost& host, CAmpliorDoc& doc, CStepTimes* 
         if (DeepImage::ToEightBit(deepResult, result) != IS_OK)
             result.Free(); // out of memory: saved as a failure below
     });
-    if (state.abortRequested)
-        return Fail(state, kNotCompleted + kAbortedSuffix, reserved);
     // The size asked for, then the strength: both nothing at their defaults, so the result is the
     // process's own byte for byte.
-    const unsigned adjusted = PictureWorker::OffThread(&state, [&](const std::atomic<bool>&) {
+    const unsigned adjusted = PictureWorker::OffThread(nullptr, [&](const std::atomic<bool>&) {
         return AdjustResult(result, doc.picture, goal, state.strength);
     });
     if (adjusted != IS_OK)
@@ -468,24 +496,36 @@ COutcome Run(CJobState& state, CEngineHost& host, CAmpliorDoc& doc, CStepTimes* 
     CISImageEx plane;
     CDeepImage deepPlane;
     // The save's outcome decides the result line: a result that is not on disk is not "Finished".
+    int saveError = 0; // the failed write's error number, read on the worker's own thread
     const unsigned saved = PictureWorker::OffThread(&state, [&](const std::atomic<bool>&) {
         if (result.IsEmpty())
             return unsigned(IS_ERR_ALLOC);
         if (!AlphaRoad::ResultPlane(result, doc.alpha, entry.code, plane))
             return unsigned(IS_ERR_ALLOC);
+        errno = 0;
+        unsigned code = IS_OK;
         if (!deepRoad)
-            return AlphaRoad::Save(result, plane, outputPath);
-        if (!DeepRoad::ResultPlane(deepResult, doc.deepAlpha, deepPlane))
+            code = AlphaRoad::Save(result, plane, outputPath);
+        else if (!DeepRoad::ResultPlane(deepResult, doc.deepAlpha, deepPlane))
             return unsigned(IS_ERR_ALLOC);
-        return DeepRoad::Save(deepResult, deepPlane, outputPath, result);
+        else
+            code = DeepRoad::Save(deepResult, deepPlane, outputPath, result);
+        if (code != IS_OK)
+            saveError = errno;
+        return code;
     });
     doc.result.TakeOver(result);
     doc.resultAlpha.TakeOver(plane);
     doc.resultDeep = std::move(deepResult);
     doc.resultDeepAlpha = std::move(deepPlane);
     doc.resultSource = sourcePath; // the result remembers its own picture (the Save command names it so)
-    if (saved != IS_OK)
-        return Fail(state, kWriteError, reserved);
+    if (saved != IS_OK) {
+        const QString why = SaveFailureReason(saveError);
+        return Fail(state, why.isEmpty() ? kWriteError
+                                         : NotCompleted(QStringLiteral("error writing output file ") + outputPath +
+                                                        QStringLiteral(": ") + why),
+                    reserved);
+    }
     lap(&CStepTimes::encode);
     state.resultSaved = 1;
     state.resultLine = kFinishedPrefix + outputPath;

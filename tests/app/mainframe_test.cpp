@@ -377,6 +377,11 @@ TEST_F(AppMainFrame, HomePageOpensTheDocumentation)
     Action(Commands::kHomePage)->trigger();
     QDesktopServices::unsetUrlHandler("file");
     EXPECT_EQ(catcher.opened, QList<QUrl>({QUrl::fromLocalFile(page)}));
+    // A desktop with no program for it (the offscreen platform has none): a message names the file.
+    ModalCloser closer;
+    Action(Commands::kHomePage)->trigger();
+    ASSERT_EQ(closer.closed, 1);
+    EXPECT_TRUE(closer.texts.value(0).contains("Can't open the file\n" + page + "\n")) << closer.texts.value(0).toStdString();
 }
 
 TEST_F(AppMainFrame, SaveAsksForANameOnlyWithAResultAndNewResetsTheTitle)

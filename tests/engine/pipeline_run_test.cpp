@@ -168,6 +168,50 @@ TEST(EnginePipeline, AbortIsReportedAndNothingIsSaved)
     EXPECT_EQ(Files(src.folder), QStringList{"cat.png"});
 }
 
+TEST(EnginePipeline, AnAbortAfterTheResultWasWrittenKeepsTheResult)
+{
+    // The stand-in writes its result, reports 5 % and then waits (or ends): the abort comes after the result.
+    struct Case { const char* code; const char* script; };
+    const Case cases[] = {
+        {"01DFC", "enlarge;send:5;hang"},
+        {"01DFC", "enlarge;send:5;exit:0"},
+        {"BRU3", "enlarge;send:5;hang"}, // finished with colour and contrast: not cut short by the abort
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.code) + " " + c.script);
+        // The same picture without an abort, for comparison.
+        QByteArray expected;
+        {
+            CFakeNeural fake("enlarge;exit:0");
+            CSource src(fake);
+            CJobState state;
+            state.processCode = c.code;
+            CRecordingHost host;
+            ASSERT_EQ(FullPipeline::Run(state, host, src.doc), FullPipeline::COutcome::Saved);
+            QFile saved(state.lastOutputPath);
+            ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+            expected = saved.readAll();
+        }
+        CFakeNeural fake(c.script);
+        CSource src(fake);
+        CJobState state;
+        state.processCode = c.code;
+        CRecordingHost host;
+        host.onRepaint = [&] {
+            if (state.progress == 5)
+                state.abortRequested = 1;
+        };
+        ASSERT_EQ(FullPipeline::Run(state, host, src.doc), FullPipeline::COutcome::Saved) << state.resultLine.toStdString();
+        EXPECT_EQ(state.resultLine, FullPipeline::kFinishedPrefix + state.lastOutputPath);
+        EXPECT_EQ(state.resultSaved, 1);
+        EXPECT_EQ(state.abortRequested, 1); // a batch stops after this picture
+        QFile saved(state.lastOutputPath);
+        ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+        EXPECT_EQ(saved.readAll(), expected);
+        EXPECT_EQ(src.doc.resultSource, src.path);
+    }
+}
+
 TEST(EnginePipeline, ShortResultBodyStillFinishes)
 {
     // Header plus one and a half rows of a 32 x 24 result: the rest stays black, the run counts.
