@@ -133,6 +133,61 @@ std::vector<uint8_t> Bytes(const Exiv2::byte* data, long size)
     return size > 0 && data ? std::vector<uint8_t>(data, data + size) : std::vector<uint8_t>();
 }
 
+// Parsed EXIF made fit to travel: without the old thumbnail and the tags of a TIFF file's own layout,
+// upright when the picture was turned; encoded as a TIFF structure.
+std::vector<uint8_t> CarriedExif(Exiv2::ExifData exif, Exiv2::ByteOrder order, bool turnedUpright)
+{
+    Exiv2::ExifThumb(exif).erase(); // it would show the picture at its old size
+    RemoveLayoutTags(exif);
+    if (turnedUpright)
+        exif["Exif.Image.Orientation"] = uint16_t(1);
+    Exiv2::Blob blob;
+    Exiv2::ExifParser::encode(blob, nullptr, 0, order == Exiv2::invalidByteOrder ? Exiv2::littleEndian : order, exif);
+    return std::vector<uint8_t>(blob.begin(), blob.end());
+}
+
+// The EXIF of a result: the picture's true size and the resolution actually written.
+Exiv2::ExifData ResultExif(const std::vector<uint8_t>& tiff, const CWrittenPicture& picture)
+{
+    Exiv2::ExifData exif;
+    Exiv2::ExifParser::decode(exif, tiff.data(), uint32_t(tiff.size()));
+    exif["Exif.Photo.PixelXDimension"] = uint32_t(picture.width);
+    exif["Exif.Photo.PixelYDimension"] = uint32_t(picture.height);
+    const char* keys[] = {"Exif.Image.XResolution", "Exif.Image.YResolution", "Exif.Image.ResolutionUnit"};
+    if (picture.resolutionUnit == 2 || picture.resolutionUnit == 3) {
+        exif[keys[0]] = Rational(picture.xResolution);
+        exif[keys[1]] = Rational(picture.yResolution);
+        exif[keys[2]] = uint16_t(picture.resolutionUnit);
+    } else {
+        // No absolute resolution written: the EXIF claims none either.
+        for (const char* key : keys) {
+            auto it = exif.findKey(Exiv2::ExifKey(key));
+            if (it != exif.end())
+                exif.erase(it);
+        }
+    }
+    return exif;
+}
+
+// The XMP of a result: sizes said anew, preview pictures (which show the old size) left out. False when
+// the packet does not parse.
+bool ResultXmp(const std::string& packet, const CWrittenPicture& picture, Exiv2::XmpData& xmp)
+{
+    if (Exiv2::XmpParser::decode(xmp, packet) != 0)
+        return false;
+    SetIfPresent(xmp, "Xmp.exif.PixelXDimension", picture.width);
+    SetIfPresent(xmp, "Xmp.exif.PixelYDimension", picture.height);
+    SetIfPresent(xmp, "Xmp.tiff.ImageWidth", picture.width);
+    SetIfPresent(xmp, "Xmp.tiff.ImageLength", picture.height);
+    for (auto it = xmp.begin(); it != xmp.end();) {
+        if (it->key().rfind("Xmp.xmp.Thumbnails", 0) == 0)
+            it = xmp.erase(it);
+        else
+            ++it;
+    }
+    return true;
+}
+
 } // namespace
 
 bool IsUsableRgbProfile(const uint8_t* data, size_t size, std::string* why)
@@ -224,17 +279,8 @@ CImageMetadata Read(const std::string& path, bool turnedUpright)
                 Note(path, "EXIF metadata left out: the block is damaged");
             exif.clear();
         }
-        if (!exif.empty()) {
-            Exiv2::ExifThumb(exif).erase(); // it would show the picture at its old size
-            RemoveLayoutTags(exif);
-            if (turnedUpright)
-                exif["Exif.Image.Orientation"] = uint16_t(1);
-            Exiv2::Blob blob;
-            const Exiv2::ByteOrder order =
-                image->byteOrder() == Exiv2::invalidByteOrder ? Exiv2::littleEndian : image->byteOrder();
-            Exiv2::ExifParser::encode(blob, nullptr, 0, order, exif);
-            meta.exif.assign(blob.begin(), blob.end());
-        }
+        if (!exif.empty())
+            meta.exif = CarriedExif(exif, image->byteOrder(), turnedUpright);
 
         if (!image->iptcData().empty() && readErrors == 0) {
             const Exiv2::DataBuf iptc = Exiv2::IptcParser::encode(image->iptcData());
@@ -313,26 +359,8 @@ bool Write(const std::string& path, const CImageMetadata& meta, const CWrittenPi
             Exiv2::DataBuf icc(meta.iccProfile.data(), long(meta.iccProfile.size()));
             image->setIccProfile(icc, false);
         }
-        if (!meta.exif.empty()) {
-            Exiv2::ExifData exif;
-            Exiv2::ExifParser::decode(exif, meta.exif.data(), uint32_t(meta.exif.size()));
-            exif["Exif.Photo.PixelXDimension"] = uint32_t(picture.width);
-            exif["Exif.Photo.PixelYDimension"] = uint32_t(picture.height);
-            const char* keys[] = {"Exif.Image.XResolution", "Exif.Image.YResolution", "Exif.Image.ResolutionUnit"};
-            if (picture.resolutionUnit == 2 || picture.resolutionUnit == 3) {
-                exif[keys[0]] = Rational(picture.xResolution);
-                exif[keys[1]] = Rational(picture.yResolution);
-                exif[keys[2]] = uint16_t(picture.resolutionUnit);
-            } else {
-                // No absolute resolution written: the EXIF claims none either.
-                for (const char* key : keys) {
-                    auto it = exif.findKey(Exiv2::ExifKey(key));
-                    if (it != exif.end())
-                        exif.erase(it);
-                }
-            }
-            image->setExifData(exif);
-        }
+        if (!meta.exif.empty())
+            image->setExifData(ResultExif(meta.exif, picture));
         if (!meta.iptc.empty()) {
             Exiv2::IptcData iptc;
             if (Exiv2::IptcParser::decode(iptc, meta.iptc.data(), uint32_t(meta.iptc.size())) == 0)
@@ -340,20 +368,8 @@ bool Write(const std::string& path, const CImageMetadata& meta, const CWrittenPi
         }
         if (!meta.xmp.empty()) {
             Exiv2::XmpData xmp;
-            if (Exiv2::XmpParser::decode(xmp, meta.xmp) == 0) {
-                SetIfPresent(xmp, "Xmp.exif.PixelXDimension", picture.width);
-                SetIfPresent(xmp, "Xmp.exif.PixelYDimension", picture.height);
-                SetIfPresent(xmp, "Xmp.tiff.ImageWidth", picture.width);
-                SetIfPresent(xmp, "Xmp.tiff.ImageLength", picture.height);
-                for (auto it = xmp.begin(); it != xmp.end();) {
-                    // Preview pictures inside the XMP show the old size too.
-                    if (it->key().rfind("Xmp.xmp.Thumbnails", 0) == 0)
-                        it = xmp.erase(it);
-                    else
-                        ++it;
-                }
+            if (ResultXmp(meta.xmp, picture, xmp))
                 image->setXmpData(xmp);
-            }
         }
         image->writeMetadata();
         return true;
@@ -361,6 +377,64 @@ bool Write(const std::string& path, const CImageMetadata& meta, const CWrittenPi
         Note(path, std::string("colour profile and metadata not written: ") + e.what());
         return false;
     }
+}
+
+CImageMetadata FromEmbedded(const std::string& path, const CImageMetadata& embedded, bool turnedUpright)
+{
+    CImageMetadata meta;
+    InitExiv2();
+    try {
+        if (!embedded.iccProfile.empty()) {
+            std::string why;
+            if (IsUsableRgbProfile(embedded.iccProfile.data(), embedded.iccProfile.size(), &why))
+                meta.iccProfile = embedded.iccProfile;
+            else
+                Note(path, "colour profile dropped: " + why);
+        }
+        if (!embedded.exif.empty()) {
+            t_exivErrors = 0;
+            Exiv2::ExifData exif;
+            const Exiv2::ByteOrder order =
+                Exiv2::ExifParser::decode(exif, embedded.exif.data(), uint32_t(embedded.exif.size()));
+            if (t_exivErrors > 0 || order == Exiv2::invalidByteOrder)
+                Note(path, "EXIF metadata left out: the block is damaged");
+            else if (!exif.empty())
+                meta.exif = CarriedExif(exif, order, turnedUpright);
+        }
+        if (!embedded.xmp.empty()) {
+            Exiv2::XmpData xmp;
+            if (Exiv2::XmpParser::decode(xmp, embedded.xmp) == 0)
+                meta.xmp = embedded.xmp;
+            else
+                Note(path, "XMP metadata left out: it cannot be parsed");
+        }
+    } catch (const std::exception& e) {
+        Note(path, std::string("colour profile and metadata left out: ") + e.what());
+        meta.Clear();
+    }
+    return meta;
+}
+
+CImageMetadata ForResult(const CImageMetadata& meta, const CWrittenPicture& picture)
+{
+    CImageMetadata out;
+    out.iccProfile = meta.iccProfile;
+    InitExiv2();
+    try {
+        if (!meta.exif.empty()) {
+            Exiv2::Blob blob;
+            Exiv2::ExifParser::encode(blob, nullptr, 0, Exiv2::littleEndian, ResultExif(meta.exif, picture));
+            out.exif.assign(blob.begin(), blob.end());
+        }
+        Exiv2::XmpData xmp;
+        if (!meta.xmp.empty() && ResultXmp(meta.xmp, picture, xmp))
+            Exiv2::XmpParser::encode(out.xmp, xmp);
+    } catch (const std::exception& e) {
+        Note("result", std::string("metadata not written: ") + e.what());
+        out.exif.clear();
+        out.xmp.clear();
+    }
+    return out;
 }
 
 } // namespace MetadataFiles
