@@ -10,6 +10,7 @@
 
 #include <exiv2/exiv2.hpp>
 #include <lcms2.h>
+#include <zlib.h>
 
 namespace MetadataFiles {
 namespace {
@@ -126,6 +127,51 @@ std::vector<uint8_t> JpegWithoutProfile(const std::string& path)
         at += 2 + length;
     }
     return {};
+}
+
+uint32_t Be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
+
+void PutBe32(std::vector<uint8_t>& out, uint32_t v)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(uint8_t(v >> shift));
+}
+
+// Exiv2 writes a PNG's profile chunk (iCCP) with an empty name when the file had none, and libpng, with
+// every program built on it, refuses such a chunk, so the profile would be lost to them. The chunk gets
+// the name "ICC Profile"; the rest of the file stays as it is. False when the file cannot be rewritten.
+bool NamePngProfileChunk(const std::string& path)
+{
+    std::string file;
+    if (!ReadRegularFile(path, file, 1ull << 31))
+        return false;
+    const auto* in = reinterpret_cast<const uint8_t*>(file.data());
+    size_t at = 8;
+    while (at + 12 <= file.size()) {
+        const uint32_t length = Be32(in + at);
+        if (length > file.size() - at - 12)
+            return false;
+        if (std::memcmp(in + at + 4, "iCCP", 4) == 0) {
+            if (length == 0 || in[at + 8] != 0)
+                return true; // named already
+            static const char kName[] = "ICC Profile";
+            std::vector<uint8_t> out(in, in + at);
+            PutBe32(out, length + uint32_t(sizeof kName - 1));
+            const size_t typeAt = out.size();
+            out.insert(out.end(), in + at + 4, in + at + 8);
+            out.insert(out.end(), kName, kName + sizeof kName - 1);
+            out.insert(out.end(), in + at + 8, in + at + 8 + length);
+            PutBe32(out, uint32_t(crc32(0, out.data() + typeAt, uInt(out.size() - typeAt))));
+            out.insert(out.end(), in + at + 12 + length, in + file.size());
+            FILE* f = std::fopen(path.c_str(), "wb");
+            if (!f)
+                return false;
+            const bool written = std::fwrite(out.data(), 1, out.size(), f) == out.size();
+            return std::fclose(f) == 0 && written;
+        }
+        at += 12 + length;
+    }
+    return true;
 }
 
 std::vector<uint8_t> Bytes(const Exiv2::byte* data, long size)
@@ -372,6 +418,10 @@ bool Write(const std::string& path, const CImageMetadata& meta, const CWrittenPi
                 image->setXmpData(xmp);
         }
         image->writeMetadata();
+        if (!meta.iccProfile.empty() && image->mimeType() == "image/png" && !NamePngProfileChunk(path)) {
+            Note(path, "colour profile chunk could not be named");
+            return false;
+        }
         return true;
     } catch (const std::exception& e) {
         Note(path, std::string("colour profile and metadata not written: ") + e.what());
