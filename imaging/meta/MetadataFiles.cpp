@@ -1,5 +1,6 @@
 #include "imaging/meta/MetadataFiles.h"
 
+#include "imaging/CISImageEx.h"
 #include "imaging/io/RegularFile.h"
 
 #include <cmath>
@@ -387,7 +388,21 @@ bool HasResultMark(const std::string& path)
         const Exiv2::XmpData& xmp = image->xmpData();
         return xmp.findKey(Exiv2::XmpKey(kMarkKey)) != xmp.end();
     } catch (const std::exception&) {
-        return false; // not a file Exiv2 reads: not one of ours
+    }
+    // AVIF, HEIF and JPEG XL are not Exiv2's: their own readers give the XMP. Any other file Exiv2
+    // cannot read is not one of ours.
+    CISImageEx picture;
+    const int type = picture.DetectFileType(path);
+    if (type != IS_FT_AVIF && type != IS_FT_HEIF && type != IS_FT_JXL)
+        return false;
+    if (picture.Load(path, type) != IS_OK || picture.Metadata.xmp.empty())
+        return false;
+    try {
+        Exiv2::XmpData xmp;
+        return Exiv2::XmpParser::decode(xmp, picture.Metadata.xmp) == 0 &&
+               xmp.findKey(Exiv2::XmpKey(kMarkKey)) != xmp.end();
+    } catch (const std::exception&) {
+        return false;
     }
 }
 

@@ -42,8 +42,8 @@ CImageMetadata ForResult(const CImageMetadata& meta, const CWrittenPicture& pict
 // whatever its name. A packet that cannot be parsed is returned as it is.
 std::string WithResultMark(const std::string& xmp);
 
-// True when the file's XMP holds that mark. False for files without it, other formats and files that
-// cannot be read.
+// True when the file's XMP holds that mark (AVIF, HEIF and JPEG XL files are decoded for it). False for
+// files without it, other formats and files that cannot be read.
 bool HasResultMark(const std::string& utf8Path);
 
 // True when Little CMS parses the profile and it describes red-green-blue data; otherwise `why` says

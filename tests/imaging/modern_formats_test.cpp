@@ -2,6 +2,7 @@
 // the container, read back by our readers and by two independent tools (exiftool for the metadata,
 // ImageMagick's identify for the picture itself), lossless at quality 100 and within a tolerance lossy.
 #include "imaging/codecs/Codec.h"
+#include "imaging/meta/MetadataFiles.h"
 #include "formats_support.h"
 
 #include <exiv2/exiv2.hpp>
@@ -216,3 +217,20 @@ INSTANTIATE_TEST_SUITE_P(
                       CModernCase{"JxlLossy", "out.jxl", IS_FT_JXL, 96, 4, 24, 8, nullptr, false, false},
                       CModernCase{"JxlLossless", "out.jxl", IS_FT_JXL, 100, 0, 0, 0, nullptr, false, false}),
     [](const ::testing::TestParamInfo<CModernCase>& info) { return std::string(info.param.name); });
+
+TEST(ImagingModernFormatsMark, ResultMarkIsFoundInEveryModernFormat)
+{
+    // A folder run knows its earlier results by the mark in their XMP, whatever their format.
+    ScratchDir dir;
+    CISImageEx picture;
+    MakeTranslucent(picture);
+    for (const char* name : {"r.webp", "r.avif", "r.heic", "r.jxl"}) {
+        SCOPED_TRACE(name);
+        picture.Metadata.xmp.clear();
+        ASSERT_EQ(picture.Save(dir / (std::string("plain-") + name)), IS_OK);
+        EXPECT_FALSE(MetadataFiles::HasResultMark(dir / (std::string("plain-") + name)));
+        picture.Metadata.xmp = MetadataFiles::WithResultMark("");
+        ASSERT_EQ(picture.Save(dir / name), IS_OK);
+        EXPECT_TRUE(MetadataFiles::HasResultMark(dir / name));
+    }
+}
