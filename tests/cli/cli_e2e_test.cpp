@@ -332,12 +332,12 @@ TEST(CliEndToEnd, TransparencyIsKeptAsPngLaidOnWhiteAsJpegAndDroppedWhenTurnedOf
         {{"--format", "png", "-p", "PIX"}, 64, true, 8, -1}, // nearest: the whole 8x border stays hard
         {{"--format", "jpg"}, 32, false, 0, 250},
         {{"--format", "png", "--no-transparency"}, 32, false, 0, 0},
-        // The modern formats keep the alpha like PNG (coded losslessly beside lossy colour where the
-        // encoder allows it; HEVC codes it lossy, so its ring is only nearly clear).
+        // The modern formats keep the alpha like PNG: WebP and AVIF code it losslessly beside lossy colour;
+        // x265 and lossy JPEG XL code it lossy too, so their ring is only nearly clear.
         {{"--format", "webp"}, 32, true, 2, -1},
         {{"--format", "avif"}, 32, true, 2, -1},
         {{"--format", "heic"}, 32, true, 0, -1},
-        {{"--format", "jxl"}, 32, true, 2, -1},
+        {{"--format", "jxl"}, 32, true, 0, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.options.join(' ').toStdString());

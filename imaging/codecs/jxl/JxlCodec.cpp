@@ -1,6 +1,7 @@
 // JPEG XL through libjxl: the first frame, turned by the file's orientation, as 8-bit RGB or RGBA, and
 // the Exif and XMP boxes. Writing: the quality maps to libjxl's distance as its own command-line tool maps
-// it (96 gives 0.46, 90 gives 1.0), 100 being lossless. A picture with its own profile is coded in that
+// it (96 gives 0.46, 90 gives 1.0), 100 being lossless; the alpha follows the same distance (libjxl 0.7
+// sets no separate one for it), so a clear pixel may come back nearly clear. A picture with its own profile is coded in that
 // profile's space (the profile goes in as it is); without one, as sRGB through the perceptual XYB space.
 #include "imaging/codecs/EncodedFile.h"
 
