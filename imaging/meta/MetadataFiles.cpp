@@ -386,11 +386,12 @@ bool HasResultMark(const std::string& path)
             return false;
         image->readMetadata();
         const Exiv2::XmpData& xmp = image->xmpData();
-        return xmp.findKey(Exiv2::XmpKey(kMarkKey)) != xmp.end();
+        if (xmp.findKey(Exiv2::XmpKey(kMarkKey)) != xmp.end())
+            return true;
     } catch (const std::exception&) {
     }
-    // AVIF, HEIF and JPEG XL are not Exiv2's: their own readers give the XMP. Any other file Exiv2
-    // cannot read is not one of ours.
+    // Exiv2 does not read the XMP of AVIF, HEIF and JPEG XL files (or not at all): their own readers
+    // give it. Any other file is not one of ours.
     CISImageEx picture;
     const int type = picture.DetectFileType(path);
     if (type != IS_FT_AVIF && type != IS_FT_HEIF && type != IS_FT_JXL)

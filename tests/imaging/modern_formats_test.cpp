@@ -4,6 +4,7 @@
 #include "imaging/codecs/Codec.h"
 #include "imaging/meta/MetadataFiles.h"
 #include "formats_support.h"
+#include "profile_support.h"
 
 #include <exiv2/exiv2.hpp>
 #include <lcms2.h>
@@ -51,22 +52,12 @@ std::string Capture(const std::vector<std::string>& args)
 // A wide-gamut profile (ProPhoto primaries, D50, gamma 1.8) with a description the tools can show.
 std::vector<uint8_t> DescribedWideProfile()
 {
-    const cmsCIExyY white{0.3457, 0.3585, 1.0};
-    const cmsCIExyYTRIPLE primaries{{0.7347, 0.2653, 1.0}, {0.1596, 0.8404, 1.0}, {0.0366, 0.0001, 1.0}};
-    cmsToneCurve* gamma = cmsBuildGamma(nullptr, 1.8);
-    cmsToneCurve* curves[3] = {gamma, gamma, gamma};
-    cmsHPROFILE p = cmsCreateRGBProfile(&white, &primaries, curves);
-    cmsFreeToneCurve(gamma);
+    cmsHPROFILE p = RgbProfile({0.3457, 0.3585, 1.0}, {{0.7347, 0.2653, 1.0}, {0.1596, 0.8404, 1.0}, {0.0366, 0.0001, 1.0}}, 1.8);
     cmsMLU* text = cmsMLUalloc(nullptr, 1);
     cmsMLUsetASCII(text, "en", "US", "Amplior Wide Test");
     cmsWriteTag(p, cmsSigProfileDescriptionTag, text);
     cmsMLUfree(text);
-    cmsUInt32Number size = 0;
-    cmsSaveProfileToMem(p, nullptr, &size);
-    std::vector<uint8_t> bytes(size);
-    cmsSaveProfileToMem(p, bytes.data(), &size);
-    cmsCloseProfile(p);
-    return bytes;
+    return ProfileBytes(p);
 }
 
 std::vector<uint8_t> CameraExif()

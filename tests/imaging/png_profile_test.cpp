@@ -1,6 +1,7 @@
 // Colour profiles in PNG files beyond what libpng accepts, and the profile chunk our PNG results carry:
 // fixtures built here byte by byte, read back by our reader, by libpng itself and by exiftool.
 #include "formats_support.h"
+#include "profile_support.h"
 
 #include <lcms2.h>
 #include <png.h>
@@ -17,17 +18,9 @@ namespace {
 // other tools carry); libpng calls such a profile non-conformant and refuses it.
 std::vector<uint8_t> D65IlluminantProfile()
 {
-    const cmsCIExyY white{0.3127, 0.3290, 1.0};
-    const cmsCIExyYTRIPLE primaries{{0.68, 0.32, 1.0}, {0.265, 0.69, 1.0}, {0.15, 0.06, 1.0}}; // Display P3
-    cmsToneCurve* gamma = cmsBuildGamma(nullptr, 2.2);
-    cmsToneCurve* curves[3] = {gamma, gamma, gamma};
-    cmsHPROFILE p = cmsCreateRGBProfile(&white, &primaries, curves);
-    cmsFreeToneCurve(gamma);
-    cmsUInt32Number size = 0;
-    cmsSaveProfileToMem(p, nullptr, &size);
-    std::vector<uint8_t> bytes(size);
-    cmsSaveProfileToMem(p, bytes.data(), &size);
-    cmsCloseProfile(p);
+    // Display P3 primaries and white.
+    std::vector<uint8_t> bytes =
+        ProfileBytes(RgbProfile({0.3127, 0.3290, 1.0}, {{0.68, 0.32, 1.0}, {0.265, 0.69, 1.0}, {0.15, 0.06, 1.0}}, 2.2));
     auto s15 = [&](size_t at, double v) {
         const auto f = uint32_t(int32_t(v * 65536.0 + 0.5));
         bytes[at] = uint8_t(f >> 24), bytes[at + 1] = uint8_t(f >> 16), bytes[at + 2] = uint8_t(f >> 8), bytes[at + 3] = uint8_t(f);
@@ -36,16 +29,7 @@ std::vector<uint8_t> D65IlluminantProfile()
     return bytes;
 }
 
-std::vector<uint8_t> SrgbProfile()
-{
-    cmsHPROFILE p = cmsCreate_sRGBProfile();
-    cmsUInt32Number size = 0;
-    cmsSaveProfileToMem(p, nullptr, &size);
-    std::vector<uint8_t> bytes(size);
-    cmsSaveProfileToMem(p, bytes.data(), &size);
-    cmsCloseProfile(p);
-    return bytes;
-}
+std::vector<uint8_t> SrgbProfile() { return ProfileBytes(cmsCreate_sRGBProfile()); }
 
 void Put32(std::vector<uint8_t>& out, uint32_t v)
 {
@@ -81,14 +65,18 @@ void WritePngWithProfile(const std::string& path, const std::vector<uint8_t>& pr
     WriteBytes(path, out);
 }
 
-// The profile libpng itself reads from a PNG file; empty when libpng refuses or finds none.
-std::vector<uint8_t> ProfileSeenByLibpng(const std::string& path)
+// The profile libpng itself reads from a PNG file (empty when libpng refuses it or finds none), and
+// what libpng warned about on the way.
+std::vector<uint8_t> ProfileSeenByLibpng(const std::string& path, std::string* warnings = nullptr)
 {
     std::vector<uint8_t> profile;
     FILE* f = std::fopen(path.c_str(), "rb");
     if (!f)
         return profile;
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, [](png_structp, png_const_charp) {});
+    std::string said;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &said, nullptr, [](png_structp p, png_const_charp m) {
+        *static_cast<std::string*>(png_get_error_ptr(p)) += std::string(m) + "\n";
+    });
     png_infop info = png_create_info_struct(png);
     if (setjmp(png_jmpbuf(png)) == 0) {
         png_init_io(png, f);
@@ -102,6 +90,8 @@ std::vector<uint8_t> ProfileSeenByLibpng(const std::string& path)
     }
     png_destroy_read_struct(&png, &info, nullptr);
     std::fclose(f);
+    if (warnings)
+        *warnings = said;
     return profile;
 }
 
@@ -112,8 +102,10 @@ TEST(ImagingPngProfile, ProfileWithAnotherIlluminantIsCarriedAsItIs)
     ScratchDir dir;
     const std::vector<uint8_t> profile = D65IlluminantProfile();
     WritePngWithProfile(dir / "wide.png", profile);
-    // The fixture is what the case is about: libpng refuses its profile.
-    ASSERT_TRUE(ProfileSeenByLibpng(dir / "wide.png").empty());
+    // The fixture is what the case is about: libpng calls its profile non-conformant.
+    std::string warnings;
+    ProfileSeenByLibpng(dir / "wide.png", &warnings);
+    ASSERT_NE(warnings.find("PCS illuminant is not D50"), std::string::npos) << warnings;
 
     CISImageEx picture;
     ASSERT_EQ(picture.Load(dir / "wide.png"), IS_OK);
