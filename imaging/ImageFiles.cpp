@@ -277,9 +277,12 @@ unsigned CISImageEx::LoadPath(const std::string& path, const std::u16string& pat
 
     const unsigned rc = Read(request, *this);
     SourcePath = path16;
+    // What a modern-format reader found embedded, kept apart: the depth conversions below replace the
+    // container's attributes.
+    CImageMetadata embedded = std::move(Metadata);
+    Metadata.Clear();
     if (rc) {
         Free();
-        Metadata.Clear();
         return rc;
     }
 
@@ -340,7 +343,8 @@ unsigned CISImageEx::LoadPath(const std::string& path, const std::u16string& pat
     }
     if (IsModern(fileType))
         // libheif and libjxl apply the file's rotation and mirroring while decoding.
-        Metadata = LoadMetadata ? MetadataFiles::FromEmbedded(path, Metadata, fileType == IS_FT_HEIF || fileType == IS_FT_JXL) : CImageMetadata();
+        Metadata = LoadMetadata ? MetadataFiles::FromEmbedded(path, embedded, fileType == IS_FT_HEIF || fileType == IS_FT_JXL)
+                                : CImageMetadata();
     else if (LoadMetadata && (IsJpeg(fileType) || IsPng(fileType) || IsTiff(fileType)))
         Metadata = MetadataFiles::Read(path, turned);
     return IS_OK;

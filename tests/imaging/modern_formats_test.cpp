@@ -178,6 +178,12 @@ TEST_P(ImagingModernFormats, PictureAlphaProfileAndExifRoundTrip)
     EXPECT_EQ(ExifTag(back.Metadata.exif, "Exif.Image.Make"), "Amplior Test Camera");
     EXPECT_EQ(ExifTag(back.Metadata.exif, "Exif.Photo.PixelXDimension"), "8");
     EXPECT_NE(back.Metadata.xmp.find("A. Photographer"), std::string::npos);
+    // Read as 24 bits (the alpha dropped by the conversion after reading), the metadata stays.
+    CISImageEx opaque;
+    ASSERT_EQ(opaque.Load(renamed), IS_OK);
+    EXPECT_EQ(opaque.BitsPerPixel, 24u);
+    EXPECT_EQ(opaque.Metadata.iccProfile, profile);
+    EXPECT_EQ(ExifTag(opaque.Metadata.exif, "Exif.Image.Make"), "Amplior Test Camera");
 
     // exiftool, an independent parser of the containers.
     const std::string tags = Capture({"exiftool", "-s", "-s", "-s", "-Make", "-Model", "-ProfileDescription",
