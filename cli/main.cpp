@@ -107,6 +107,8 @@ int main(int argc, char** argv)
     // The stored view settings, with the command line's values on top.
     const CSettingsStore store;
     CJobState state = JobStateFromSettings(CViewSettings::Load(store), options.code, options.overrides);
+    state.strength = options.strength;
+    state.sizeGoal = options.sizeGoal;
 
     // -o: the result is made under its usual name in a private folder beside the target and renamed onto
     // the target once it is complete, so the target never holds a partial picture.

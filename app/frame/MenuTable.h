@@ -36,6 +36,7 @@ enum : int {
     kTestGpu = 32931,
     kHomePage = 32933,       // F1
     kBatchProcess = 32934,
+    kCompare = 32936,        // Process > Compare: the compare grid
     kNextPane = 57680,       // F6
     kPrevPane = 57681,       // Shift+F6
 };

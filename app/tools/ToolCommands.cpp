@@ -1,5 +1,6 @@
 #include "app/tools/ToolCommands.h"
 
+#include "app/tools/compare/CCompareDlg.h"
 #include "app/tools/gputest/CGPUTest.h"
 #include "app/tools/reframe/CNResizeWnd.h"
 #include "app/view/AmpliorView.h"
@@ -38,4 +39,13 @@ bool CToolCommands::OnTestGpu()
     RunGpuTestCommand(m_view.JobState(), m_view.window(), m_store);
     m_view.Repaint(false);
     return true;
+}
+
+void CToolCommands::OnCompare()
+{
+    if (!m_compare)
+        m_compare = new CCompareDlg(m_view, &m_view); // a window of its own all the same (a dialog)
+    m_compare->show();
+    m_compare->raise();
+    m_compare->activateWindow();
 }

@@ -636,7 +636,7 @@ void CAmpliorView::mousePressEvent(QMouseEvent* event)
     }
     const QPoint pos = event->position().toPoint();
     if (!m_state.fullRunBusy) {
-        if (m_state.previewRunning)
+        if (m_state.previewRunning && !m_preview->ComparePassRunning())
             return;
         m_buttonDown = true;
         m_lastPos = pos;

@@ -6,17 +6,22 @@
 #include "engine/core/PictureWorker.h"
 #include "engine/core/UserDiffData.h"
 #include "engine/pipeline/AlphaRoad.h"
+#include "engine/pipeline/DeepRoad.h"
 #include "engine/pipeline/OutputNaming.h"
 #include "engine/pipeline/Preparation.h"
 #include "engine/pipeline/RawExchange.h"
+#include "engine/pipeline/SizeGoal.h"
 #include "engine/pipeline/SizeRules.h"
 #include "engine/runner/BridgeRunner.h"
 #include "engine/runner/RunLock.h"
 #include "imaging/contract/NeuralContract.h"
+#include "imaging/ops/Strength.h"
 #include "imaging/pyramid/LaplacePyramid.h"
 
 #include <QElapsedTimer>
 #include <QFile>
+
+#include <algorithm>
 
 using namespace PathHelpers;
 
@@ -119,7 +124,76 @@ COutcome Refuse(CJobState& state, CEngineHost& host, const CStatus& why)
     return COutcome::Failed;
 }
 
+// Bytes the size goal and the strength hold besides the run's own need, at their peak: the process's
+// result and the resampled one, the source in linear light, and the resampler's float intermediate (the
+// goal's width by the taller of the source and the result). Nothing at their defaults.
+uint64_t AdjustNeed(CSizeI source, const SizeGoal::CResolved& goal, int strength)
+{
+    if (!goal.Resampled() && strength >= 100)
+        return 0;
+    const auto pixels = [](CSizeI s) { return uint64_t(std::max(0, s.width)) * uint64_t(std::max(0, s.height)); };
+    const uint64_t taller = uint64_t(std::max({source.height, goal.processResult.height, goal.size.height}));
+    return 3 * pixels(goal.processResult) + 3 * pixels(goal.size) + 12 * pixels(source) +
+           12 * uint64_t(std::max(goal.size.width, goal.processResult.width)) * taller;
+}
+
+// "  [pass n/2]" after the progress line of a run that takes two network passes.
+QString SecondPassNote(int pass)
+{
+    return QStringLiteral("  [pass %1/2]").arg(pass);
+}
+
+// The second network pass of a size goal well beyond one pass: the first result reduced to a quarter of
+// the goal (Lanczos in linear light), run through the network again and read back into `result`. The
+// failure text, or empty.
+QString SecondPass(CJobState& state, CEngineHost& host, const SizeGoal::CResolved& goal, const QString& inputName,
+                   const QString& inputFile, const QString& resultFile, CISImageEx& result)
+{
+    const CSizeI input{std::max(1, (goal.size.width + 3) / 4), std::max(1, (goal.size.height + 3) / 4)};
+    const CStatus written = PictureWorker::OffThread(&state, [&](const std::atomic<bool>&) {
+        QFile::remove(resultFile);
+        CISImageEx reduced;
+        if (Strength::LanczosLinear(result, unsigned(input.width), unsigned(input.height), reduced) != IS_OK)
+            return CStatus::Error(IS_ERR_ALLOC, "not enough memory");
+        reduced.SwapRedBlue(); // the neural process reads blue-green-red
+        return RawExchange::WriteInput(inputFile, reduced);
+    });
+    if (!written)
+        return NotCompleted(QString::fromStdString(written.message()));
+    const qsizetype note = state.statusLine.lastIndexOf(SecondPassNote(1));
+    if (note >= 0)
+        state.statusLine = state.statusLine.left(note) + SecondPassNote(2);
+    CRunOutcome ran;
+    CBridgeRunner::Run(state, host, CRunVariant::Full, inputName, 4 * std::max(input.width, input.height), &ran);
+    if (RunResult::Check(ran, resultFile) != RunResult::CCheck::Usable) {
+        QString failure = ran.Failure().isEmpty() ? kNotCompleted : NotCompleted(ran.Failure());
+        if (state.abortRequested)
+            failure += kAbortedSuffix;
+        return failure;
+    }
+    const RawExchange::CReadResult read = PictureWorker::OffThread(&state, [&](const std::atomic<bool>&) {
+        return RawExchange::ReadResult(resultFile, result, RawExchange::ResultSizeFor(input.width, input.height));
+    });
+    return read == RawExchange::CReadResult::Ok ? QString() : kReadError;
+}
+
 } // namespace
+
+unsigned AdjustResult(CISImageEx& result, const CISImageEx& source, const SizeGoal::CResolved& goal, int strength)
+{
+    if (goal.size.width > 0 && (int(result.Width) != goal.size.width || int(result.Height) != goal.size.height)) {
+        CISImageEx sized;
+        if (const unsigned rc = Strength::LanczosLinear(result, unsigned(goal.size.width), unsigned(goal.size.height), sized);
+            rc != IS_OK)
+            return rc;
+        result.TakeOver(sized);
+    }
+    if (const unsigned rc = Strength::Blend(result, source, strength); rc != IS_OK)
+        return rc;
+    if (goal.dpi > 0)
+        result.SetOutputDpi(goal.dpi);
+    return IS_OK;
+}
 
 COutcome Run(CJobState& state, CEngineHost& host, CAmpliorDoc& doc, CStepTimes* times)
 {
@@ -156,6 +230,21 @@ COutcome Run(CJobState& state, CEngineHost& host, CAmpliorDoc& doc, CStepTimes* 
                                                     state.largestSizeSim);
         !fits)
         return Refuse(state, host, fits);
+    // The size goal's resampling and the strength blend come on top of the run's own need.
+    const SizeGoal::CResolved goal = SizeGoal::Resolve(state.sizeGoal, {int(doc.picture.Width), int(doc.picture.Height)},
+                                                       entry, {state.largestSize, state.largestSizeSim});
+    if (const uint64_t available = MemoryBudget::Available(); available > 0) {
+        const uint64_t need = MemoryBudget::RunNeed(entry, doc.picture.Width, doc.picture.Height, state.largestSize,
+                                                    state.largestSizeSim) +
+                              AdjustNeed({int(doc.picture.Width), int(doc.picture.Height)}, goal, state.strength);
+        if (need > available)
+            return Refuse(state, host,
+                          CStatus::Error(QStringLiteral("not enough memory for %1 (needs %2 MB, %3 MB available)")
+                                             .arg(SizeGoal::SizeText(goal))
+                                             .arg(need >> 20)
+                                             .arg(available >> 20)
+                                             .toStdString()));
+    }
     // The output is checked before anything runs: a suffix that could leave the folder, a folder that is
     // missing or cannot be written, a name too long. The reason names what is wrong.
     if (!state.handoffSave) {
@@ -205,6 +294,12 @@ COutcome Run(CJobState& state, CEngineHost& host, CAmpliorDoc& doc, CStepTimes* 
                                                         : NotCompleted(QString::fromStdString(locked.message())),
                     reserved);
     RawExchange::CRunFiles runFiles(inputFile, resultFile);
+    // A 16-bit picture saved as PNG or TIFF takes the 16-bit road (DeepRoad.h): its files lie beside. A
+    // size goal that resamples or a second pass, and a strength below 100 %, work on 8 bits: such a run
+    // takes the 8-bit road.
+    const bool deepRoad = DeepRoad::Takes(entry, doc.deep, outputPath) && !goal.Resampled() && goal.passes <= 1 &&
+                          state.strength >= 100;
+    RawExchange::CRunFiles deepFiles(DeepRoad::DeepFile(inputFile), DeepRoad::DeepFile(resultFile));
     host.Repaint(false);
     clock.start();
 
@@ -233,6 +328,8 @@ COutcome Run(CJobState& state, CEngineHost& host, CAmpliorDoc& doc, CStepTimes* 
         // tenth of a second and more), so no file of an earlier run passes for this run's result.
         QFile::remove(resultFile);
         QFile::remove(inputFile);
+        QFile::remove(DeepRoad::DeepFile(resultFile));
+        QFile::remove(DeepRoad::DeepFile(inputFile));
         CISImageEx picture;
         if (picture.FromBGR(doc.picture.Pixels(), sourceWidth, sourceHeight) != IS_OK) {
             w.prepared.ok = false;
@@ -240,7 +337,16 @@ COutcome Run(CJobState& state, CEngineHost& host, CAmpliorDoc& doc, CStepTimes* 
         }
         w.prepared = Prepare(prepareInput, doc.picture, picture, progressThumbnail);
         w.prepareSeconds = double(stepClock.nsecsElapsed()) * 1e-9;
-        if (w.prepared.ok) {
+        if (w.prepared.ok && deepRoad) {
+            CDeepImage deepWorking;
+            if (DeepRoad::Prepare(doc.deep, doc.picture, picture, deepWorking) != IS_OK) {
+                w.prepared.ok = false;
+                return w;
+            }
+            const CStatus s = DeepRoad::WriteInput(inputFile, deepWorking);
+            w.written = s.ok();
+            w.writeError = QString::fromStdString(s.message());
+        } else if (w.prepared.ok) {
             const CStatus s = RawExchange::WriteInput(inputFile, picture);
             w.written = s.ok();
             w.writeError = QString::fromStdString(s.message());
@@ -264,13 +370,19 @@ COutcome Run(CJobState& state, CEngineHost& host, CAmpliorDoc& doc, CStepTimes* 
     state.statusLine = SizeRules::ProgressLine(state.processCode, {sourceWidth, sourceHeight}, out.working,
                                                out.prepared.limited, state.largestSize, state.largestSizeSim,
                                                state.batchFlag != 0, state.batchIndex, state.batchCount);
+    if (!state.sizeGoal.IsProcessFactor())
+        state.statusLine += QStringLiteral("  Size: ") + SizeGoal::SizeText(goal);
 
     clock.restart();
     CRunOutcome ran;
+    if (goal.passes > 1)
+        state.statusLine += SecondPassNote(1);
+    state.deepPixels = deepRoad ? 1 : 0;
     CBridgeRunner::Run(state, host, CRunVariant::Full, inputName, out.prepared.expectedLongSide, &ran);
+    state.deepPixels = 0;
     lap(&CStepTimes::neural);
     // Only this run's process's result is read (see RunOutcome.h); anything else is no result.
-    if (RunResult::Check(ran, resultFile) != RunResult::CCheck::Usable) {
+    if (RunResult::Check(ran, deepRoad ? DeepRoad::DeepFile(resultFile) : resultFile) != RunResult::CCheck::Usable) {
         QString failure = state.unsupportedDevice ? kUnsupportedGpu : kNotCompleted;
         if (!state.unsupportedDevice && !ran.Failure().isEmpty())
             failure = NotCompleted(ran.Failure());
@@ -285,9 +397,19 @@ COutcome Run(CJobState& state, CEngineHost& host, CAmpliorDoc& doc, CStepTimes* 
     result.TakeOver(doc.result);
     doc.resultSource.clear();
     doc.resultAlpha.Free(); // the previous result's plane never meets this result
+    doc.resultDeep.Free();
+    doc.resultDeepAlpha.Free();
+    CDeepImage deepResult;
     const RawExchange::CReadResult read =
         PictureWorker::OffThread(&state, [&](const std::atomic<bool>&) {
-            return RawExchange::ReadResult(resultFile, result, RawExchange::ResultSizeFor(out.working.width, out.working.height));
+            const RawExchange::CExpectedSize expected = RawExchange::ResultSizeFor(out.working.width, out.working.height);
+            if (!deepRoad)
+                return RawExchange::ReadResult(resultFile, result, expected);
+            // The 24-bit result (for the view) follows the 16-bit one; a failed allocation is no result.
+            const RawExchange::CReadResult r = DeepRoad::ReadResult(resultFile, deepResult, expected);
+            if (r == RawExchange::CReadResult::Ok && DeepImage::ToEightBit(deepResult, result) != IS_OK)
+                return RawExchange::CReadResult::NoMemory;
+            return r;
         });
     switch (read) {
     case RawExchange::CReadResult::Missing: {
@@ -305,7 +427,12 @@ COutcome Run(CJobState& state, CEngineHost& host, CAmpliorDoc& doc, CStepTimes* 
     case RawExchange::CReadResult::Ok:
         break;
     }
+    if (goal.passes > 1) {
+        if (const QString failure = SecondPass(state, host, goal, inputName, inputFile, resultFile, result); !failure.isEmpty())
+            return Fail(state, failure, reserved);
+    }
     runFiles.Remove();
+    deepFiles.Remove();
     lock.Release();
     lap(&CStepTimes::readResult);
 
@@ -315,10 +442,23 @@ COutcome Run(CJobState& state, CEngineHost& host, CAmpliorDoc& doc, CStepTimes* 
     }
     const CSizeI sourceSize{sourceWidth, sourceHeight};
     PictureWorker::OffThread(&state, [&](const std::atomic<bool>& cancel) {
-        Preparation::Finish(entry.finish, result, sourceSize, &cancel);
+        if (!deepRoad) {
+            Preparation::Finish(entry.finish, result, sourceSize, &cancel);
+            return;
+        }
+        DeepRoad::Finish(entry.finish, deepResult, sourceSize, &cancel);
+        if (DeepImage::ToEightBit(deepResult, result) != IS_OK)
+            result.Free(); // out of memory: saved as a failure below
     });
     if (state.abortRequested)
         return Fail(state, kNotCompleted + kAbortedSuffix, reserved);
+    // The size asked for, then the strength: both nothing at their defaults, so the result is the
+    // process's own byte for byte.
+    const unsigned adjusted = PictureWorker::OffThread(&state, [&](const std::atomic<bool>&) {
+        return AdjustResult(result, doc.picture, goal, state.strength);
+    });
+    if (adjusted != IS_OK)
+        return Fail(state, kNoMemory, reserved);
     lap(&CStepTimes::finish);
 
     // The source's colour profile and metadata, as the settings allow (the EXIF states the result's size).
@@ -326,14 +466,23 @@ COutcome Run(CJobState& state, CEngineHost& host, CAmpliorDoc& doc, CStepTimes* 
     // The source's transparency follows the result's size (none for opaque pictures): a PNG keeps it,
     // other formats are laid on white.
     CISImageEx plane;
+    CDeepImage deepPlane;
     // The save's outcome decides the result line: a result that is not on disk is not "Finished".
     const unsigned saved = PictureWorker::OffThread(&state, [&](const std::atomic<bool>&) {
+        if (result.IsEmpty())
+            return unsigned(IS_ERR_ALLOC);
         if (!AlphaRoad::ResultPlane(result, doc.alpha, entry.code, plane))
             return unsigned(IS_ERR_ALLOC);
-        return AlphaRoad::Save(result, plane, outputPath);
+        if (!deepRoad)
+            return AlphaRoad::Save(result, plane, outputPath);
+        if (!DeepRoad::ResultPlane(deepResult, doc.deepAlpha, deepPlane))
+            return unsigned(IS_ERR_ALLOC);
+        return DeepRoad::Save(deepResult, deepPlane, outputPath, result);
     });
     doc.result.TakeOver(result);
     doc.resultAlpha.TakeOver(plane);
+    doc.resultDeep = std::move(deepResult);
+    doc.resultDeepAlpha = std::move(deepPlane);
     doc.resultSource = sourcePath; // the result remembers its own picture (the Save command names it so)
     if (saved != IS_OK)
         return Fail(state, kWriteError, reserved);

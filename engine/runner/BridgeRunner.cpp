@@ -5,12 +5,15 @@
 #include "engine/core/UserDiffData.h"
 #include "engine/runner/PipeMessages.h"
 #include "engine/runner/ProcessProbe.h"
+#include "engine/runner/RunCode.h"
+#include "imaging/contract/DeepPixelFile.h"
 #include "imaging/contract/EndpointClient.h"
 #include "imaging/contract/NeuralContract.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 
@@ -105,6 +108,9 @@ QProcessEnvironment ProcessEnvironment(const CJobState& state, CRunVariant varia
         env.insert(QStringLiteral("OMP_WAIT_POLICY"), QStringLiteral("PASSIVE"));
     if (!env.contains(QStringLiteral("GLIBC_TUNABLES")))
         env.insert(QStringLiteral("GLIBC_TUNABLES"), QStringLiteral("glibc.malloc.hugetlb=1"));
+    // A full run of a 16-bit picture exchanges the 16-bit files beside the raw ones.
+    if (variant == CRunVariant::Full && state.deepPixels)
+        env.insert(QString::fromUtf8(NeuralContract::kDeepVariable), QStringLiteral("1"));
     return env;
 }
 
@@ -132,7 +138,16 @@ bool CBridgeRunner::Run(CJobState& state, CEngineHost& host, CRunVariant variant
 
     QProcess process;
     process.setProgram(program);
-    process.setArguments(Arguments(state, inputName, expectedLongSide));
+    {
+        // A pass for another process than the chosen one (RunCode) names that process's network; the
+        // chosen one stays chosen.
+        const QString runCode = RunCode::Take();
+        const QString chosen = state.processCode;
+        if (!runCode.isEmpty())
+            state.processCode = runCode;
+        process.setArguments(Arguments(state, inputName, expectedLongSide));
+        state.processCode = chosen;
+    }
     // The process's own output never mixes with the front end's standard output; its diagnostics go on.
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process.setStandardInputFile(QProcess::nullDevice());
@@ -164,7 +179,9 @@ bool CBridgeRunner::Run(CJobState& state, CEngineHost& host, CRunVariant variant
     }
 
     // The result this run's process writes, for the rule on aborts that come after it was written.
-    const QString resultFile = CUserDiffData::WorkFolder().FilePath(CUserDiffData::ResultNameFor(inputName));
+    QString resultFile = CUserDiffData::WorkFolder().FilePath(CUserDiffData::ResultNameFor(inputName));
+    if (full && state.deepPixels)
+        resultFile = QFile::decodeName(DeepPathFor(QFile::encodeName(resultFile).toStdString()).c_str());
     CStallWatch watch(kStoppedAfter, kIdleAfter, std::chrono::steady_clock::now());
     auto nextSample = std::chrono::steady_clock::now() + kSampleEvery;
     QString savedLine;
