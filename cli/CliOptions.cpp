@@ -1,6 +1,7 @@
 #include "cli/CliOptions.h"
 
 #include "engine/catalogue/Catalogue.h"
+#include "engine/pipeline/OutputFormats.h"
 #include "engine/pipeline/OutputNaming.h"
 #include "engine/settings/SettingsStore.h"
 #include "imaging/CISImageEx.h"
@@ -111,7 +112,8 @@ CCliOptions ParseCliOptions(const QCoreApplication& app, std::optional<int>& exi
     const QCommandLineOption gpu("gpu", "Run the network on graphics device N.", "N");
     const QCommandLineOption suffix("suffix", "Suffix of the output names (default _ups).", "S");
     const QCommandLineOption folder("folder", "Save into this folder instead of beside the input.", "DIR");
-    const QCommandLineOption format("format", "Output format: jpg (default) or png.", "jpg|png");
+    const QCommandLineOption format("format", "Output format: jpg (default), png, webp, avif, heic or jxl.",
+                                    "jpg|png|webp|avif|heic|jxl");
     const QCommandLineOption largest("largest", "Largest side of a result (default: the stored setting, 12000).", "N");
     const QCommandLineOption largestSim("largest-sim", "Largest side of a BRU4 result (default 4800).", "N");
     const QCommandLineOption iterations("iterations", "Simplify passes of BRU4 (default 3).", "N");
@@ -145,7 +147,9 @@ CCliOptions ParseCliOptions(const QCoreApplication& app, std::optional<int>& exi
     const QCommandLineOption noAlpha("no-transparency",
                                      "Drop the input's transparency as if it were opaque (kept by default: "
                                      "PNG results keep it, JPEG results are laid on white).");
-    const QCommandLineOption output({"o", "output"}, "Save the one result as FILE (.jpg, .jpeg or .png); one picture only.",
+    const QCommandLineOption output({"o", "output"},
+                                    "Save the one result as FILE (.jpg, .jpeg, .png, .webp, .avif, .heic or .jxl); "
+                                    "one picture only.",
                                     "FILE");
     const QCommandLineOption list("list", "List the processes and exit.");
     const QCommandLineOption verbose({"v", "verbose"},
@@ -234,10 +238,12 @@ CCliOptions ParseCliOptions(const QCoreApplication& app, std::optional<int>& exi
         o.output.folder = QDir::toNativeSeparators(dir.absoluteFilePath());
     }
     if (parser.isSet(format)) {
-        const QString f = parser.value(format).toLower();
-        if (f != u"jpg" && f != u"jpeg" && f != u"png")
-            return usage(QStringLiteral("--format is jpg or png"));
-        o.output.format = f == u"png" ? 1 : 0;
+        const int code = OutputFormats::FromName(parser.value(format));
+        if (code < 0)
+            return usage(QStringLiteral("--format is ") + OutputFormats::NamesText());
+        if (!OutputFormats::Writable(code))
+            return usage(QStringLiteral("--format %1: this build has no encoder for it").arg(parser.value(format)));
+        o.output.format = code;
     }
     auto number = [&](const QCommandLineOption& opt, const CIntSetting& key, std::optional<int>& into) {
         if (!parser.isSet(opt))
@@ -305,14 +311,17 @@ CCliOptions ParseCliOptions(const QCoreApplication& app, std::optional<int>& exi
             return usage(QStringLiteral("-o and --folder do not go together"));
         const QFileInfo target(parser.value(output));
         const QString ext = target.suffix().toLower();
-        if (ext != u"jpg" && ext != u"jpeg" && ext != u"png")
-            return usage(QStringLiteral("-o: the result's name ends in .jpg, .jpeg or .png"));
+        const int code = OutputFormats::FromName(ext);
+        if (code < 0)
+            return usage(QStringLiteral("-o: the result's name ends in .jpg, .jpeg, .png, .webp, .avif, .heic or .jxl"));
+        if (!OutputFormats::Writable(code))
+            return usage(QStringLiteral("-o: this build has no encoder for .%1 files").arg(ext));
         if (!target.absoluteDir().exists())
             return usage(QStringLiteral("-o: the folder of \"%1\" does not exist").arg(parser.value(output)));
         if (target.isDir())
             return usage(QStringLiteral("-o: \"%1\" is a folder").arg(parser.value(output)));
         o.exactOutput = target.absoluteFilePath();
-        o.output.format = ext == u"png" ? 1 : 0;
+        o.output.format = code;
     }
     return o;
 }

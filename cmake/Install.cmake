@@ -81,7 +81,9 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The SVG artwork is read through Qt's SVG image plugin, which no linked library names; the GPU test's
 # "Vulkan Info" button runs vulkaninfo when it is there.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6")
+# The modern formats' libraries are named as well (shlibdeps finds them too): libheif1 and libavif15
+# bring the HEVC and AV1 decoders and encoders Debian builds them with.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6, libwebp7, libwebpmux3, libwebpdemux2, libavif15, libheif1, libjxl0.7")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "vulkan-tools")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "desktop picture enlarger with neural super-resolution")

@@ -6,10 +6,12 @@
 #include "controls/CBlackSlider.h"
 #include "controls/CHeadStatic.h"
 #include "controls/CHistoWnd2.h"
+#include "app/view/FormatList.h"
 #include "app/view/ViewTexts.h"
 #include "controls/ControlIds.h"
 #include "controls/StandardDialogs.h"
 #include "controls/MessageService.h"
+#include "engine/pipeline/OutputFormats.h"
 #include "engine/pipeline/OutputNaming.h"
 #include "imaging/curves/LUTfunc.h"
 
@@ -121,7 +123,7 @@ void CPane2Dlg::OnInitDialog()
     m_format = new CBlackComboBox(this);
     m_format->setGeometry(formatPlaceholder->geometry());
     ControlIds::Set(m_format, kIdFormat);
-    m_format->addItems({QStringLiteral("JPG File"), QStringLiteral("PNG File")});
+    FillFormatList(m_format);
     delete formatPlaceholder;
     connect(m_format, &QComboBox::activated, this, [this] { emit outputChanged(ReadControls()); });
 
@@ -211,7 +213,7 @@ void CPane2Dlg::ShowValues()
     if (QLineEdit* folder = edit(kIdFolder))
         folder->setText(m_values.folder);
     if (m_format)
-        m_format->setCurrentIndex(m_values.format == 1 ? 1 : 0);
+        m_format->setCurrentIndex(OutputFormats::Writable(m_values.format) ? m_values.format : 0);
 }
 
 void CPane2Dlg::SetSizeGoal(const CSizeGoal& goal)

@@ -256,7 +256,8 @@ CAmpliorDoc::CSaveOutcome CAmpliorDoc::SaveResult(const QString& target, int dpi
 
 bool CAmpliorDoc::AcceptsDroppedFile(const QString& file)
 {
-    static const QStringList endings{".jpg", ".png", ".bmp", ".tif", ".tga", ".psd", "jpeg"};
+    static const QStringList endings{".jpg", ".png", ".bmp", ".tif", ".tga", ".psd", "jpeg",
+                                     "webp", "avif", "heic", "heif", ".jxl"};
     return endings.contains(file.right(4).toLower());
 }
 
@@ -271,14 +272,16 @@ QStringList CAmpliorDoc::AcceptedDrops(const QStringList& files)
 
 QString CAmpliorDoc::LoadFilterText()
 {
-    return QStringLiteral("All Supported Image Files|*.BMP;*.JPG;*.PNG;*.TIF;*.TIFF;*.PSD|PNG Files (*.PNG)|*.PNG|"
+    return QStringLiteral("All Supported Image Files|*.BMP;*.JPG;*.PNG;*.TIF;*.TIFF;*.PSD;*.WEBP;*.AVIF;*.HEIC;*.HEIF;"
+                          "*.JXL|PNG Files (*.PNG)|*.PNG|"
                           "JPEG Files (*.JPG)|*.JPG|TIF Files (*.TIF)|*.TIF|Windows BMP Files (*.BMP)|*.BMP|"
-                          "Adobe Photoshop (*.PSD)|*.PSD|All files (*.*)|*.*||");
+                          "Adobe Photoshop (*.PSD)|*.PSD|WebP Files (*.WEBP)|*.WEBP|AVIF Files (*.AVIF)|*.AVIF|"
+                          "HEIC Files (*.HEIC;*.HEIF)|*.HEIC;*.HEIF|JPEG XL Files (*.JXL)|*.JXL|All files (*.*)|*.*||");
 }
 
 QString CAmpliorDoc::LoadDefaultExtensions()
 {
-    return QStringLiteral("*.png;*.jpg;*.bmp;*.pcx;*.tga;*.tif;*.tiff;*.psd;*.pcd");
+    return QStringLiteral("*.png;*.jpg;*.bmp;*.pcx;*.tga;*.tif;*.tiff;*.psd;*.pcd;*.webp;*.avif;*.heic;*.heif;*.jxl");
 }
 
 QString CAmpliorDoc::SaveFilterText()

@@ -66,7 +66,7 @@ inline constexpr CIntSetting CustomDPI{"Settings", "CustomDPI", 92, 1, 100000};
 inline constexpr CIntSetting SaveType{"Settings", "SaveType", 0, 0, 1};
 inline constexpr CStringSetting Suffix{"Settings", "Suffix", "_CLV", CStringRule::FileNamePart};
 inline constexpr CStringSetting Folder{"Settings", "Folder", "", CStringRule::FolderPath};
-inline constexpr CIntSetting SaveFormat{"Settings", "SaveFormat", 0, 0, 1};
+inline constexpr CIntSetting SaveFormat{"Settings", "SaveFormat", 0, 0, 5}; // OutputFormats codes
 // Section "Document": the start folders of the Load Image and Save dialogs.
 inline constexpr CStringSetting DocumentPath{"Document", "Path", "", CStringRule::FolderPath};
 inline constexpr CStringSetting DocumentOutPath{"Document", "outPath", "", CStringRule::FolderPath};

@@ -335,6 +335,12 @@ TEST(CliEndToEnd, TransparencyIsKeptAsPngLaidOnWhiteAsJpegAndDroppedWhenTurnedOf
         {{"--format", "png", "-p", "PIX"}, 64, true, 8, -1}, // nearest: the whole 8x border stays hard
         {{"--format", "jpg"}, 32, false, 0, 250},
         {{"--format", "png", "--no-transparency"}, 32, false, 0, 0},
+        // The modern formats keep the alpha like PNG: WebP and AVIF code it losslessly beside lossy colour;
+        // x265 and lossy JPEG XL code it lossy too, so their ring is only nearly clear.
+        {{"--format", "webp"}, 32, true, 2, -1},
+        {{"--format", "avif"}, 32, true, 2, -1},
+        {{"--format", "heic"}, 32, true, 0, -1},
+        {{"--format", "jxl"}, 32, true, 0, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.options.join(' ').toStdString());
@@ -354,7 +360,11 @@ TEST(CliEndToEnd, TransparencyIsKeptAsPngLaidOnWhiteAsJpegAndDroppedWhenTurnedOf
                     ASSERT_EQ(result.Row(i)[4 * d + 3], 0) << i << "," << d;
                     ASSERT_EQ(result.Row(i)[4 * (c.size - 1 - d) + 3], 0) << i << "," << d;
                 }
-            EXPECT_EQ(result.Row(c.size / 2)[4 * (c.size / 2) + 3], 255);
+            if (c.hardRing > 0)
+                EXPECT_EQ(result.Row(c.size / 2)[4 * (c.size / 2) + 3], 255);
+            else
+                EXPECT_GE(result.Row(c.size / 2)[4 * (c.size / 2) + 3], 250);
+            EXPECT_LE(result.Row(0)[3], 5) << "the transparent corner stays transparent";
         } else if (c.cornerLevel > 0) {
             EXPECT_GE(result.Row(0)[0], c.cornerLevel);
         } else {

@@ -1,6 +1,7 @@
 #include "app/tools/batch/CBatchDlg.h"
 
 #include "app/tools/batch/CPreviewWnd24.h"
+#include "app/view/FormatList.h"
 #include "app/view/ViewTexts.h"
 #include "controls/CBlackButton.h"
 #include "controls/CBlackComboBox.h"
@@ -9,6 +10,7 @@
 #include "controls/StandardDialogs.h"
 #include "controls/MessageService.h"
 #include "engine/document/AmpliorDoc.h"
+#include "engine/pipeline/OutputFormats.h"
 #include "engine/pipeline/OutputNaming.h"
 #include "engine/settings/SettingsStore.h"
 
@@ -27,9 +29,10 @@ namespace {
 
 // The file filter of "Add Files" and the default extensions it offers.
 const QString kAddFilter = QStringLiteral(
-    "All Supported Image Files|*.BMP;*.JPG;*.PNG;*.TIF;*.TIFF;*.PSD|PNG Files (*.PNG)|*.PNG|JPEG Files (*.JPG)|*.JPG|"
-    "TIF Files (*.TIF)|*.TIF|Windows BMP Files (*.BMP)|*.BMP|Adobe Photoshop (*.PSD)|*.PSD|All files (*.*)|*.*||");
-const QString kFormatNames[] = {QStringLiteral("JPG File"), QStringLiteral("PNG File")};
+    "All Supported Image Files|*.BMP;*.JPG;*.PNG;*.TIF;*.TIFF;*.PSD;*.WEBP;*.AVIF;*.HEIC;*.HEIF;*.JXL|PNG Files (*.PNG)|"
+    "*.PNG|JPEG Files (*.JPG)|*.JPG|TIF Files (*.TIF)|*.TIF|Windows BMP Files (*.BMP)|*.BMP|Adobe Photoshop (*.PSD)|*.PSD|"
+    "WebP Files (*.WEBP)|*.WEBP|AVIF Files (*.AVIF)|*.AVIF|HEIC Files (*.HEIC;*.HEIF)|*.HEIC;*.HEIF|"
+    "JPEG XL Files (*.JXL)|*.JXL|All files (*.*)|*.*||");
 
 // Dropped paths longer than this are not taken.
 constexpr int kMaxDroppedPath = 520;
@@ -83,8 +86,7 @@ void CBatchDlg::OnInitDialog()
         ControlIds::Set(combo, kFormatCombo);
         combo->setFont(plain->font());
         delete plain;
-        for (const QString& name : kFormatNames)
-            combo->addItem(name);
+        FillFormatList(combo);
         combo->show();
     }
     if (QWidget* frame = Control(kListFrame)) {
@@ -114,7 +116,7 @@ COutputSettings CBatchDlg::Typed() const
     if (auto* radio = qobject_cast<CBlackButton*>(Control(kSaveToFolder)))
         s.saveToFolder = radio->GetCheck() ? 1 : 0;
     if (auto* combo = qobject_cast<QComboBox*>(Control(kFormatCombo)))
-        s.format = combo->currentIndex() == 1 ? 1 : 0;
+        s.format = OutputFormats::Writable(combo->currentIndex()) ? combo->currentIndex() : 0;
     return s;
 }
 
@@ -129,7 +131,7 @@ void CBatchDlg::ShowSettings(const COutputSettings& settings)
     if (auto* radio = qobject_cast<CBlackButton*>(Control(kSaveToFolder)))
         radio->SetCheck(settings.saveToFolder ? 1 : 0);
     if (auto* combo = qobject_cast<QComboBox*>(Control(kFormatCombo)))
-        combo->setCurrentIndex(settings.format == 1 ? 1 : 0);
+        combo->setCurrentIndex(OutputFormats::Writable(settings.format) ? settings.format : 0);
 }
 
 COutputSettings CBatchDlg::Outcome() const
