@@ -14,6 +14,7 @@
 #include "engine/runner/RunLock.h"
 #include "imaging/contract/NeuralContract.h"
 #include "imaging/pyramid/LaplacePyramid.h"
+#include "imaging/resample/FilteredResize.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -82,7 +83,8 @@ CPrepared Prepare(const CPrepareInput& in, const CISImageEx& source, CISImageEx&
         const bool shrinkFirst = sizes.working.width <= sw && sizes.working.height <= sh && !entry.localContrast &&
                                  !Catalogue::PrepareSharpen(entry.code, sw, sh);
         check(shrinkFirst ? Preparation::ResizeTo(working, sizes.working)
-                          : working.Resize(unsigned(sizes.preScaled.width), unsigned(sizes.preScaled.height), 17));
+                          : working.Resize(unsigned(sizes.preScaled.width), unsigned(sizes.preScaled.height),
+                                           ModeForFilter(EResampleFilter::CatmullRom)));
     } else {
         check(Preparation::ResizeTo(working, sizes.preScaled));
     }

@@ -10,6 +10,7 @@
 #include "engine/runner/RunLock.h"
 #include "imaging/pyramid/LaplacePyramid.h"
 #include "imaging/contract/NeuralContract.h"
+#include "imaging/resample/FilteredResize.h"
 
 #include <QFile>
 
@@ -116,7 +117,7 @@ void CPreviewPipeline::PrepareRegion(bool repaint)
             const unsigned bw = unsigned(k * m_before.Width * s);
             const unsigned bh = unsigned(k * m_before.Height * s);
             if (bw > 0 && bh > 0)
-                m_before.Resize(bw, bh, 17);
+                m_before.Resize(bw, bh, ModeForFilter(EResampleFilter::CatmullRom));
         }
         // Transparency shows on a checkerboard; the preview source keeps the plain colour.
         AlphaRoad::ShowOnCheckerboard(m_before, m_doc.alpha, m_rect, code);
@@ -204,7 +205,7 @@ std::optional<CPreviewPipeline::CRunKey> CPreviewPipeline::RunOnce()
     m_host.SetWaitCursor(true);
     RawExchange::CExpectedSize expected;
     const bool written = PictureWorker::OffThread(&m_state, [&](const std::atomic<bool>&) {
-        if (entry.preScale == CPreScale::Double && working.Resize(working.Width * 2, working.Height * 2, 17) != IS_OK)
+        if (entry.preScale == CPreScale::Double && working.Resize(working.Width * 2, working.Height * 2, ModeForFilter(EResampleFilter::CatmullRom)) != IS_OK)
             return false;
         if (entry.localContrast)
             Preparation::LocalContrastPass(working, viewScale, nullptr, docWidth, docHeight);

@@ -4,6 +4,7 @@
 #include "engine/core/EngineLog.h"
 #include "engine/core/UserDiffData.h"
 #include "engine/runner/PipeMessages.h"
+#include "engine/runner/ProcessCommand.h"
 #include "engine/runner/ProcessProbe.h"
 #include "imaging/contract/EndpointClient.h"
 #include "imaging/contract/NeuralContract.h"
@@ -77,15 +78,16 @@ void CBridgeRunner::SetProgramOverride(const QString& program)
 
 QStringList CBridgeRunner::Arguments(const CJobState& state, const QString& inputName, int expectedLongSide)
 {
-    QStringList args{QStringLiteral("-i"), inputName, QStringLiteral("-m"), Catalogue::ModelForCode(state.processCode)};
-    if (Catalogue::Entry(state.processCode).simplifyPasses)
-        args << QStringLiteral("-s") << QString::number(std::max(1, state.settings.iterations)) << QStringLiteral("-o")
-             << QString::number(expectedLongSide);
-    if (state.settings.cpuOnly)
-        args << QStringLiteral("-g") << QStringLiteral("-1");
-    else if (state.settings.forceGpu)
-        args << QStringLiteral("-g") << QString::number(state.settings.gpuId);
-    return args;
+    CProcessArgs args;
+    args.input = inputName.toStdString();
+    args.model = Catalogue::ModelForCode(state.processCode).toStdString();
+    if (Catalogue::Entry(state.processCode).simplifyPasses) {
+        args.passes = std::max(1, state.settings.iterations);
+        args.longestSide = expectedLongSide;
+    }
+    args.deviceGiven = state.settings.cpuOnly || state.settings.forceGpu;
+    args.device = state.settings.cpuOnly ? NeuralContract::kProcessorDevice : state.settings.gpuId;
+    return NeuralCommandLine(args);
 }
 
 namespace {

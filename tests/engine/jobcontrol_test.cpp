@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 using namespace JobControl;
+using namespace Commands;
 
 TEST(EngineJobControl, CommandsFollowTheBusyFlags)
 {

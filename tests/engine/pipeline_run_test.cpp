@@ -137,6 +137,7 @@ TEST(EnginePipeline, FailuresLeaveNoOutputFile)
         {"exit:247", "Process did not complete - unsupported GPU"},
         {"header:0,0,3;exit:0", "Process did not complete (error reading temp files)"},
         {"short:8;exit:0", "Process did not complete (error reading temp files)"},
+        {"header:32,24,3;exit:0", "Process did not complete (error reading temp files)"}, // the right size, no pixels
         {"header:1000000,1000000,3;exit:0", "Process did not complete (error reading temp files)"},
         {"header:4,4,2;exit:0", "Process did not complete (error reading temp files)"},
     };
@@ -167,21 +168,19 @@ TEST(EnginePipeline, AbortIsReportedAndNothingIsSaved)
     EXPECT_EQ(Files(src.folder), QStringList{"cat.png"});
 }
 
-TEST(EnginePipeline, ShortResultBodyStillFinishes)
+TEST(EnginePipeline, ShortResultBodyIsAFailureNotPadded)
 {
-    // Header plus one and a half rows of a 32 x 24 result: the rest stays black, the run counts.
+    // Header plus one and a half rows of a 32 x 24 result: the raw header's rule refuses a file that
+    // holds fewer pixels than it announces, so nothing half black is saved as a finished result.
     CFakeNeural fake("short:156;exit:0");
     CSource src(fake);
     CJobState state;
     CRecordingHost host;
     host.output = COutputSettings{"_ups", "", 0, 1};
-    ASSERT_EQ(FullPipeline::Run(state, host, src.doc), FullPipeline::COutcome::Saved);
-    const auto result = Load(state.lastOutputPath);
-    ASSERT_EQ(result->Width, 32u);
-    EXPECT_EQ(result->Row(0)[0], 255);
-    EXPECT_EQ(result->Row(1)[0], 255);  // first 16 pixels of row 1 arrived
-    EXPECT_EQ(result->Row(1)[31 * 3 + 2], 0);
-    EXPECT_EQ(result->Row(23)[0], 0);
+    EXPECT_EQ(FullPipeline::Run(state, host, src.doc), FullPipeline::COutcome::Failed);
+    EXPECT_EQ(state.resultLine, "Process did not complete (error reading temp files)");
+    EXPECT_EQ(state.resultSaved, 0);
+    EXPECT_EQ(Files(src.folder), QStringList{"cat.png"});
 }
 
 TEST(EnginePipeline, UnwritableOutputIsAFailureNotFinished)
@@ -337,7 +336,7 @@ TEST(EnginePipeline, OnlyThisRunsOwnResultIsRead)
          "Process did not complete"},
         {"killed by a signal after writing its result", "enlarge;send:1;hang", CPlant::None, true,
          "Process did not complete (the neural process was killed by signal 9 (Killed))"},
-        {"a result of another size", "header:20,20,3;exit:0", CPlant::None, false,
+        {"a result of another size", "black:20,20,3;exit:0", CPlant::None, false,
          "Process did not complete (wrong result size)"},
     };
     for (const Case& c : cases) {
