@@ -132,6 +132,18 @@ CCliOptions ParseCliOptions(const QCoreApplication& app, std::optional<int>& exi
                                        "Arithmetic of the network: auto (bf16 where its difference cannot be "
                                        "seen) or f32 (always float32). Default: the stored setting.",
                                        "auto|f32");
+    const QCommandLineOption strength("strength",
+                                      "Strength of the process in percent, 0 to 100 (default 100): the result "
+                                      "blended with a plain Lanczos enlargement of the picture (made in linear "
+                                      "light); 100 is the process's own result, 0 the plain enlargement.",
+                                      "N");
+    const QCommandLineOption size("size",
+                                  "Size of the result instead of the process's own factor: 2x, 3x, 4x, 6x or 8x "
+                                  "(a factor); fit:WxH (within W x H pixels); long:N (N pixels on the longer "
+                                  "side); mp:N (at most N megapixels); print:WxHcm@DPI or print:WxHin@DPI (a print "
+                                  "at DPI, written into the file). Beyond the network's factor a second pass or a "
+                                  "final Lanczos resample, below it a resample down. --largest still applies.",
+                                  "SIZE");
     const QCommandLineOption quiet({"q", "quiet"}, "No progress on standard error.");
     const QCommandLineOption noProfile("no-colour-profile",
                                        "Do not carry the input's embedded colour profile into the result "
@@ -174,7 +186,8 @@ CCliOptions ParseCliOptions(const QCoreApplication& app, std::optional<int>& exi
                                           "(waiting for the others), instead of a private folder of this run.");
     parser.addOptions({help, version, list, process, cpu, gpu, suffix, folder, output, format, largest, largestSim,
                        iterations, reframe, recursive, include, manifest, shard, skipExisting, report, threads,
-                       workFolder, sharedFolder, quiet, verbose, noProfile, noMetadata, noAlpha, precision});
+                       workFolder, sharedFolder, quiet, verbose, noProfile, noMetadata, noAlpha, precision, strength,
+                       size});
     parser.addPositionalArgument("PICTURE", "Picture files or folders.", "PICTURE...");
 
     CCliOptions o;
@@ -257,6 +270,19 @@ CCliOptions ParseCliOptions(const QCoreApplication& app, std::optional<int>& exi
         return usage(QStringLiteral("--reframe is x1,x2,y1,y2,s,WIDTHxHEIGHT with fractions from 0 to 1"));
     if (o.code == Catalogue::kReframeCode && !o.reframe)
         return usage(QStringLiteral("-p CFM needs --reframe"));
+    if (parser.isSet(strength)) {
+        const auto n = PositiveInt(parser.value(strength), 0, 100);
+        if (!n)
+            return usage(QStringLiteral("--strength needs a number from 0 to 100"));
+        o.strength = *n;
+    }
+    if (parser.isSet(size)) {
+        QString why;
+        const std::optional<CSizeGoal> goal = SizeGoal::Parse(parser.value(size), &why);
+        if (!goal)
+            return usage(QStringLiteral("--size: ") + why);
+        o.sizeGoal = *goal;
+    }
     o.inputs = parser.positionalArguments();
     o.verbose = parser.isSet(verbose);
     o.listing.paths = o.inputs;

@@ -5,6 +5,7 @@
 #include "engine/catalogue/Catalogue.h"
 #include "engine/core/EngineHost.h"
 #include "engine/core/JobState.h"
+#include "engine/pipeline/SizeGoal.h"
 #include "engine/reframe/ReframeImage.h"
 #include "engine/settings/JobSettings.h"
 
@@ -34,6 +35,8 @@ struct CCliOptions {
     QString workFolder;              // --work-folder: where this run's private folder is made
     bool sharedFolder = false;       // --shared-folder: the desktop program's working folder and lock
     bool verbose = false;
+    int strength = 100;              // --strength: 0..100 %
+    CSizeGoal sizeGoal;              // --size: the process's own factor unless given
 };
 
 // The exit statuses of amplior-cli.

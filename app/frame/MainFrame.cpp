@@ -11,6 +11,7 @@
 #include "app/frame/PreviewWnd.h"
 #include "app/frame/ProcessPanel.h"
 #include "app/frame/RightPanel.h"
+#include "engine/settings/GoalSettings.h"
 #include "app/view/AmpliorView.h"
 #include "app/view/ViewTexts.h"
 #include "browser/CBrowserDlg.h"
@@ -291,7 +292,10 @@ void CMainFrame::BuildPanes()
                                   CRightPanelApply::kResourceId, m_processPanelHeight);
     m_left->FillProcessList(m_programFolder);
     m_left->processList()->SelectEntry(m_left->processList()->FindKey(m_view->JobState().processCode));
-    connect(m_left, &CPaneDlg::processChosen, this, [this](const QString& code) { m_view->SelectProcess(code); });
+    connect(m_left, &CPaneDlg::processChosen, this, [this](const QString& code) {
+        ApplyStrengthOf(code); // each process keeps its own strength; the preview runs with it
+        m_view->SelectProcess(code);
+    });
     connect(m_left, &CPaneDlg::browserClicked, this, [this] {
         if (m_view->JobState().fullRunBusy)
             return;
@@ -305,6 +309,20 @@ void CMainFrame::BuildPanes()
     connect(m_right, &CPane2Dlg::outputChanged, this, [this](const COutputSettings& v) { m_output = v; });
     connect(m_right, &CPane2Dlg::suffixEdited, this, [this](const QString& s) { m_output.suffix = s; });
     connect(m_right, &CPane2Dlg::folderSelected, this, [this](const QString& f) { m_output.folder = f; });
+    // The size of the result and the strength: the view's job state follows at once (the panel's output
+    // size and the preview show them); the settings are written when a full run starts.
+    m_view->JobState().sizeGoal = GoalSettings::ReadSizeGoal(m_store);
+    m_right->SetSizeGoal(m_view->JobState().sizeGoal);
+    ApplyStrengthOf(m_view->JobState().processCode);
+    connect(m_right, &CPane2Dlg::sizeGoalChanged, this, [this](const CSizeGoal& goal) {
+        m_view->JobState().sizeGoal = goal;
+        m_view->Preview().RefreshSizes();
+        m_view->update(); // the comparison pictures are laid out for the new output size
+    });
+    connect(m_right, &CPane2Dlg::strengthChanged, this, [this](int percent) {
+        m_strengths[m_view->JobState().processCode] = percent;
+        m_view->Preview().SetStrength(percent);
+    });
 
     m_leftPane = new QDockWidget(QStringLiteral("Images"), this);
     m_leftPane->setObjectName(QStringLiteral("Pane253"));
@@ -314,7 +332,7 @@ void CMainFrame::BuildPanes()
     // The panel keeps its dialog size inside its pane: where the pane is narrower or lower (a small or
     // high-DPI screen) it scrolls instead of cutting its texts off.
     // (Its controls end 5 dialog units before its right edge; that margin may go.)
-    m_right->setMinimumSize(DialogGeometry::DluToPixelsX(145, base), DialogGeometry::DluToPixelsY(335, base));
+    m_right->setMinimumSize(DialogGeometry::DluToPixelsX(145, base), DialogGeometry::DluToPixelsY(390, base));
     auto* rightScroll = new QScrollArea;
     rightScroll->setObjectName(QStringLiteral("Pane254Scroll"));
     rightScroll->setFrameShape(QFrame::NoFrame);
@@ -627,8 +645,31 @@ COutputSettings CMainFrame::StoreOutputSettings()
     if (m_right)
         m_output = m_right->ReadControls();
     WriteOutputSettings(m_store, m_output);
+    // The strengths changed since the last run (each under its process's code) and the size goal.
+    for (auto it = m_strengths.cbegin(); it != m_strengths.cend(); ++it)
+        GoalSettings::WriteStrength(m_store, it.key(), it.value());
+    if (m_right)
+        GoalSettings::WriteSizeGoal(m_store, m_view->JobState().sizeGoal);
+    // The run uses the strength of the process it runs, whichever way that process was chosen.
+    m_view->JobState().strength = StrengthOf(m_view->JobState().processCode);
     m_store.Sync();
     return m_output;
+}
+
+int CMainFrame::StrengthOf(const QString& code)
+{
+    auto it = m_strengths.constFind(code);
+    if (it == m_strengths.cend())
+        it = m_strengths.insert(code, GoalSettings::ReadStrength(m_store, code));
+    return it.value();
+}
+
+void CMainFrame::ApplyStrengthOf(const QString& code)
+{
+    const int percent = StrengthOf(code);
+    m_view->JobState().strength = percent;
+    if (m_right)
+        m_right->SetStrength(percent);
 }
 
 void CMainFrame::SetOutputSettings(const COutputSettings& settings) { m_output = settings; }

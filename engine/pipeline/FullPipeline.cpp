@@ -9,15 +9,19 @@
 #include "engine/pipeline/OutputNaming.h"
 #include "engine/pipeline/Preparation.h"
 #include "engine/pipeline/RawExchange.h"
+#include "engine/pipeline/SizeGoal.h"
 #include "engine/pipeline/SizeRules.h"
 #include "engine/runner/BridgeRunner.h"
 #include "engine/runner/RunLock.h"
 #include "imaging/contract/NeuralContract.h"
+#include "imaging/ops/Strength.h"
 #include "imaging/pyramid/LaplacePyramid.h"
 #include "imaging/resample/FilteredResize.h"
 
 #include <QElapsedTimer>
 #include <QFile>
+
+#include <algorithm>
 
 using namespace PathHelpers;
 
@@ -121,7 +125,76 @@ COutcome Refuse(CJobState& state, CEngineHost& host, const CStatus& why)
     return COutcome::Failed;
 }
 
+// Bytes the size goal and the strength hold besides the run's own need, at their peak: the process's
+// result and the resampled one, the source in linear light, and the resampler's float intermediate (the
+// goal's width by the taller of the source and the result). Nothing at their defaults.
+uint64_t AdjustNeed(CSizeI source, const SizeGoal::CResolved& goal, int strength)
+{
+    if (!goal.Resampled() && strength >= 100)
+        return 0;
+    const auto pixels = [](CSizeI s) { return uint64_t(std::max(0, s.width)) * uint64_t(std::max(0, s.height)); };
+    const uint64_t taller = uint64_t(std::max({source.height, goal.processResult.height, goal.size.height}));
+    return 3 * pixels(goal.processResult) + 3 * pixels(goal.size) + 12 * pixels(source) +
+           12 * uint64_t(std::max(goal.size.width, goal.processResult.width)) * taller;
+}
+
+// "  [pass n/2]" after the progress line of a run that takes two network passes.
+QString SecondPassNote(int pass)
+{
+    return QStringLiteral("  [pass %1/2]").arg(pass);
+}
+
+// The second network pass of a size goal well beyond one pass: the first result reduced to a quarter of
+// the goal (Lanczos in linear light), run through the network again and read back into `result`. The
+// failure text, or empty.
+QString SecondPass(CJobState& state, CEngineHost& host, const SizeGoal::CResolved& goal, const QString& inputName,
+                   const QString& inputFile, const QString& resultFile, CISImageEx& result)
+{
+    const CSizeI input{std::max(1, (goal.size.width + 3) / 4), std::max(1, (goal.size.height + 3) / 4)};
+    const CStatus written = PictureWorker::OffThread(&state, [&](const std::atomic<bool>&) {
+        QFile::remove(resultFile);
+        CISImageEx reduced;
+        if (Strength::LanczosLinear(result, unsigned(input.width), unsigned(input.height), reduced) != IS_OK)
+            return CStatus::Error(IS_ERR_ALLOC, "not enough memory");
+        reduced.SwapRedBlue(); // the neural process reads blue-green-red
+        return RawExchange::WriteInput(inputFile, reduced);
+    });
+    if (!written)
+        return NotCompleted(QString::fromStdString(written.message()));
+    const qsizetype note = state.statusLine.lastIndexOf(SecondPassNote(1));
+    if (note >= 0)
+        state.statusLine = state.statusLine.left(note) + SecondPassNote(2);
+    CRunOutcome ran;
+    CBridgeRunner::Run(state, host, CRunVariant::Full, inputName, 4 * std::max(input.width, input.height), &ran);
+    if (RunResult::Check(ran, resultFile) != RunResult::CCheck::Usable) {
+        QString failure = ran.Failure().isEmpty() ? kNotCompleted : NotCompleted(ran.Failure());
+        if (state.abortRequested)
+            failure += kAbortedSuffix;
+        return failure;
+    }
+    const RawExchange::CReadResult read = PictureWorker::OffThread(&state, [&](const std::atomic<bool>&) {
+        return RawExchange::ReadResult(resultFile, result, RawExchange::ResultSizeFor(input.width, input.height));
+    });
+    return read == RawExchange::CReadResult::Ok ? QString() : kReadError;
+}
+
 } // namespace
+
+unsigned AdjustResult(CISImageEx& result, const CISImageEx& source, const SizeGoal::CResolved& goal, int strength)
+{
+    if (goal.size.width > 0 && (int(result.Width) != goal.size.width || int(result.Height) != goal.size.height)) {
+        CISImageEx sized;
+        if (const unsigned rc = Strength::LanczosLinear(result, unsigned(goal.size.width), unsigned(goal.size.height), sized);
+            rc != IS_OK)
+            return rc;
+        result.TakeOver(sized);
+    }
+    if (const unsigned rc = Strength::Blend(result, source, strength); rc != IS_OK)
+        return rc;
+    if (goal.dpi > 0)
+        result.SetOutputDpi(goal.dpi);
+    return IS_OK;
+}
 
 COutcome Run(CJobState& state, CEngineHost& host, CAmpliorDoc& doc, CStepTimes* times)
 {
@@ -158,6 +231,21 @@ COutcome Run(CJobState& state, CEngineHost& host, CAmpliorDoc& doc, CStepTimes* 
                                                     state.settings.largestSizeSim);
         !fits)
         return Refuse(state, host, fits);
+    // The size goal's resampling and the strength blend come on top of the run's own need.
+    const SizeGoal::CResolved goal = SizeGoal::Resolve(state.sizeGoal, {int(doc.picture.Width), int(doc.picture.Height)},
+                                                       entry, {state.settings.largestSize, state.settings.largestSizeSim});
+    if (const uint64_t available = MemoryBudget::Available(); available > 0) {
+        const uint64_t need = MemoryBudget::RunNeed(entry, doc.picture.Width, doc.picture.Height, state.settings.largestSize,
+                                                    state.settings.largestSizeSim) +
+                              AdjustNeed({int(doc.picture.Width), int(doc.picture.Height)}, goal, state.strength);
+        if (need > available)
+            return Refuse(state, host,
+                          CStatus::Error(QStringLiteral("not enough memory for %1 (needs %2 MB, %3 MB available)")
+                                             .arg(SizeGoal::SizeText(goal))
+                                             .arg(need >> 20)
+                                             .arg(available >> 20)
+                                             .toStdString()));
+    }
     // The output is checked before anything runs: a suffix that could leave the folder, a folder that is
     // missing or cannot be written, a name too long. The reason names what is wrong.
     if (!state.handoffSave) {
@@ -266,9 +354,13 @@ COutcome Run(CJobState& state, CEngineHost& host, CAmpliorDoc& doc, CStepTimes* 
     state.statusLine = SizeRules::ProgressLine(state.processCode, {sourceWidth, sourceHeight}, out.working,
                                                out.prepared.limited, state.settings.largestSize, state.settings.largestSizeSim,
                                                state.batchFlag != 0, state.batchIndex, state.batchCount);
+    if (!state.sizeGoal.IsProcessFactor())
+        state.statusLine += QStringLiteral("  Size: ") + SizeGoal::SizeText(goal);
 
     clock.restart();
     CRunOutcome ran;
+    if (goal.passes > 1)
+        state.statusLine += SecondPassNote(1);
     CBridgeRunner::Run(state, host, CRunVariant::Full, inputName, out.prepared.expectedLongSide, &ran);
     lap(&CStepTimes::neural);
     // Only this run's process's result is read (see RunOutcome.h); anything else is no result.
@@ -307,6 +399,10 @@ COutcome Run(CJobState& state, CEngineHost& host, CAmpliorDoc& doc, CStepTimes* 
     case RawExchange::CReadResult::Ok:
         break;
     }
+    if (goal.passes > 1) {
+        if (const QString failure = SecondPass(state, host, goal, inputName, inputFile, resultFile, result); !failure.isEmpty())
+            return Fail(state, failure, reserved);
+    }
     runFiles.Remove();
     lock.Release();
     lap(&CStepTimes::readResult);
@@ -321,6 +417,13 @@ COutcome Run(CJobState& state, CEngineHost& host, CAmpliorDoc& doc, CStepTimes* 
     });
     if (state.abortRequested)
         return Fail(state, kNotCompleted + kAbortedSuffix, reserved);
+    // The size asked for, then the strength: both nothing at their defaults, so the result is the
+    // process's own byte for byte.
+    const unsigned adjusted = PictureWorker::OffThread(&state, [&](const std::atomic<bool>&) {
+        return AdjustResult(result, doc.picture, goal, state.strength);
+    });
+    if (adjusted != IS_OK)
+        return Fail(state, kNoMemory, reserved);
     lap(&CStepTimes::finish);
 
     // The source's colour profile and metadata, as the settings allow (the EXIF states the result's size).

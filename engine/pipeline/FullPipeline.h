@@ -7,6 +7,7 @@
 #include "engine/core/EngineHost.h"
 #include "engine/core/JobState.h"
 #include "engine/document/AmpliorDoc.h"
+#include "engine/pipeline/SizeGoal.h"
 
 namespace FullPipeline {
 
@@ -28,6 +29,12 @@ struct CStepTimes {
 };
 
 COutcome Run(CJobState& state, CEngineHost& host, CAmpliorDoc& doc, CStepTimes* times = nullptr);
+
+// What follows the process's finishing, alike in the full run and the command line: the result resampled
+// to the goal's size (Lanczos in linear light) when it differs, blended with the plain enlargement of
+// `source` at `strength` %, and the goal's DPI set for saving. At the process's own size and 100 % the
+// result is left byte for byte. IS_OK or the failing operation's code.
+unsigned AdjustResult(CISImageEx& result, const CISImageEx& source, const SizeGoal::CResolved& goal, int strength);
 
 // The failure texts of the result line.
 inline const QString kNotCompleted = QStringLiteral("Process did not complete");

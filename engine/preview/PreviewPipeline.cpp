@@ -6,11 +6,13 @@
 #include "engine/pipeline/AlphaRoad.h"
 #include "engine/pipeline/Preparation.h"
 #include "engine/pipeline/RawExchange.h"
+#include "engine/pipeline/SizeGoal.h"
 #include "engine/runner/BridgeRunner.h"
 #include "engine/runner/RunLock.h"
 #include "imaging/pyramid/LaplacePyramid.h"
 #include "imaging/contract/NeuralContract.h"
 #include "imaging/resample/FilteredResize.h"
+#include "imaging/ops/Strength.h"
 
 #include <QFile>
 
@@ -73,6 +75,14 @@ void CPreviewPipeline::RefreshSizes()
     const int w = int(picture.Width), h = int(picture.Height);
     m_sourceSize = QSize(w, h);
     m_outputSize = EstimateOutputSize(m_state.processCode, w, h, Limits());
+    QString outputText = SizeText(m_outputSize);
+    if (!m_state.sizeGoal.IsProcessFactor()) {
+        // A size goal: the size the run will save, with the limit that binds.
+        const SizeGoal::CResolved goal = SizeGoal::Resolve(m_state.sizeGoal, {w, h}, Catalogue::Entry(m_state.processCode),
+                                                           {m_state.settings.largestSize, m_state.settings.largestSizeSim});
+        m_outputSize = QSize(goal.size.width, goal.size.height);
+        outputText = SizeGoal::SizeText(goal);
+    }
     const CComparisonLayout layout =
         ComparisonLayout(m_client.width(), m_client.height(), m_textHeight, m_sourceSize, m_outputSize);
     if (layout.valid) {
@@ -82,7 +92,7 @@ void CPreviewPipeline::RefreshSizes()
         AlphaRoad::ShowOnCheckerboard(m_comparisonSource, m_doc.alpha, whole, m_state.processCode);
         AlphaRoad::ShowOnCheckerboard(m_comparisonOutput, m_doc.alpha, whole, m_state.processCode);
     }
-    m_host.ShowSizes(SizeText(m_sourceSize), SizeText(m_outputSize));
+    m_host.ShowSizes(SizeText(m_sourceSize), outputText);
 }
 
 void CPreviewPipeline::PrepareRegion(bool repaint)
@@ -125,6 +135,7 @@ void CPreviewPipeline::PrepareRegion(bool repaint)
 
     m_ready = 0;
     m_result.Free();
+    m_finished.Free();
     if (!m_before.IsEmpty() && m_result.CopyFrom(m_before) == IS_OK)
         m_result.Darken();
     if (repaint)
@@ -239,11 +250,32 @@ std::optional<CPreviewPipeline::CRunKey> CPreviewPipeline::RunOnce()
     lock.Release();
     if (!(CurrentKey() == key))
         return key;
-    AlphaRoad::ShowOnCheckerboard(result, m_doc.alpha, rect, code);
-    m_result.TakeOver(result);
+    m_finished.TakeOver(result);
+    m_finishedRect = rect;
     m_ready = 1;
-    m_host.Repaint(false);
+    ShowStrength();
     return std::nullopt;
+}
+
+void CPreviewPipeline::ShowStrength()
+{
+    if (!m_ready || m_finished.IsEmpty())
+        return;
+    CISImageEx shown;
+    if (shown.CopyFrom(m_finished) != IS_OK)
+        return;
+    // The preview source is the region the result was made from (the run key held it unchanged).
+    if (Strength::Blend(shown, m_source, m_state.strength) != IS_OK)
+        return;
+    AlphaRoad::ShowOnCheckerboard(shown, m_doc.alpha, m_finishedRect, m_state.processCode);
+    m_result.TakeOver(shown);
+    m_host.Repaint(false);
+}
+
+void CPreviewPipeline::SetStrength(int percent)
+{
+    m_state.strength = std::clamp(percent, 0, Strength::kFull);
+    ShowStrength();
 }
 
 void CPreviewPipeline::MoveRegionBy(int dx, int dy)

@@ -47,6 +47,10 @@ public:
     // when the picture or the process changed during the run, the preview now wanted runs next.
     void RunPreview();
 
+    // The strength (0..100 %) of the shown result: the finished preview blended again with the plain
+    // enlargement of its region, without a new run. Stored in the job state for the runs that follow.
+    void SetStrength(int percent);
+
     // Gestures: move the region's centre by a mouse movement, or place it at a picture position; both
     // prepare the region with repaint. Releasing the button while no preview is ready previews again.
     void MoveRegionBy(int dx, int dy);
@@ -84,6 +88,8 @@ private:
     CRunKey CurrentKey() const;
     // One run; the key it was made for when its result was dropped as stale, otherwise nothing.
     std::optional<CRunKey> RunOnce();
+    // Shows the finished preview at the job state's strength.
+    void ShowStrength();
     const CRunSettings& Limits() const { return m_state.settings; }
 
     CJobState& m_state;
@@ -98,6 +104,8 @@ private:
     CISImageEx m_before;
     CISImageEx m_source;
     CISImageEx m_result;
+    CISImageEx m_finished;   // the ready preview as the process finished it, before the strength blend
+    CISRect m_finishedRect;  // the region it was made for
     int m_ready = 0;
     QString m_zoomLabel;
     QString m_regionCode; // the process the current region was prepared for

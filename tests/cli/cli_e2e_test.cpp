@@ -2,6 +2,7 @@
 // picture, output names, usage errors, aborts and a missing network. Each test runs in its own HOME and
 // XDG_RUNTIME_DIR, so parallel test runs never share working files or the endpoint.
 #include "imaging/CISImageEx.h"
+#include "imaging/ops/Strength.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -596,5 +597,98 @@ TEST(CliEndToEnd, ConcurrentRunsKeepTheirOwnFoldersAndInterruptIs130)
         EXPECT_EQ(run.Finish(), 130) << sig;
         EXPECT_EQ(QDir(run.Pics()).entryList(QDir::Files), QStringList{"cat.png"});
         EXPECT_EQ(QDir(run.dir.filePath("runtime/amplior")).entryList({"run-*"}, QDir::Dirs), QStringList{});
+    }
+}
+
+TEST(CliEndToEnd, StrengthAndSizeOptionsRefuseBadValues)
+{
+    CliRun run;
+    const QString pic = run.MakePicture("cat.png", 12, 8);
+    struct Case {
+        QStringList args;
+        const char* err;
+    };
+    const Case cases[] = {
+        {{"--strength", "-1", pic}, "--strength needs a number from 0 to 100"},
+        {{"--strength", "101", pic}, "--strength needs a number from 0 to 100"},
+        {{"--strength", "half", pic}, "--strength needs a number from 0 to 100"},
+        {{"--size", "5x", pic}, "--size: the factor is 2x, 3x, 4x, 6x or 8x"},
+        {{"--size", "fit:0x10", pic}, "--size: fit: needs WIDTHxHEIGHT"},
+        {{"--size", "long:big", pic}, "--size: long: needs a number"},
+        {{"--size", "print:20x30mm@300", pic}, "--size: print: needs WIDTHxHEIGHT, cm or in"},
+        {{"--size", "huge", pic}, "--size: \"huge\" is not a size"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        EXPECT_EQ(run.Run(c.args), 2);
+        EXPECT_TRUE(run.err.contains(c.err)) << run.err.toStdString();
+        EXPECT_EQ(run.err.count(u'\n'), 1) << run.err.toStdString();
+        EXPECT_TRUE(run.out.isEmpty());
+    }
+    ASSERT_EQ(run.Run({"--help"}), 0);
+    for (const char* documented : {"--strength <N>", "--size <SIZE>", "fit:WxH", "print:WxHcm@DPI"})
+        EXPECT_TRUE(run.out.contains(documented)) << documented;
+}
+
+TEST(CliEndToEnd, StrengthFullIsTheProcessAndZeroIsTheLanczosEnlargement)
+{
+    ASSERT_TRUE(ModelsInstalled()) << "the networks are missing: run ./test first";
+    CliRun run;
+    const QString pic = run.MakePicture("cat.png", 12, 8);
+    auto result = [&](const QStringList& extra, const QString& name) {
+        const QString out = run.Pics() + "/" + name;
+        EXPECT_EQ(run.Run(QStringList{"-q", "--cpu", "-p", "01DFC", "-o", out} + extra + QStringList{pic}), 0)
+            << run.err.toStdString();
+        return Load(out);
+    };
+    auto bytes = [](const CISImageEx& p) {
+        return std::vector<uint8_t>(p.Pixels(), p.Pixels() + size_t(p.RowBytes()) * p.Height);
+    };
+    const auto own = result({}, "own.png");
+    const auto full = result({"--strength", "100"}, "full.png");
+    const auto none = result({"--strength", "0"}, "none.png");
+    const auto half = result({"--strength", "50"}, "half.png");
+    ASSERT_EQ(own->Width, 48u);
+    EXPECT_EQ(bytes(*full), bytes(*own)); // 100 %: today's result byte for byte
+    CISImageEx plain;
+    ASSERT_EQ(Strength::LanczosLinear(*Load(pic), 48, 32, plain), unsigned(IS_OK));
+    EXPECT_EQ(bytes(*none), bytes(plain)); // 0 %: the plain enlargement exactly
+    EXPECT_NE(bytes(*half), bytes(*own));
+    EXPECT_NE(bytes(*half), bytes(plain));
+}
+
+TEST(CliEndToEnd, SizeGoalsGiveTheirSizesAndTheDpi)
+{
+    ASSERT_TRUE(ModelsInstalled()) << "the networks are missing: run ./test first";
+    CliRun run;
+    const QString pic = run.MakePicture("cat.png", 12, 8);
+    struct Case {
+        QStringList args;
+        unsigned w, h;
+        double dpi; // 0: not checked
+    };
+    const Case cases[] = {
+        {{"--size", "process"}, 48, 32, 0},
+        {{"--size", "2x"}, 24, 16, 0},
+        {{"--size", "8x"}, 96, 64, 0},  // two network passes
+        {{"--size", "fit:30x30"}, 30, 20, 0},
+        {{"--size", "long:50"}, 50, 33, 0},
+        {{"--size", "mp:0.01"}, 122, 81, 0},
+        {{"--size", "print:2x3in@10"}, 30, 20, 10}, // the box turned to the picture; the DPI in the file
+        {{"--size", "8x", "--largest", "60"}, 60, 40, 0},
+        {{"--size", "3x", "-p", "PIX"}, 36, 24, 0},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const QString out = run.Pics() + QStringLiteral("/r%1.jpg").arg(n++);
+        ASSERT_EQ(run.Run(QStringList{"-q", "--cpu", "-o", out} + c.args + QStringList{pic}), 0) << run.err.toStdString();
+        const auto r = Load(out);
+        EXPECT_EQ(r->Width, c.w);
+        EXPECT_EQ(r->Height, c.h);
+        if (c.dpi > 0) {
+            EXPECT_EQ(r->ResolutionUnit, 2);
+            EXPECT_DOUBLE_EQ(r->XResolution, c.dpi);
+        }
     }
 }

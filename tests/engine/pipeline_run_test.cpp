@@ -6,6 +6,7 @@
 #include "tests/engine/support/FakeNeural.h"
 
 #include "imaging/contract/RawPixelFile.h"
+#include "imaging/ops/Strength.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -370,4 +371,81 @@ TEST(EnginePipeline, OnlyThisRunsOwnResultIsRead)
         EXPECT_EQ(state.resultLine, c.text);
         EXPECT_EQ(Files(src.folder), QStringList{"cat.png"});
     }
+}
+
+TEST(EnginePipeline, SizeGoalsAndStrengthShapeTheSavedResult)
+{
+    struct Case {
+        const char* code;
+        const char* goal;
+        int strength;
+        int w, h;          // the saved result
+        int dpi;           // 0: the resolution of a run without a goal
+        bool twoPasses;
+        const char* statusEnds;
+    };
+    const Case cases[] = {
+        {"01DFC", "2x", 100, 16, 12, 0, false, "  Size: 16 x 12"},
+        {"01DFC", "8x", 100, 64, 48, 0, true, "  Size: 64 x 48  [pass 2/2]"},
+        {"01DFC", "long:20", 40, 20, 15, 0, false, "  Size: 20 x 15"},
+        {"01DFC", "8x", 100, 40, 30, 0, false, "  Size: 40 x 30 (Limit: 40)"}, // largest 40 below
+        {"TXT", "8x", 100, 64, 48, 0, false, "  Size: 64 x 48"},
+        {"01DFC", "print:3x4in@10", 0, 40, 30, 10, false, "  Size: 40 x 30"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.code) + " " + c.goal);
+        CFakeNeural fake("args;enlarge;exit:0");
+        CSource src(fake);
+        CJobState state;
+        state.processCode = c.code;
+        state.sizeGoal = *SizeGoal::Parse(QString::fromLatin1(c.goal));
+        state.strength = c.strength;
+        if (QString::fromLatin1(c.statusEnds).contains("Limit: 40"))
+            state.settings.largestSize = 40;
+        CRecordingHost host;
+        COutputSettings png;
+        png.format = 1;
+        host.output = png;
+        ASSERT_EQ(FullPipeline::Run(state, host, src.doc), FullPipeline::COutcome::Saved) << state.resultLine.toStdString();
+        const auto saved = Load(state.lastOutputPath);
+        EXPECT_EQ(int(saved->Width), c.w);
+        EXPECT_EQ(int(saved->Height), c.h);
+        EXPECT_TRUE(state.statusLine.endsWith(QString::fromLatin1(c.statusEnds))) << state.statusLine.toStdString();
+        EXPECT_EQ(state.statusLine.contains("[pass 2/2]"), c.twoPasses);
+        if (c.dpi) {
+            EXPECT_EQ(saved->ResolutionUnit, 3); // PNG stores dots per metre, read back per centimetre
+            EXPECT_NEAR(saved->XResolution * 2.54, c.dpi, 0.05);
+        }
+        if (c.strength == 0) {
+            // 0 %: the plain enlargement of the source, whatever the process made.
+            CISImageEx plain;
+            ASSERT_EQ(Strength::LanczosLinear(src.doc.picture, unsigned(c.w), unsigned(c.h), plain), unsigned(IS_OK));
+            EXPECT_EQ(std::vector<uint8_t>(saved->Pixels(), saved->Pixels() + size_t(c.w) * c.h * 3),
+                      std::vector<uint8_t>(plain.Pixels(), plain.Pixels() + size_t(c.w) * c.h * 3));
+        }
+    }
+}
+
+TEST(EnginePipeline, DefaultGoalAndFullStrengthSaveTodaysResultByteForByte)
+{
+    std::vector<uint8_t> results[2];
+    for (int k = 0; k < 2; ++k) {
+        CFakeNeural fake("args;enlarge;exit:0");
+        CSource src(fake, 9, 7);
+        CJobState state;
+        state.processCode = "TXT"; // with a finishing step: the blend comes after it
+        if (k == 1) {
+            state.strength = 100;
+            state.sizeGoal = *SizeGoal::Parse("4x"); // the process's own factor asked for by name
+        }
+        CRecordingHost host;
+        COutputSettings png;
+        png.format = 1;
+        host.output = png;
+        ASSERT_EQ(FullPipeline::Run(state, host, src.doc), FullPipeline::COutcome::Saved);
+        const auto saved = Load(state.lastOutputPath);
+        ASSERT_EQ(saved->Width, 36u);
+        results[k].assign(saved->Pixels(), saved->Pixels() + size_t(saved->RowBytes()) * saved->Height);
+    }
+    EXPECT_EQ(results[0], results[1]);
 }
