@@ -56,8 +56,9 @@ bool CAmpliorApp::InitInstance(bool showSplash)
     // The command line is kept whole; a file named on it is opened only after "--open" (see below).
     // Document, frame and view.
     m_doc = std::make_unique<CAmpliorDoc>();
-    m_doc->autoRotate = m_store->Read(AmpliorKeys::AutpRotate);
-    m_doc->faithful = CFaithfulSettings::Load(*m_store);
+    const CRunSettings stored = CRunSettings::Load(*m_store);
+    m_doc->autoRotate = stored.autoRotate ? 1 : 0;
+    m_doc->faithful = stored.faithful;
     m_doc->New();
     m_frame = std::make_unique<CMainFrame>(*m_doc, *m_store, folder, m_commandLine);
     CMainFrame::SetSplashEnabled(false);

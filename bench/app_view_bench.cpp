@@ -114,9 +114,9 @@ int Screens(const QString& folder, const QString& picture)
     view.show();
     QApplication::processEvents();
     view.Render().save(folder + "/empty.png");
-    view.JobState().cpuOnly = 1;
+    view.JobState().settings.cpuOnly = 1;
     view.Render().save(folder + "/cpu.png");
-    view.JobState().cpuOnly = 0;
+    view.JobState().settings.cpuOnly = 0;
     doc.LoadPicture(picture);
     view.Render().save(folder + "/picture.png");
     view.processingShot = folder + "/processing.png";

@@ -60,8 +60,8 @@ int main(int argc, char** argv)
             return 1;
         }
         const double measured = MemoryMiB("VmHWM:") - before;
-        const double estimate = double(MemoryBudget::RunNeed(entry, width, height, state.largestSize,
-                                                             state.largestSizeSim)) /
+        const double estimate = double(MemoryBudget::RunNeed(entry, width, height, state.settings.largestSize,
+                                                             state.settings.largestSizeSim)) /
                                 (1024.0 * 1024.0);
         const double ratio = estimate / measured;
         const bool within = std::fabs(ratio - 1.0) <= 0.25;

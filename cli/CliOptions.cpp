@@ -114,9 +114,18 @@ CCliOptions ParseCliOptions(const QCoreApplication& app, std::optional<int>& exi
     const QCommandLineOption folder("folder", "Save into this folder instead of beside the input.", "DIR");
     const QCommandLineOption format("format", "Output format: jpg (default), png, webp, avif, heic or jxl.",
                                     "jpg|png|webp|avif|heic|jxl");
-    const QCommandLineOption largest("largest", "Largest side of a result (default: the stored setting, 12000).", "N");
-    const QCommandLineOption largestSim("largest-sim", "Largest side of a BRU4 result (default 4800).", "N");
-    const QCommandLineOption iterations("iterations", "Simplify passes of BRU4 (default 3).", "N");
+    const QCommandLineOption largest("largest", 
+                                  QStringLiteral("Largest side of a result (default: the stored setting, %1).")
+                                      .arg(AmpliorKeys::LargestSize.defaultValue),
+                                  "N");
+    const QCommandLineOption largestSim("largest-sim", 
+                                     QStringLiteral("Largest side of a BRU4 result (default %1).")
+                                         .arg(AmpliorKeys::LargestSizeSim.defaultValue),
+                                     "N");
+    const QCommandLineOption iterations("iterations", 
+                                     QStringLiteral("Simplify passes of BRU4 (default %1).")
+                                         .arg(AmpliorKeys::Iterations.defaultValue),
+                                     "N");
     const QCommandLineOption reframe("reframe",
                                      "Content reframe before processing: subject lines x1,x2,y1,y2 (fractions), "
                                      "side factor s, new frame WIDTHxHEIGHT. With -p CFM only the reframe runs.",

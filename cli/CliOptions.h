@@ -2,6 +2,7 @@
 // The command line of amplior-cli, parsed with QCommandLineParser into the job state's settings, the
 // output settings and the list of pictures.
 #include "cli/InputList.h"
+#include "engine/catalogue/Catalogue.h"
 #include "engine/core/EngineHost.h"
 #include "engine/core/JobState.h"
 #include "engine/pipeline/SizeGoal.h"
@@ -15,7 +16,7 @@
 class QCoreApplication;
 
 struct CCliOptions {
-    QString code = QStringLiteral("01DFC");
+    QString code = Catalogue::kDefaultCode;
     COutputSettings output;          // "_ups", beside the input, JPEG unless options say otherwise
     CRunOverrides overrides;         // size limits, passes and device given on the command line
     bool quiet = false;

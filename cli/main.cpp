@@ -104,9 +104,10 @@ int main(int argc, char** argv)
     qCDebug(lcCli).noquote() << "run folder" << (options.sharedFolder ? QStringLiteral("(shared)") : setup.Folder())
                              << "threads" << setup.Threads();
 
-    // The stored view settings, with the command line's values on top.
+    // The stored run settings, with the command line's values on top.
     const CSettingsStore store;
-    CJobState state = JobStateFromSettings(CViewSettings::Load(store), options.code, options.overrides);
+    const CRunSettings stored = CRunSettings::Load(store);
+    CJobState state = JobStateFromSettings(stored, options.code, options.overrides);
     state.strength = options.strength;
     state.sizeGoal = options.sizeGoal;
 
@@ -123,7 +124,7 @@ int main(int argc, char** argv)
 
     CCliHost host(state, options.output, !options.quiet && ::isatty(STDERR_FILENO));
     CAmpliorDoc doc(&host);
-    doc.autoRotate = store.Read(AmpliorKeys::AutpRotate);
+    doc.autoRotate = stored.autoRotate ? 1 : 0;
     // The command line decides what a result keeps; the desktop program's stored choices do not apply.
     doc.faithful.colourProfile = options.keepColourProfile;
     doc.faithful.metadata = options.keepMetadata;

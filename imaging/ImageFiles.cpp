@@ -8,6 +8,7 @@
 #include "imaging/io/AtomicDestination.h"
 #include "imaging/meta/MetadataFiles.h"
 #include "imaging/raw/RawDecoder.h"
+#include "imaging/resample/FilteredResize.h"
 
 #include <algorithm>
 #include <array>
@@ -277,7 +278,7 @@ unsigned CISImageEx::LoadPath(const std::string& path, const std::u16string& pat
             // A damaged resolution tag can ask for any height: beyond 32 bits the conversion itself would be
             // undefined, and no such picture fits anyway.
             if (h >= 1 && h < 4294967296.0 && SizeAcceptable(Width, uint64_t(h), BitsPerPixel)) {
-                if (unsigned rr = Resize(Width, unsigned(h), 0)) {
+                if (unsigned rr = Resize(Width, unsigned(h), ModeForFilter(EResampleFilter::Mitchell))) {
                     Free();
                     return rr;
                 }

@@ -36,7 +36,7 @@ std::optional<int> ParseNumber(const QString& text, bool allowSign)
 
 }  // namespace
 
-CSettingsDlg::CSettingsDlg(const CSettingsValues& values, QWidget* parent)
+CSettingsDlg::CSettingsDlg(const CRunSettings& values, QWidget* parent)
     : CBlackDlg(Template(), parent), m_values(values)
 {
 }
@@ -53,7 +53,7 @@ DlgTemplate CSettingsDlg::Template()
         {kIdHeadMax, K::StaticCenter, QStringLiteral("Max Limit"), QRect(7, 4, 307, 11)},
         {-1, K::StaticLeft, QStringLiteral("Maximum largest size (W or H)"), QRect(14, 22, 124, 9)},
         {kIdLargestSize, K::Edit, QString(), QRect(140, 20, 50, 13)},
-        {-1, K::StaticLeft, QStringLiteral("px (default 12000)"), QRect(196, 22, 110, 9)},
+        {-1, K::StaticLeft, QStringLiteral("px (default %1)").arg(AmpliorKeys::LargestSize.defaultValue), QRect(196, 22, 110, 9)},
         {-1, K::StaticLeft,
          QStringLiteral("The output image will never exceed this size. (Prevents from creating huge images and "
                         "hitting memory limits)"),
@@ -62,10 +62,10 @@ DlgTemplate CSettingsDlg::Template()
          QRect(7, 62, 307, 11)},
         {-1, K::StaticLeft, QStringLiteral("Maximum size for 3D Art Simplify"), QRect(14, 80, 124, 9)},
         {kIdLargestSizeSim, K::Edit, QString(), QRect(140, 78, 50, 13)},
-        {-1, K::StaticLeft, QStringLiteral("px (default 4800)"), QRect(196, 80, 110, 9)},
+        {-1, K::StaticLeft, QStringLiteral("px (default %1)").arg(AmpliorKeys::LargestSizeSim.defaultValue), QRect(196, 80, 110, 9)},
         {-1, K::StaticLeft, QStringLiteral("Simplify Strength"), QRect(14, 97, 124, 9)},
         {kIdStrength, K::Edit, QString(), QRect(140, 95, 50, 13)},
-        {-1, K::StaticLeft, QStringLiteral("%1 - %2 (def 2)").arg(kStrengthMin).arg(kStrengthMax), QRect(196, 97, 110, 9)},
+        {-1, K::StaticLeft, QStringLiteral("%1 - %2 (def %3)").arg(kStrengthMin).arg(kStrengthMax).arg(CRunSettings().Strength()), QRect(196, 97, 110, 9)},
         {kIdHeadOther, K::StaticCenter, QStringLiteral("Other"), QRect(7, 110, 307, 11)},
         {kIdAutoRotate, K::CheckBox, QStringLiteral("Auto Rotate JPG"), QRect(14, 127, 140, 10), DlgItem::Group},
         {kIdKeepColourProfile, K::CheckBox, QStringLiteral("Keep colour profile"), QRect(164, 127, 143, 10),
@@ -114,7 +114,7 @@ void CSettingsDlg::ShowValues()
 {
     Edit(this, kIdLargestSize)->setText(QString::number(m_values.largestSize));
     Edit(this, kIdLargestSizeSim)->setText(QString::number(m_values.largestSizeSim));
-    Edit(this, kIdStrength)->setText(QString::number(m_values.strength));
+    Edit(this, kIdStrength)->setText(QString::number(m_values.Strength()));
     Edit(this, kIdGpuId)->setText(QString::number(m_values.gpuId));
     Check(this, kIdAutoRotate)->SetCheck(m_values.autoRotate);
     Check(this, kIdKeepColourProfile)->SetCheck(m_values.faithful.colourProfile);
@@ -158,23 +158,24 @@ bool CSettingsDlg::ReadNumbers()
 {
     struct Field {
         int id;
-        int CSettingsValues::*target;
+        int CRunSettings::*target;
         bool allowSign;
         int minimum;
         int maximum;
+        int shift = 0; // added to the entered number before it is kept (the strength is passes - 1)
     };
     // The stored ranges of the keys: a value the store would not keep back is refused here as well, so
     // the session never runs with a limit the next start would replace by its default. A field whose label
     // states a narrower range keeps to that one.
     const Field fields[] = {
-        {kIdLargestSize, &CSettingsValues::largestSize, false, AmpliorKeys::LargestSize.minValue,
+        {kIdLargestSize, &CRunSettings::largestSize, false, AmpliorKeys::LargestSize.minValue,
          AmpliorKeys::LargestSize.maxValue},
-        {kIdLargestSizeSim, &CSettingsValues::largestSizeSim, false, AmpliorKeys::LargestSizeSim.minValue,
+        {kIdLargestSizeSim, &CRunSettings::largestSizeSim, false, AmpliorKeys::LargestSizeSim.minValue,
          AmpliorKeys::LargestSizeSim.maxValue},
-        {kIdStrength, &CSettingsValues::strength, false, kStrengthMin, kStrengthMax},
-        {kIdGpuId, &CSettingsValues::gpuId, true, AmpliorKeys::GPUID.minValue, AmpliorKeys::GPUID.maxValue},
+        {kIdStrength, &CRunSettings::iterations, false, kStrengthMin, kStrengthMax, 1},
+        {kIdGpuId, &CRunSettings::gpuId, true, AmpliorKeys::GPUID.minValue, AmpliorKeys::GPUID.maxValue},
     };
-    CSettingsValues read = m_values;
+    CRunSettings read = m_values;
     for (const Field& f : fields) {
         QLineEdit* edit = Edit(this, f.id);
         const std::optional<int> v = ParseNumber(edit->text(), f.allowSign);
@@ -186,7 +187,7 @@ bool CSettingsDlg::ReadNumbers()
             edit->selectAll();
             return false;
         }
-        read.*f.target = *v;
+        read.*f.target = *v + f.shift;
     }
     m_values = read;
     return true;

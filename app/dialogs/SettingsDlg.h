@@ -1,21 +1,10 @@
 #pragma once
 // The "Settings" dialog (General Settings): size limits, simplify strength, JPEG auto-rotation, what a
-// result keeps of its source (colour profile, metadata, transparency) and the device choice. The caller copies its values in, runs the dialog and, on OK, takes them back; Cancel
-// changes nothing.
+// result keeps of its source (colour profile, metadata, transparency), the device choice and the
+// precision: the run settings. The caller copies them in, runs the dialog and, on OK, takes them back;
+// Cancel changes nothing.
 #include "controls/CBlackDlg.h"
-#include "engine/settings/SettingsGroups.h"
-
-struct CSettingsValues {
-    int largestSize = 12000;
-    int largestSizeSim = 4800;
-    int strength = 2;     // simplify strength = iterations - 1
-    bool autoRotate = true;
-    CFaithfulSettings faithful;
-    bool cpuOnly = false;
-    bool forceGpu = false;
-    int gpuId = 0;
-    bool alwaysFloat32 = false;   // full runs: always float32, else automatic
-};
+#include "engine/settings/RunSettings.h"
 
 class CSettingsDlg : public CBlackDlg {
     Q_OBJECT
@@ -42,12 +31,12 @@ public:
     static constexpr int kStrengthMin = 1;
     static constexpr int kStrengthMax = 5;
 
-    CSettingsDlg(const CSettingsValues& values, QWidget* parent = nullptr);
+    CSettingsDlg(const CRunSettings& values, QWidget* parent = nullptr);
     // Dialog 303: 321 x 307 dialog units (the "Other" group has a second row of check boxes; the
     // precision choice sits below the GPU settings).
     static DlgTemplate Template();
 
-    const CSettingsValues& values() const { return m_values; }
+    const CRunSettings& values() const { return m_values; }
     // The text of the message shown when "Use CPU Only " is ticked.
     static QString CpuOnlyWarning();
 
@@ -64,5 +53,5 @@ private:
     // Reads the number fields; on an entry that is not a number the field is selected and false returned.
     bool ReadNumbers();
 
-    CSettingsValues m_values;
+    CRunSettings m_values;
 };

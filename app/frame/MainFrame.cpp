@@ -563,43 +563,24 @@ void CMainFrame::NewCommand()
 void CMainFrame::GeneralSettingsCommand()
 {
     CJobState& state = m_view->JobState();
-    CSettingsValues values;
-    values.largestSize = state.largestSize;
+    CRunSettings values = state.settings;
     // A "-s" hand-off runs with a lower simplify limit for its session only: the dialog shows and stores
     // the user's own setting, and the session keeps the lower limit.
     const bool sessionLimit = state.handoffSave != 0;
-    values.largestSizeSim = sessionLimit ? m_store.Read(AmpliorKeys::LargestSizeSim) : state.largestSizeSim;
-    values.strength = state.simplifyPasses - 1;
-    values.cpuOnly = state.cpuOnly != 0;
-    values.forceGpu = state.forceDevice != 0;
-    values.gpuId = state.deviceIndex;
-    values.alwaysFloat32 = state.alwaysFloat32 != 0;
+    if (sessionLimit)
+        values.largestSizeSim = m_store.Read(AmpliorKeys::LargestSizeSim);
     values.autoRotate = m_doc.autoRotate != 0;
     values.faithful = m_doc.faithful;
     CSettingsDlg dialog(values, this);
     if (dialog.exec() != CBlackDlg::kIdOk)
         return;
-    const CSettingsValues& v = dialog.values();
-    state.largestSize = v.largestSize;
-    state.largestSizeSim = sessionLimit ? std::min(v.largestSizeSim, Handoff::kSessionSimplifyLimit) : v.largestSizeSim;
-    state.simplifyPasses = v.strength + 1;
-    state.cpuOnly = v.cpuOnly ? 1 : 0;
-    state.forceDevice = v.forceGpu ? 1 : 0;
-    state.deviceIndex = v.gpuId;
-    state.alwaysFloat32 = v.alwaysFloat32 ? 1 : 0;
+    const CRunSettings& v = dialog.values();
+    state.settings = v;
+    if (sessionLimit)
+        state.settings.largestSizeSim = std::min(v.largestSizeSim, Handoff::kSessionSimplifyLimit);
     m_doc.autoRotate = v.autoRotate ? 1 : 0;
     m_doc.faithful = v.faithful;
-    CViewSettings saved;
-    saved.largestSize = state.largestSize;
-    saved.largestSizeSim = v.largestSizeSim;
-    saved.iterations = state.simplifyPasses;
-    saved.cpuOnly = v.cpuOnly;
-    saved.forceGpu = v.forceGpu;
-    saved.gpuId = v.gpuId;
-    saved.alwaysFloat32 = v.alwaysFloat32;
-    saved.Save(m_store);
-    m_store.WriteBool(AmpliorKeys::AutpRotate, v.autoRotate);
-    v.faithful.Save(m_store);
+    v.Save(m_store);
     m_store.Sync();
     m_view->update();
 }

@@ -1,5 +1,6 @@
 #include "app/frame/RightPanel.h"
 
+#include "controls/BlackPalette.h"
 #include "app/frame/FrameLayout.h"
 #include "controls/CBlackButton.h"
 #include "controls/CBlackComboBox.h"
@@ -114,7 +115,7 @@ void CPane2Dlg::OnInitDialog()
     m_box->setGeometry(boxPlaceholder->geometry());
     m_box->setAutoFillBackground(true);
     QPalette pal = m_box->palette();
-    pal.setColor(QPalette::Window, QColor(132, 137, 150));
+    pal.setColor(QPalette::Window, BlackPalette::Color(BlackPalette::kFace));
     m_box->setPalette(pal);
     boxPlaceholder->hide();
 

@@ -25,7 +25,7 @@ CToolCommands::CToolCommands(CAmpliorView& view, CSettingsStore* store)
 
 void CToolCommands::OnBatchProcess()
 {
-    if (!m_view.IsCommandEnabled(CAmpliorView::kBatchProcess))
+    if (!m_view.IsCommandEnabled(Commands::kBatchProcess))
         return;
     const COutputSettings current = m_view.StoreOutputSettings().value_or(NoFrameOutputSettings());
     m_batch.Open(current, m_view.window());
@@ -34,7 +34,7 @@ void CToolCommands::OnBatchProcess()
 
 bool CToolCommands::OnTestGpu()
 {
-    if (!m_view.IsCommandEnabled(CAmpliorView::kTestGpu))
+    if (!m_view.IsCommandEnabled(Commands::kTestGpu))
         return false;
     RunGpuTestCommand(m_view.JobState(), m_view.window(), m_store);
     m_view.Repaint(false);

@@ -48,7 +48,7 @@ unsigned MessageType(CMessageButtons buttons)
 CAmpliorView::CAmpliorView(CAmpliorDoc& doc, CFrameRelay* frame, QWidget* parent, const CSettingsStore* store)
     : QWidget(parent), m_doc(doc), m_frame(frame)
 {
-    const CViewSettings settings = store ? CViewSettings::Load(*store) : CViewSettings::Load(CSettingsStore());
+    const CRunSettings settings = store ? CRunSettings::Load(*store) : CRunSettings::Load(CSettingsStore());
     m_state = JobStateFromSettings(settings, m_state.processCode, {});
     m_preview = std::make_unique<CPreviewPipeline>(m_state, *this, m_doc);
     SetFonts(QApplication::font("QMenu"));
@@ -73,17 +73,17 @@ CAmpliorView::~CAmpliorView()
 bool CAmpliorView::IsCommandEnabled(int command) const
 {
     switch (command) {
-    case kShowBrowser:
+    case Commands::kShowBrowser:
         return m_factories[int(COverlay::Browser)] && JobControl::IsEnabled(command, m_state);
-    case kFindFirstError:
-    case kFindThisObject:
+    case Commands::kFindFirstError:
+    case Commands::kFindThisObject:
         return false;
-    case kProcessImage:
-    case kAbort:
-    case kLoadImage:
-    case kTestGpu: // the frame also needs the window that runs the test
-    case kOpen:
-    case kBatchProcess:
+    case Commands::kProcessImage:
+    case Commands::kAbort:
+    case Commands::kLoadImage:
+    case Commands::kTestGpu: // the frame also needs the window that runs the test
+    case Commands::kOpen:
+    case Commands::kBatchProcess:
         return JobControl::IsEnabled(command, m_state);
     default:
         return true;
@@ -92,7 +92,7 @@ bool CAmpliorView::IsCommandEnabled(int command) const
 
 bool CAmpliorView::IsCommandChecked(int command) const
 {
-    return command == kShowBrowser && Overlay(COverlay::Browser) != nullptr;
+    return command == Commands::kShowBrowser && Overlay(COverlay::Browser) != nullptr;
 }
 
 bool CAmpliorView::MayClose()
@@ -286,7 +286,7 @@ void CAmpliorView::PictureLoaded()
 
 void CAmpliorView::OnProcessImage()
 {
-    if (!IsCommandEnabled(kProcessImage))
+    if (!IsCommandEnabled(Commands::kProcessImage))
         return;
     JobControl::Process(m_state, *this, m_doc, Overlay(COverlay::Reframe) != nullptr, m_reframeApply);
     NotifyCommandStates();
@@ -294,14 +294,14 @@ void CAmpliorView::OnProcessImage()
 
 void CAmpliorView::OnAbort()
 {
-    if (!IsCommandEnabled(kAbort))
+    if (!IsCommandEnabled(Commands::kAbort))
         return;
     JobControl::Abort(m_state, *this);
 }
 
 void CAmpliorView::OnShowBrowser()
 {
-    if (!IsCommandEnabled(kShowBrowser))
+    if (!IsCommandEnabled(Commands::kShowBrowser))
         return;
     if (Overlay(COverlay::Browser)) {
         CloseOverlay(COverlay::Browser);
@@ -408,7 +408,7 @@ void CAmpliorView::PaintAll(QPainter& p)
         PaintPicture(p, client);
     else if (!m_state.fullRunBusy)
         PaintEmpty(p, client);
-    if (m_state.cpuOnly)
+    if (m_state.settings.cpuOnly)
         PaintBanner(p, client);
 }
 
@@ -718,19 +718,19 @@ std::unique_ptr<QMenu> CAmpliorView::CreateContextMenu()
         QAction* action = menu->addAction(text);
         action->setData(command);
         action->setEnabled(slot != nullptr && IsCommandEnabled(command));
-        action->setCheckable(command == kShowBrowser);
+        action->setCheckable(command == Commands::kShowBrowser);
         action->setChecked(IsCommandChecked(command));
         if (slot)
             connect(action, &QAction::triggered, this, slot);
     };
-    add(QStringLiteral("Open Main Image"), kShowBrowser, &CAmpliorView::OnShowBrowser);
+    add(QStringLiteral("Open Main Image"), Commands::kShowBrowser, &CAmpliorView::OnShowBrowser);
     menu->addSeparator();
-    add(QStringLiteral("Actual Pixels"), kActualPixels, &CAmpliorView::OnActualPixels);
-    add(QStringLiteral("Zoom Fit"), kZoomFit, &CAmpliorView::OnZoomFit);
+    add(QStringLiteral("Actual Pixels"), Commands::kActualPixels, &CAmpliorView::OnActualPixels);
+    add(QStringLiteral("Zoom Fit"), Commands::kZoomFit, &CAmpliorView::OnZoomFit);
     menu->addSeparator();
     // No handler: shown disabled.
-    add(QStringLiteral("Find First Error"), kFindFirstError, nullptr);
-    add(QStringLiteral("Find This Object"), kFindThisObject, nullptr);
+    add(QStringLiteral("Find First Error"), Commands::kFindFirstError, nullptr);
+    add(QStringLiteral("Find This Object"), Commands::kFindThisObject, nullptr);
     return menu;
 }
 

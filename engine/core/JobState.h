@@ -4,6 +4,7 @@
 // draws its texts. All fields are touched only on the user-interface thread; a run dispatches events
 // inside its wait loop, so each entry point checks the busy flags before it starts anything.
 #include "engine/pipeline/SizeGoal.h"
+#include "engine/settings/RunSettings.h"
 
 #include <QString>
 
@@ -28,17 +29,14 @@ struct CJobState {
     QString deviceText;        // device line shown while a run is under way
     QString statusText = QStringLiteral("Processing Preview"); // shown while a preview runs
 
-    // --- process selection and the view's settings (read once when the owner is constructed) ---------
+    // --- process selection and the run settings (read once when the owner is constructed) -------------
     QString processCode = QStringLiteral("01DFC"); // catalogue code; compared exactly
     QString lastNeuralCode = QStringLiteral("01DFC"); // most recent code other than "CFM"
-    int simplifyPasses = 3;  // `Iterations`
-    int cpuOnly = 0;         // `CPU`
-    int forceDevice = 0;     // `ForceGPU`
-    int deviceIndex = 0;     // `GPUID`
-    int alwaysFloat32 = 0;   // `Precision`: full runs in float32 only
+    // The stored run settings with the front end's overrides; the "-s" hand-off lowers largestSizeSim to
+    // 1600 in memory only. The document keeps its own copy of autoRotate and faithful, which it reads and
+    // saves pictures with.
+    CRunSettings settings;
     int deepPixels = 0;      // the next full run exchanges 16-bit pixel files (set by the full pipeline)
-    int largestSize = 12000;    // `LargestSize`
-    int largestSizeSim = 4800;  // `LargestSizeSim` (the "-s" hand-off lowers it to 1600 in memory only)
     double viewScale = 1.0;     // zoom factor; a processing parameter of the local-contrast pass
     int strength = 100;         // 0..100 %: the result blended with a plain enlargement (100: the process's own)
     CSizeGoal sizeGoal;         // the result's size asked for (default: the process's own factor)

@@ -34,7 +34,7 @@ public:
     CISImageEx thumbnail;     // the picture fitted into 160 x 100 (never enlarged), sharpened
     CISImageEx softThumbnail; // the same before sharpening, softened with a Gaussian blur of radius 1.3
     QString sourcePath;       // the file the picture came from; empty while nothing is loaded and during a load
-    int autoRotate = 1;       // `AutpRotate`: turn JPEGs upright by their EXIF orientation
+    int autoRotate = AmpliorKeys::AutpRotate.defaultValue; // `AutpRotate`: turn JPEGs upright by their EXIF orientation
     CFaithfulSettings faithful; // what a result keeps of its source (colour profile, metadata, alpha)
     QString path;             // the document's path (set by OpenPictureList, emptied by New)
     QString title;            // the path's file name, or the default title

@@ -1,5 +1,6 @@
 #include "engine/gputest/GpuTest.h"
 
+#include "engine/catalogue/Catalogue.h"
 #include "engine/core/UserDiffData.h"
 #include "engine/gputest/VulkanInfo.h"
 #include "engine/pipeline/RawExchange.h"
@@ -196,17 +197,18 @@ void CGpuTest::RunBenchmark()
 CRunOutcome CGpuTest::RunProcess()
 {
     m_view.SetProgress(0);
-    m_job.processCode = QStringLiteral("01DFC");
-    m_job.cpuOnly = m_cpuOnly ? 1 : 0;
-    m_job.forceDevice = m_forceGpu ? 1 : 0;
-    m_job.deviceIndex = m_gpuId;
+    m_job.processCode = Catalogue::kDefaultCode; // the test runs the first code
+    m_job.settings.cpuOnly = m_cpuOnly;
+    m_job.settings.forceGpu = m_forceGpu;
+    m_job.settings.gpuId = m_gpuId;
     m_job.lastPipeMessage.clear();
     CHostAdapter host(*this);
     m_running = true;
     // The full variant reports the unsupported-device exit status. Abort sets the job's flag, which the
     // runner reads every round.
     CRunOutcome ran;
-    CBridgeRunner::Run(m_job, host, CRunVariant::Full, QString::fromUtf8(NeuralContract::kFullInput), 4800, &ran);
+    CBridgeRunner::Run(m_job, host, CRunVariant::Full, QString::fromUtf8(NeuralContract::kFullInput),
+                      m_job.settings.largestSizeSim, &ran);
     m_unsupported = m_job.unsupportedDevice != 0;
     m_running = false;
     return ran;

@@ -18,6 +18,7 @@
 #include "imaging/contract/NeuralContract.h"
 #include "imaging/ops/Strength.h"
 #include "imaging/pyramid/LaplacePyramid.h"
+#include "imaging/resample/FilteredResize.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -63,7 +64,7 @@ struct CPrepareInput {
 struct CPrepared {
     bool ok = true;
     bool limited = false;
-    int expectedLongSide = 4800;
+    int expectedLongSide = 0; // the -o value; only a simplify code passes one, and sets it
 };
 
 // Pure picture work: runs on the worker. A local-contrast pass leaves its progress thumbnail in
@@ -89,7 +90,8 @@ CPrepared Prepare(const CPrepareInput& in, const CISImageEx& source, CISImageEx&
         const bool shrinkFirst = sizes.working.width <= sw && sizes.working.height <= sh && !entry.localContrast &&
                                  !Catalogue::PrepareSharpen(entry.code, sw, sh);
         check(shrinkFirst ? Preparation::ResizeTo(working, sizes.working)
-                          : working.Resize(unsigned(sizes.preScaled.width), unsigned(sizes.preScaled.height), 17));
+                          : working.Resize(unsigned(sizes.preScaled.width), unsigned(sizes.preScaled.height),
+                                           ModeForFilter(EResampleFilter::CatmullRom)));
     } else {
         check(Preparation::ResizeTo(working, sizes.preScaled));
     }
@@ -248,16 +250,16 @@ COutcome Run(CJobState& state, CEngineHost& host, CAmpliorDoc& doc, CStepTimes* 
     }
     // A run whose pictures would not fit the memory available is refused before anything is allocated.
     const CCatalogueEntry entry = Catalogue::Entry(state.processCode);
-    if (const CStatus fits = MemoryBudget::CheckRun(entry, doc.picture.Width, doc.picture.Height, state.largestSize,
-                                                    state.largestSizeSim);
+    if (const CStatus fits = MemoryBudget::CheckRun(entry, doc.picture.Width, doc.picture.Height, state.settings.largestSize,
+                                                    state.settings.largestSizeSim);
         !fits)
         return Refuse(state, host, fits);
     // The size goal's resampling and the strength blend come on top of the run's own need.
     const SizeGoal::CResolved goal = SizeGoal::Resolve(state.sizeGoal, {int(doc.picture.Width), int(doc.picture.Height)},
-                                                       entry, {state.largestSize, state.largestSizeSim});
+                                                       entry, {state.settings.largestSize, state.settings.largestSizeSim});
     if (const uint64_t available = MemoryBudget::Available(); available > 0) {
-        const uint64_t need = MemoryBudget::RunNeed(entry, doc.picture.Width, doc.picture.Height, state.largestSize,
-                                                    state.largestSizeSim) +
+        const uint64_t need = MemoryBudget::RunNeed(entry, doc.picture.Width, doc.picture.Height, state.settings.largestSize,
+                                                    state.settings.largestSizeSim) +
                               AdjustNeed({int(doc.picture.Width), int(doc.picture.Height)}, goal, state.strength);
         if (need > available)
             return Refuse(state, host,
@@ -332,7 +334,7 @@ COutcome Run(CJobState& state, CEngineHost& host, CAmpliorDoc& doc, CStepTimes* 
     const Catalogue::CDescription text = Catalogue::FullRunDescription(entry.code, sourceWidth, sourceHeight);
     state.description = text.text;
     state.warningFlag = text.warning ? 1 : 0;
-    const CPrepareInput prepareInput{entry, state.largestSize, state.largestSizeSim, state.viewScale};
+    const CPrepareInput prepareInput{entry, state.settings.largestSize, state.settings.largestSizeSim, state.viewScale};
     struct CWritten {
         CPrepared prepared;
         bool written = false;
@@ -390,7 +392,7 @@ COutcome Run(CJobState& state, CEngineHost& host, CAmpliorDoc& doc, CStepTimes* 
     if (!out.written)
         return Fail(state, NotCompleted(out.writeError), reserved);
     state.statusLine = SizeRules::ProgressLine(state.processCode, {sourceWidth, sourceHeight}, out.working,
-                                               out.prepared.limited, state.largestSize, state.largestSizeSim,
+                                               out.prepared.limited, state.settings.largestSize, state.settings.largestSizeSim,
                                                state.batchFlag != 0, state.batchIndex, state.batchCount);
     if (!state.sizeGoal.IsProcessFactor())
         state.statusLine += QStringLiteral("  Size: ") + SizeGoal::SizeText(goal);

@@ -58,7 +58,7 @@ CSimplify SimplifyLimit(int width, int height, int largestSizeSim);
 struct CRunSizes {
     CSizeI preScaled;
     CSizeI working;
-    int expectedLongSide = 4800;
+    int expectedLongSide = 0; // the -o value; only a simplify code passes one, and sets it
     bool limited = false;
     CSizeI result;
 };

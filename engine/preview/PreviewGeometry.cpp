@@ -14,14 +14,14 @@ bool IsPainting(const QString& code)
 }
 
 // The limit the estimate and the simplify pre-scale use: LargestSizeSim for codes limited by it.
-long long LimitFor(const CCatalogueEntry& entry, const CPreviewLimits& limits)
+long long LimitFor(const CCatalogueEntry& entry, const CRunSettings& limits)
 {
     return entry.limit == CSizeLimit::LargestSizeSim ? limits.largestSizeSim : limits.largestSize;
 }
 
 } // namespace
 
-double PreviewPreScale(const QString& code, int width, int height, const CPreviewLimits& limits)
+double PreviewPreScale(const QString& code, int width, int height, const CRunSettings& limits)
 {
     if (width <= 0 || height < 0)
         return 1.0;
@@ -55,7 +55,7 @@ double PreviewPreScale(const QString& code, int width, int height, const CPrevie
     return 1.0;
 }
 
-QSize EstimateOutputSize(const QString& code, int width, int height, const CPreviewLimits& limits)
+QSize EstimateOutputSize(const QString& code, int width, int height, const CRunSettings& limits)
 {
     if (width <= 0 || height <= 0)
         return QSize(0, 0);

@@ -3,22 +3,19 @@
 // that is previewed and its zoom label, the estimated size of a full-run result and the boxes of the
 // source/output comparison pictures. Pure functions over sizes; sizes are integers and every division
 // truncates toward zero.
+#include "engine/settings/RunSettings.h"
+
 #include <QRect>
 #include <QSize>
 #include <QString>
 
-struct CPreviewLimits {
-    int largestSize = 12000;   // `LargestSize`
-    int largestSizeSim = 4800; // `LargestSizeSim`
-};
-
 // The factor s by which the region is reduced before the run: 1 by default; the painting reduction for
 // "BRU1"/"BRU2", the simplify limit for "BRU4", one half for "NR1".
-double PreviewPreScale(const QString& code, int width, int height, const CPreviewLimits& limits);
+double PreviewPreScale(const QString& code, int width, int height, const CRunSettings& limits);
 
 // The size a full run saves for a picture of width × height (SizeRules::RunSizes; empty for an empty
 // picture).
-QSize EstimateOutputSize(const QString& code, int width, int height, const CPreviewLimits& limits);
+QSize EstimateOutputSize(const QString& code, int width, int height, const CRunSettings& limits);
 
 // "%.1f x" with the display factor.
 QString ZoomLabel(double displayFactor);

@@ -12,6 +12,7 @@
 #include "engine/runner/RunLock.h"
 #include "imaging/pyramid/LaplacePyramid.h"
 #include "imaging/contract/NeuralContract.h"
+#include "imaging/resample/FilteredResize.h"
 #include "imaging/ops/Strength.h"
 
 #include <QFile>
@@ -32,7 +33,7 @@ public:
     CPreviewScope(CJobState& state, CEngineHost& host) : m_state(state), m_host(host)
     {
         m_state.previewRunning = 1;
-        m_host.EnablePanels(false, !m_state.cpuOnly);
+        m_host.EnablePanels(false, !m_state.settings.cpuOnly);
     }
     ~CPreviewScope()
     {
@@ -79,7 +80,7 @@ void CPreviewPipeline::RefreshSizes()
     if (!m_state.sizeGoal.IsProcessFactor()) {
         // A size goal: the size the run will save, with the limit that binds.
         const SizeGoal::CResolved goal = SizeGoal::Resolve(m_state.sizeGoal, {w, h}, Catalogue::Entry(m_state.processCode),
-                                                           {m_state.largestSize, m_state.largestSizeSim});
+                                                           {m_state.settings.largestSize, m_state.settings.largestSizeSim});
         m_outputSize = QSize(goal.size.width, goal.size.height);
         outputText = SizeGoal::SizeText(goal);
     }
@@ -127,7 +128,7 @@ void CPreviewPipeline::PrepareRegion(bool repaint)
             const unsigned bw = unsigned(k * m_before.Width * s);
             const unsigned bh = unsigned(k * m_before.Height * s);
             if (bw > 0 && bh > 0)
-                m_before.Resize(bw, bh, 17);
+                m_before.Resize(bw, bh, ModeForFilter(EResampleFilter::CatmullRom));
         }
         // Transparency shows on a checkerboard; the preview source keeps the plain colour.
         AlphaRoad::ShowOnCheckerboard(m_before, m_doc.alpha, m_rect, code);
@@ -230,7 +231,7 @@ CPreviewPipeline::CRoad CPreviewPipeline::Road(const QString& code, const CISIma
     m_host.SetWaitCursor(true);
     RawExchange::CExpectedSize expected;
     const bool written = PictureWorker::OffThread(&m_state, [&](const std::atomic<bool>&) {
-        if (entry.preScale == CPreScale::Double && working.Resize(working.Width * 2, working.Height * 2, 17) != IS_OK)
+        if (entry.preScale == CPreScale::Double && working.Resize(working.Width * 2, working.Height * 2, ModeForFilter(EResampleFilter::CatmullRom)) != IS_OK)
             return false;
         if (entry.localContrast)
             Preparation::LocalContrastPass(working, viewScale, nullptr, docWidth, docHeight);

@@ -113,7 +113,7 @@ private:
     // preview's description text of the code.
     CRoad Road(const QString& code, const CISImageEx& source, CSizeI regionSize, const std::function<bool()>& wanted,
                bool describe, CISImageEx& out);
-    CPreviewLimits Limits() const { return {m_state.largestSize, m_state.largestSizeSim}; }
+    const CRunSettings& Limits() const { return m_state.settings; }
 
     CJobState& m_state;
     CEngineHost& m_host;

@@ -4,6 +4,7 @@
 #include "engine/core/EngineLog.h"
 #include "engine/core/UserDiffData.h"
 #include "engine/runner/PipeMessages.h"
+#include "engine/runner/ProcessCommand.h"
 #include "engine/runner/ProcessProbe.h"
 #include "engine/runner/RunCode.h"
 #include "imaging/contract/DeepPixelFile.h"
@@ -80,15 +81,16 @@ void CBridgeRunner::SetProgramOverride(const QString& program)
 
 QStringList CBridgeRunner::Arguments(const CJobState& state, const QString& inputName, int expectedLongSide)
 {
-    QStringList args{QStringLiteral("-i"), inputName, QStringLiteral("-m"), Catalogue::ModelForCode(state.processCode)};
-    if (Catalogue::Entry(state.processCode).simplifyPasses)
-        args << QStringLiteral("-s") << QString::number(std::max(1, state.simplifyPasses)) << QStringLiteral("-o")
-             << QString::number(expectedLongSide);
-    if (state.cpuOnly)
-        args << QStringLiteral("-g") << QStringLiteral("-1");
-    else if (state.forceDevice)
-        args << QStringLiteral("-g") << QString::number(state.deviceIndex);
-    return args;
+    CProcessArgs args;
+    args.input = inputName.toStdString();
+    args.model = Catalogue::ModelForCode(state.processCode).toStdString();
+    if (Catalogue::Entry(state.processCode).simplifyPasses) {
+        args.passes = std::max(1, state.settings.iterations);
+        args.longestSide = expectedLongSide;
+    }
+    args.deviceGiven = state.settings.cpuOnly || state.settings.forceGpu;
+    args.device = state.settings.cpuOnly ? NeuralContract::kProcessorDevice : state.settings.gpuId;
+    return NeuralCommandLine(args);
 }
 
 namespace {
@@ -99,7 +101,7 @@ QProcessEnvironment ProcessEnvironment(const CJobState& state, CRunVariant varia
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("AMPLIOR_PRECISION"), variant == CRunVariant::Preview ? QStringLiteral("fastest")
-                                                    : state.alwaysFloat32           ? QStringLiteral("f32")
+                                                    : state.settings.alwaysFloat32           ? QStringLiteral("f32")
                                                                                     : QStringLiteral("auto"));
     // Threads that sleep when idle and a heap on huge pages: the process sets these itself by starting
     // again when they are missing (its thread library reads them as it loads), which costs a second

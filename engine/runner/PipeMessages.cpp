@@ -43,12 +43,12 @@ bool Handle(CJobState& state, const QByteArray& message)
         name = text.left(bar);
         id = text.mid(bar + 1);
     }
-    if (state.forceDevice)
+    if (state.settings.forceGpu)
         name += QStringLiteral(" (ID: ") + id + QStringLiteral(")");
     // The process names the processor itself ("CPU: <model>") when it runs there without being asked
     // to (no graphics device): shown as it is, never as a GPU.
     const bool cpuRoad = name.startsWith(QStringLiteral("CPU: "));
-    state.deviceText = state.cpuOnly || cpuRoad ? name : QStringLiteral("GPU: ") + name;
+    state.deviceText = state.settings.cpuOnly || cpuRoad ? name : QStringLiteral("GPU: ") + name;
     return true;
 }
 

@@ -1,15 +1,22 @@
 #include "engine/settings/JobSettings.h"
 
-CJobState JobStateFromSettings(const CViewSettings& settings, const QString& code, const CRunOverrides& overrides)
+CRunSettings WithOverrides(CRunSettings s, const CRunOverrides& overrides)
+{
+    s.largestSize = overrides.largestSize.value_or(s.largestSize);
+    s.largestSizeSim = overrides.largestSizeSim.value_or(s.largestSizeSim);
+    s.iterations = overrides.iterations.value_or(s.iterations);
+    // The processor wins over a device; a device forces that device.
+    s.cpuOnly = overrides.cpu || (!overrides.device && s.cpuOnly);
+    s.forceGpu = overrides.device ? true : (!overrides.cpu && s.forceGpu);
+    s.gpuId = overrides.device.value_or(s.gpuId);
+    s.alwaysFloat32 = overrides.alwaysFloat32.value_or(s.alwaysFloat32);
+    return s;
+}
+
+CJobState JobStateFromSettings(const CRunSettings& settings, const QString& code, const CRunOverrides& overrides)
 {
     CJobState state;
     state.processCode = code;
-    state.largestSize = overrides.largestSize.value_or(settings.largestSize);
-    state.largestSizeSim = overrides.largestSizeSim.value_or(settings.largestSizeSim);
-    state.simplifyPasses = overrides.iterations.value_or(settings.iterations);
-    state.cpuOnly = overrides.cpu ? 1 : (overrides.device ? 0 : (settings.cpuOnly ? 1 : 0));
-    state.forceDevice = overrides.device ? 1 : (overrides.cpu ? 0 : (settings.forceGpu ? 1 : 0));
-    state.deviceIndex = overrides.device.value_or(settings.gpuId);
-    state.alwaysFloat32 = overrides.alwaysFloat32.value_or(settings.alwaysFloat32) ? 1 : 0;
+    state.settings = WithOverrides(settings, overrides);
     return state;
 }

@@ -1,8 +1,8 @@
 #pragma once
-// The job state's settings as a front end starts with them: the stored view settings, with whatever the
+// The job state's settings as a front end starts with them: the stored run settings, with whatever the
 // user gave for this run on top (the command line's options; the desktop program gives none).
 #include "engine/core/JobState.h"
-#include "engine/settings/SettingsGroups.h"
+#include "engine/settings/RunSettings.h"
 
 #include <optional>
 
@@ -17,5 +17,7 @@ struct CRunOverrides {
 
 // Size limits, simplify passes and the device choice of `settings`, each replaced by its override when
 // one is given; the process code is `code`.
-CJobState JobStateFromSettings(const CViewSettings& settings, const QString& code,
+// The run settings `settings` with each override applied.
+CRunSettings WithOverrides(CRunSettings settings, const CRunOverrides& overrides);
+CJobState JobStateFromSettings(const CRunSettings& settings, const QString& code,
                                const CRunOverrides& overrides = {});

@@ -154,6 +154,19 @@ EResampleFilter FilterForMode(int mode)
     }
 }
 
+int ModeForFilter(EResampleFilter filter)
+{
+    switch (filter) {
+    case EResampleFilter::Mitchell: return 0;
+    case EResampleFilter::Box: return 14;
+    case EResampleFilter::Triangle: return 15;
+    case EResampleFilter::Nearest: return 16;
+    case EResampleFilter::Lanczos3: return 18;
+    case EResampleFilter::CatmullRom: break;
+    }
+    return 17;
+}
+
 bool FilteredResize(const uint8_t* src, uint32_t sw, uint32_t sh, uint8_t* dst, uint32_t dw, uint32_t dh,
                     int channels, EResampleFilter filter)
 {

@@ -18,6 +18,10 @@ enum class EResampleFilter {
 // The filter behind a resize mode: 0 Mitchell, 14 box, 15 triangle, 16 nearest, 17 Catmull–Rom,
 // 18 Lanczos 3; any other mode Catmull–Rom.
 EResampleFilter FilterForMode(int mode);
+// The resize mode of a filter, for the container's resize calls: the inverse of FilterForMode.
+int ModeForFilter(EResampleFilter filter);
+// The container's exact two-pass bilinear resize of 24- and 32-bit pictures (no filter of this file).
+constexpr int kExactBilinearMode = 20;
 
 // Resamples src (sw × sh) into dst (dw × dh). False for a zero size, a channel count other than 1, 3, 4
 // or when memory runs out.

@@ -4,6 +4,7 @@
 #include "neural/process/Simplify.h"
 
 #include <new>
+#include <sys/stat.h>
 #include <opencv2/imgproc.hpp>
 
 namespace {
@@ -46,17 +47,15 @@ CStatus PrepareOutput(const Pixels& in, int scale, Pixels& out)
 CStatus CheckResultFits(const std::filesystem::path& input, int scale)
 {
     CStdioPtr in = OpenRegularStream(input);
-    uint8_t header[12];
-    if (!in || std::fread(header, 1, sizeof header, in.get()) != sizeof header)
+    struct stat st {};
+    if (!in || ::fstat(::fileno(in.get()), &st) != 0)
         return CStatus::Ok(); // the reader reports what is wrong with the file
-    auto le32 = [&](int at) {
-        return int32_t(uint32_t(header[at]) | uint32_t(header[at + 1]) << 8 | uint32_t(header[at + 2]) << 16 |
-                       uint32_t(header[at + 3]) << 24);
-    };
-    const int32_t w = le32(0), h = le32(4), c = le32(8);
-    if (w <= 0 || h <= 0 || c < 1 || c > 4)
+    uint8_t bytes[kRawHeaderBytes];
+    const size_t got = std::fread(bytes, 1, sizeof bytes, in.get());
+    CRawHeader header;
+    if (!ParseRawHeader(bytes, got, uint64_t(st.st_size), header))
         return CStatus::Ok();
-    return CheckResultSize(w, h, c, scale);
+    return CheckResultSize(header.width, header.height, header.channels, scale);
 }
 
 CStatus PrepareResult(const CRawPixels& in, int scale, CRawPixels& out)

@@ -320,7 +320,7 @@ TEST_F(AppMainFrame, GeneralSettingsOkStoresAndCancelKeeps)
     EXPECT_EQ(store->Read(AmpliorKeys::Iterations), 3);
     EXPECT_EQ(store->Read(AmpliorKeys::LargestSize), 12000);
     EXPECT_EQ(store->Read(AmpliorKeys::AutpRotate), 1);
-    EXPECT_EQ(frame->view()->JobState().simplifyPasses, 3);
+    EXPECT_EQ(frame->view()->JobState().settings.iterations, 3);
     EXPECT_EQ(store->Read(AmpliorKeys::KeepMetadata), 1);
 
     // "Keep metadata" unticked, then OK or Cancel as a person would press them.
@@ -419,7 +419,7 @@ TEST_F(AppMainFrame, GeneralSettingsUnderTheHandOffStoresTheUsersOwnSimplifyLimi
     // "-s" runs with 1600 for its session; OK in the dialog keeps the user's stored value.
     CJobState& state = frame->view()->JobState();
     state.handoffSave = 1;
-    state.largestSizeSim = 1600;
+    state.settings.largestSizeSim = 1600;
     store->Write(AmpliorKeys::LargestSizeSim, 3000);
     {
         ModalCloser closer; // presses OK on the values shown
@@ -427,7 +427,7 @@ TEST_F(AppMainFrame, GeneralSettingsUnderTheHandOffStoresTheUsersOwnSimplifyLimi
         EXPECT_EQ(closer.closed, 1);
     }
     EXPECT_EQ(store->Read(AmpliorKeys::LargestSizeSim), 3000);
-    EXPECT_EQ(state.largestSizeSim, 1600);
+    EXPECT_EQ(state.settings.largestSizeSim, 1600);
 }
 
 TEST_F(AppMainFrame, ThePanelRefusesASuffixThatCouldLeaveTheFolder)

@@ -18,7 +18,7 @@ bool Enabled(CSettingsDlg& d, int id) { return d.FindConverted(id)->isEnabled();
 
 TEST(AppSettingsDialog, ShowsTheValuesItWasGiven)
 {
-    CSettingsValues v;  // a first start: 12000 / 4800 / strength 2 / auto-rotate on
+    CRunSettings v;  // a first start: 12000 / 4800 / strength 2 / auto-rotate on
     CSettingsDlg d(v);
     d.StartDialog();
     EXPECT_EQ(d.windowTitle(), QStringLiteral("Settings"));
@@ -35,7 +35,7 @@ TEST(AppSettingsDialog, ShowsTheValuesItWasGiven)
 
 TEST(AppSettingsDialog, DeviceRulesAndTheCpuWarning)
 {
-    CSettingsDlg d(CSettingsValues{});
+    CSettingsDlg d(CRunSettings{});
     d.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
     ModalCloser closer;
@@ -75,7 +75,7 @@ TEST(AppSettingsDialog, OkTakesNumbersAndRefusesOthers)
         {" 9000 ", "3", "2", true},
     };
     for (const Case& c : cases) {
-        CSettingsDlg d(CSettingsValues{});
+        CSettingsDlg d(CRunSettings{});
         d.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
         Edit(d, CSettingsDlg::kIdLargestSize)->setText(QString::fromLatin1(c.largest));
@@ -86,7 +86,7 @@ TEST(AppSettingsDialog, OkTakesNumbersAndRefusesOthers)
         if (c.accepted) {
             EXPECT_EQ(d.result(), CBlackDlg::kIdOk) << c.largest << " " << c.strength << " " << c.gpu;
             EXPECT_EQ(d.values().largestSize, QString::fromLatin1(c.largest).trimmed().toInt());
-            EXPECT_EQ(d.values().strength, QString::fromLatin1(c.strength).toInt());
+            EXPECT_EQ(d.values().Strength(), QString::fromLatin1(c.strength).toInt());
             EXPECT_EQ(d.values().gpuId, QString::fromLatin1(c.gpu).toInt());
             EXPECT_EQ(closer.closed, 0);
         } else {
@@ -111,7 +111,7 @@ TEST(AppSettingsDialog, WhatResultsKeepIsShownAndGivenBackOnOk)
         {CSettingsDlg::kIdKeepTransparency, &CFaithfulSettings::transparency, "Keep transparency"},
     };
     for (const Box& box : boxes) {
-        CSettingsValues v;
+        CRunSettings v;
         v.faithful.*box.value = false;
         CSettingsDlg d(v);
         d.show();
@@ -129,7 +129,7 @@ TEST(AppSettingsDialog, WhatResultsKeepIsShownAndGivenBackOnOk)
         EXPECT_TRUE(d.values().faithful.transparency) << box.text;
     }
     // Cancel gives none of it back.
-    CSettingsDlg d(CSettingsValues{});
+    CSettingsDlg d(CRunSettings{});
     d.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
     for (const Box& box : boxes)
@@ -142,7 +142,7 @@ TEST(AppSettingsDialog, WhatResultsKeepIsShownAndGivenBackOnOk)
 
 TEST(AppSettingsDialog, CancelGivesNothingBack)
 {
-    CSettingsDlg d(CSettingsValues{});
+    CSettingsDlg d(CRunSettings{});
     d.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
     Edit(d, CSettingsDlg::kIdLargestSize)->setText(QStringLiteral("100"));

@@ -290,7 +290,7 @@ protected:
         if (!NeuralProcessInstalled())
             GTEST_SKIP() << "the neural process or its networks are missing from " AMPLIOR_BIN_DIR;
         host.output = COutputSettings{"_CLV", "", 0, 1};
-        parts.state.cpuOnly = 1;
+        parts.state.settings.cpuOnly = 1;
         dir = home.Root();
         ASSERT_TRUE(WritePicture(dir + "/a.png", 20, 14, 0));
         ASSERT_TRUE(WritePicture(dir + "/c.png", 18, 12, 9));

@@ -118,7 +118,7 @@ TEST_F(AppToolsGpuTest, TheCommandStoresTheFlagAndCloseIsRefusedWhileRunning)
 
     // The menu command hands the flag back into the job state and the settings.
     CJobState state;
-    state.cpuOnly = 1;
+    state.settings.cpuOnly = 1;
     QTimer::singleShot(100, [] {
         if (auto* open = qobject_cast<CGPUTest*>(QApplication::activeModalWidget()))
             open->reject();

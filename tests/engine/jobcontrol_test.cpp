@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 using namespace JobControl;
+using namespace Commands;
 
 TEST(EngineJobControl, CommandsFollowTheBusyFlags)
 {
@@ -193,6 +194,6 @@ TEST(EngineJobControl, HandOffChoosesTheProcessAndSource)
     EXPECT_TRUE(Handoff::Run(s2, host, doc, "-s"));
     EXPECT_EQ(s2.processCode, "BRU4");
     EXPECT_EQ(s2.handoffSave, 1);
-    EXPECT_EQ(s2.largestSizeSim, 1600);
+    EXPECT_EQ(s2.settings.largestSizeSim, 1600);
     EXPECT_EQ(doc.sourcePath, input);
 }

@@ -108,7 +108,7 @@ TEST(EnginePipeline, PixRunNeverHoldsTheDoubledPictureWhenTheLimitUndoesIt)
     ASSERT_TRUE(LoadArt(fake, doc, 2000, 2000));
     CJobState state;
     state.processCode = "PIX";
-    state.largestSize = 2000; // the result is 2000 x 2000: the working picture 500 x 500
+    state.settings.largestSize = 2000; // the result is 2000 x 2000: the working picture 500 x 500
     QFile refs(QStringLiteral("/proc/self/clear_refs"));
     if (!refs.open(QIODevice::WriteOnly) || refs.write("5") != 1)
         GTEST_SKIP() << "the peak memory cannot be reset here";

@@ -121,8 +121,8 @@ TEST(EnginePipeline, SimplifyPassesItsLimitToTheProcess)
     CSource src(fake, 40, 20);
     CJobState state;
     state.processCode = "BRU4";
-    state.largestSizeSim = 80; // M = 20: the picture becomes 20 x 10
-    state.simplifyPasses = 2;
+    state.settings.largestSizeSim = 80; // M = 20: the picture becomes 20 x 10
+    state.settings.iterations = 2;
     CRecordingHost host;
     ASSERT_EQ(FullPipeline::Run(state, host, src.doc), FullPipeline::COutcome::Saved);
     EXPECT_EQ(fake.RecordedArguments(), (QStringList{"-i", "full.tmp", "-m", "04DFV", "-s", "2", "-o", "80"}));
@@ -138,6 +138,7 @@ TEST(EnginePipeline, FailuresLeaveNoOutputFile)
         {"exit:247", "Process did not complete - unsupported GPU"},
         {"header:0,0,3;exit:0", "Process did not complete (error reading temp files)"},
         {"short:8;exit:0", "Process did not complete (error reading temp files)"},
+        {"header:32,24,3;exit:0", "Process did not complete (error reading temp files)"}, // the right size, no pixels
         {"header:1000000,1000000,3;exit:0", "Process did not complete (error reading temp files)"},
         {"header:4,4,2;exit:0", "Process did not complete (error reading temp files)"},
     };
@@ -212,21 +213,19 @@ TEST(EnginePipeline, AnAbortAfterTheResultWasWrittenKeepsTheResult)
     }
 }
 
-TEST(EnginePipeline, ShortResultBodyStillFinishes)
+TEST(EnginePipeline, ShortResultBodyIsAFailureNotPadded)
 {
-    // Header plus one and a half rows of a 32 x 24 result: the rest stays black, the run counts.
+    // Header plus one and a half rows of a 32 x 24 result: the raw header's rule refuses a file that
+    // holds fewer pixels than it announces, so nothing half black is saved as a finished result.
     CFakeNeural fake("short:156;exit:0");
     CSource src(fake);
     CJobState state;
     CRecordingHost host;
     host.output = COutputSettings{"_ups", "", 0, 1};
-    ASSERT_EQ(FullPipeline::Run(state, host, src.doc), FullPipeline::COutcome::Saved);
-    const auto result = Load(state.lastOutputPath);
-    ASSERT_EQ(result->Width, 32u);
-    EXPECT_EQ(result->Row(0)[0], 255);
-    EXPECT_EQ(result->Row(1)[0], 255);  // first 16 pixels of row 1 arrived
-    EXPECT_EQ(result->Row(1)[31 * 3 + 2], 0);
-    EXPECT_EQ(result->Row(23)[0], 0);
+    EXPECT_EQ(FullPipeline::Run(state, host, src.doc), FullPipeline::COutcome::Failed);
+    EXPECT_EQ(state.resultLine, "Process did not complete (error reading temp files)");
+    EXPECT_EQ(state.resultSaved, 0);
+    EXPECT_EQ(Files(src.folder), QStringList{"cat.png"});
 }
 
 TEST(EnginePipeline, UnwritableOutputIsAFailureNotFinished)
@@ -300,8 +299,8 @@ TEST(EnginePipeline, ThePanelsOutputSizeIsWhatTheRunSaves)
         CSource src(fake, c.w, c.h);
         CJobState state;
         state.processCode = c.code;
-        state.largestSize = c.largest;
-        state.largestSizeSim = c.largestSim;
+        state.settings.largestSize = c.largest;
+        state.settings.largestSizeSim = c.largestSim;
         CRecordingHost host;
         const QSize shown = EstimateOutputSize(c.code, c.w, c.h, {c.largest, c.largestSim});
         ASSERT_EQ(FullPipeline::Run(state, host, src.doc), FullPipeline::COutcome::Saved) << c.code;
@@ -382,7 +381,7 @@ TEST(EnginePipeline, OnlyThisRunsOwnResultIsRead)
          "Process did not complete"},
         {"killed by a signal after writing its result", "enlarge;send:1;hang", CPlant::None, true,
          "Process did not complete (the neural process was killed by signal 9 (Killed))"},
-        {"a result of another size", "header:20,20,3;exit:0", CPlant::None, false,
+        {"a result of another size", "black:20,20,3;exit:0", CPlant::None, false,
          "Process did not complete (wrong result size)"},
     };
     for (const Case& c : cases) {
@@ -446,7 +445,7 @@ TEST(EnginePipeline, SizeGoalsAndStrengthShapeTheSavedResult)
         state.sizeGoal = *SizeGoal::Parse(QString::fromLatin1(c.goal));
         state.strength = c.strength;
         if (QString::fromLatin1(c.statusEnds).contains("Limit: 40"))
-            state.largestSize = 40;
+            state.settings.largestSize = 40;
         CRecordingHost host;
         COutputSettings png;
         png.format = 1;

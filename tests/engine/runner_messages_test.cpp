@@ -36,8 +36,8 @@ TEST(EngineRunner, DeviceLines)
     };
     for (const Case& c : cases) {
         CJobState s;
-        s.forceDevice = c.force;
-        s.cpuOnly = c.cpu;
+        s.settings.forceGpu = c.force;
+        s.settings.cpuOnly = c.cpu;
         EXPECT_TRUE(PipeMessages::Handle(s, QByteArray(c.message)));
         EXPECT_EQ(s.deviceText, c.text) << c.message;
         EXPECT_EQ(s.progress, 0);
@@ -61,20 +61,20 @@ TEST(EngineRunner, ArgumentLists)
     s.processCode = "01DFC";
     EXPECT_EQ(CBridgeRunner::Arguments(s, "full.tmp", 4800), (QStringList{"-i", "full.tmp", "-m", "01DFC"}));
     s.processCode = "TXT";
-    s.cpuOnly = 1;
-    s.forceDevice = 1;
-    s.deviceIndex = 3;
+    s.settings.cpuOnly = 1;
+    s.settings.forceGpu = 1;
+    s.settings.gpuId = 3;
     EXPECT_EQ(CBridgeRunner::Arguments(s, "prev.tmp", 0),
               (QStringList{"-i", "prev.tmp", "-m", "09VSTXT", "-g", "-1"}));
-    s.cpuOnly = 0;
+    s.settings.cpuOnly = 0;
     EXPECT_EQ(CBridgeRunner::Arguments(s, "prev.tmp", 0),
               (QStringList{"-i", "prev.tmp", "-m", "09VSTXT", "-g", "3"}));
     s = CJobState();
     s.processCode = "BRU4";
-    s.simplifyPasses = 0;
+    s.settings.iterations = 0;
     EXPECT_EQ(CBridgeRunner::Arguments(s, "full.tmp", 4800),
               (QStringList{"-i", "full.tmp", "-m", "04DFV", "-s", "1", "-o", "4800"}));
-    s.simplifyPasses = 5;
+    s.settings.iterations = 5;
     EXPECT_EQ(CBridgeRunner::Arguments(s, "full.tmp", 1200),
               (QStringList{"-i", "full.tmp", "-m", "04DFV", "-s", "5", "-o", "1200"}));
 }

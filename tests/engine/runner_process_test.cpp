@@ -44,7 +44,7 @@ TEST(EngineRunner, ThePrecisionReachesTheProcessThroughItsEnvironment)
     CFakeNeural fake("env:AMPLIOR_PRECISION;exit:0");
     for (const Case& c : cases) {
         CJobState state;
-        state.alwaysFloat32 = c.alwaysFloat32;
+        state.settings.alwaysFloat32 = c.alwaysFloat32;
         CRecordingHost host;
         ASSERT_TRUE(CBridgeRunner::Run(state, host, c.variant, c.variant == CRunVariant::Full ? "full.tmp" : "prev.tmp", 0));
         QFile f(fake.WorkFile("fake-env.txt"));

@@ -195,15 +195,15 @@ void CGPUTest::closeEvent(QCloseEvent* event)
 
 int RunGpuTestCommand(CJobState& state, QWidget* parent, CSettingsStore* store)
 {
-    CGPUTest dialog(state.cpuOnly != 0, state.forceDevice != 0, state.deviceIndex, parent);
+    CGPUTest dialog(state.settings.cpuOnly != 0, state.settings.forceGpu != 0, state.settings.gpuId, parent);
     dialog.exec();
-    state.cpuOnly = dialog.CpuOnly() ? 1 : 0;
+    state.settings.cpuOnly = dialog.CpuOnly() ? 1 : 0;
     std::unique_ptr<CSettingsStore> own;
     if (!store) {
         own = std::make_unique<CSettingsStore>();
         store = own.get();
     }
-    store->Write(AmpliorKeys::CPU, state.cpuOnly);
+    store->Write(AmpliorKeys::CPU, state.settings.cpuOnly);
     store->Sync();
-    return state.cpuOnly;
+    return state.settings.cpuOnly;
 }

@@ -10,7 +10,7 @@
 
 TEST(EngineBatch, JobStateFromSettingsWithOverrides)
 {
-    CViewSettings stored;
+    CRunSettings stored;
     stored.largestSize = 9000;
     stored.largestSizeSim = 3000;
     stored.iterations = 2;
@@ -27,12 +27,12 @@ TEST(EngineBatch, JobStateFromSettingsWithOverrides)
     for (const Case& c : cases) {
         const CJobState s = JobStateFromSettings(stored, "BRU4", c.overrides);
         EXPECT_EQ(s.processCode, "BRU4");
-        EXPECT_EQ(s.largestSize, c.largest);
-        EXPECT_EQ(s.largestSizeSim, c.sim);
-        EXPECT_EQ(s.simplifyPasses, c.passes);
-        EXPECT_EQ(s.cpuOnly, c.cpu);
-        EXPECT_EQ(s.forceDevice, c.force);
-        EXPECT_EQ(s.deviceIndex, c.device);
+        EXPECT_EQ(s.settings.largestSize, c.largest);
+        EXPECT_EQ(s.settings.largestSizeSim, c.sim);
+        EXPECT_EQ(s.settings.iterations, c.passes);
+        EXPECT_EQ(s.settings.cpuOnly, c.cpu);
+        EXPECT_EQ(s.settings.forceGpu, c.force);
+        EXPECT_EQ(s.settings.gpuId, c.device);
     }
 }
 

@@ -74,8 +74,8 @@ TEST_F(EngineGpuTestRun, SuccessfulRunReportsTimeRankingAndOk)
     EXPECT_FALSE(test.CpuOnly());
     // The runner's argument list for "01DFC" is the test's own.
     CJobState job;
-    job.forceDevice = 1;
-    job.deviceIndex = 1;
+    job.settings.forceGpu = 1;
+    job.settings.gpuId = 1;
     EXPECT_EQ(CBridgeRunner::Arguments(job, "full.tmp", 4800), GpuTestLogic::Arguments(false, true, 1));
 }
 
@@ -134,12 +134,12 @@ TEST_F(EngineGpuTestRun, AbortEndsTheRunAndASecondRunWorks)
 
 TEST_F(EngineGpuTestRun, UnusableAndMismatchedResults)
 {
-    fake.SetScript("header:32,24,3;exit:0"); // the right width, but nothing but the header: black
+    fake.SetScript("black:32,24,3;exit:0"); // the right width, but black
     CGpuTest test(view, false, false, 0, ProgramFolder());
     test.RunBenchmark();
     EXPECT_TRUE(view.log.endsWith(GpuTestText::kCompletedOk + GpuTestText::kUnusable)) << view.log.toStdString();
 
-    fake.SetScript("header:16,12,3;exit:0");
+    fake.SetScript("black:16,12,3;exit:0");
     CGpuTest second(view, false, false, 0, ProgramFolder());
     second.RunBenchmark();
     EXPECT_TRUE(view.log.endsWith(GpuTestText::kMismatch + GpuTestText::kUnusable)) << view.log.toStdString();

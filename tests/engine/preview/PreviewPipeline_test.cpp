@@ -280,7 +280,7 @@ TEST(EnginePreviewPanels, PanelsComeBackOnlyOnceThePreviewHasEnded)
         preview.ButtonReleased();
         ASSERT_FALSE(host.stillRunning.isEmpty());
         EXPECT_EQ(host.stillRunning.back(), 0);
-        EXPECT_TRUE(JobControl::IsEnabled(JobControl::kShowBrowser, state));
+        EXPECT_TRUE(JobControl::IsEnabled(Commands::kShowBrowser, state));
     }
 }
 

@@ -52,7 +52,7 @@ TEST_F(EngineSettings, FirstStartYieldsEveryDefault)
         EXPECT_EQ(store.Read(s), "") << s.section << "/" << s.key;
     EXPECT_EQ(AmpliorKeys::kIntSettings.size() + AmpliorKeys::kStringSettings.size(), 23u);
 
-    const CViewSettings view = CViewSettings::Load(store);
+    const CRunSettings view = CRunSettings::Load(store);
     EXPECT_EQ(view.largestSize, 12000);
     EXPECT_EQ(view.largestSizeSim, 4800);
     EXPECT_EQ(view.iterations, 3);
@@ -70,7 +70,7 @@ TEST_F(EngineSettings, WrittenValuesReadBackInANewStore)
 {
     {
         CSettingsStore store;
-        CViewSettings view;
+        CRunSettings view;
         view.largestSize = 8000;
         view.largestSizeSim = 2000;
         view.iterations = 6;
@@ -88,7 +88,7 @@ TEST_F(EngineSettings, WrittenValuesReadBackInANewStore)
         ASSERT_TRUE(store.Sync().ok());
     }
     CSettingsStore store;
-    const CViewSettings view = CViewSettings::Load(store);
+    const CRunSettings view = CRunSettings::Load(store);
     EXPECT_EQ(view.largestSize, 8000);
     EXPECT_EQ(view.largestSizeSim, 2000);
     EXPECT_EQ(view.iterations, 6);
@@ -144,13 +144,13 @@ TEST_F(EngineSettings, StoredDeviceChoicesCarryOver)
             raw.setValue("Settings/DeviceList", c.deviceList);
         raw.sync();
         CSettingsStore store;
-        CViewSettings view = CViewSettings::Load(store);
+        CRunSettings view = CRunSettings::Load(store);
         EXPECT_EQ(view.cpuOnly, c.cpuOnly) << c.force << " " << c.gpuId << " " << c.deviceList;
         EXPECT_EQ(view.forceGpu, c.forceGpu) << c.force << " " << c.gpuId << " " << c.deviceList;
         EXPECT_EQ(view.gpuId, c.loadedId);
         // Saved and read again, the choice stays what it is.
         view.Save(store);
-        const CViewSettings again = CViewSettings::Load(store);
+        const CRunSettings again = CRunSettings::Load(store);
         EXPECT_EQ(again.cpuOnly, view.cpuOnly);
         EXPECT_EQ(again.forceGpu, view.forceGpu);
         EXPECT_EQ(again.gpuId, view.gpuId);
@@ -228,4 +228,41 @@ TEST_F(EngineSettings, WindowStateBytesReadBackAndOversizedOnesAreDropped)
     EXPECT_EQ(store.Read(AmpliorKeys::NormalLayout), QByteArray("\x00\x01layout\xff", 9));
     EXPECT_TRUE(store.Read(AmpliorKeys::CommandBars).isEmpty());
     EXPECT_TRUE(store.Read(AmpliorKeys::DefaultLayout).isEmpty());
+}
+
+// The run settings are every value the General Settings dialog edits: each one saved is read back, and a
+// first start reads the defaults the struct itself starts with (the keys' defaults, written once).
+TEST_F(EngineSettings, RunSettingsCarryEveryDialogValue)
+{
+    const auto fields = [](const CRunSettings& s) {
+        return std::vector<int>{s.largestSize, s.largestSizeSim, s.iterations, s.cpuOnly, s.forceGpu, s.gpuId,
+                                s.alwaysFloat32, s.autoRotate, s.faithful.colourProfile, s.faithful.metadata,
+                                s.faithful.transparency};
+    };
+    {
+        CSettingsStore store;
+        EXPECT_EQ(fields(CRunSettings::Load(store)), fields(CRunSettings{}));
+    }
+    CRunSettings changed;
+    changed.largestSize = 7000;
+    changed.largestSizeSim = 900;
+    changed.iterations = 5;
+    changed.cpuOnly = false;
+    changed.forceGpu = true;
+    changed.gpuId = 0; // with DeviceList written, device 0 is the first graphics device, not the processor
+    changed.alwaysFloat32 = true;
+    changed.autoRotate = false;
+    changed.faithful.colourProfile = false;
+    changed.faithful.metadata = false;
+    changed.faithful.transparency = false;
+    ASSERT_NE(fields(changed), fields(CRunSettings{}));
+    {
+        CSettingsStore store;
+        changed.Save(store);
+        ASSERT_TRUE(store.Sync().ok());
+    }
+    CSettingsStore store;
+    EXPECT_EQ(fields(CRunSettings::Load(store)), fields(changed));
+    EXPECT_EQ(store.Read(AmpliorKeys::DeviceList), 2);
+    EXPECT_EQ(CRunSettings{}.Strength(), AmpliorKeys::Iterations.defaultValue - 1);
 }
