@@ -17,6 +17,7 @@
 #include "browser/CMultipleSelector.h"
 #include "controls/BlackTheme.h"
 #include "controls/CBlackDoublePanel.h"
+#include "controls/CBlackScrollBar.h"
 #include "controls/CBlackSwitchPanel.h"
 #include "controls/DialogTemplate.h"
 #include "controls/StandardDialogs.h"
@@ -320,6 +321,9 @@ void CMainFrame::BuildPanes()
     rightScroll->setFrameShape(QFrame::NoFrame);
     rightScroll->setWidgetResizable(true);
     rightScroll->setPalette(StandardDialogs::DarkPalette());
+    // The bars in the program's dark look, not the style's light ones (the area owns them).
+    rightScroll->setVerticalScrollBar(new CBlackScrollBar(Qt::Vertical));
+    rightScroll->setHorizontalScrollBar(new CBlackScrollBar(Qt::Horizontal));
     rightScroll->setWidget(m_right);
     m_rightPane->setWidget(rightScroll);
     auto* onScreen = new CPaneOnScreen(this);
