@@ -11,6 +11,7 @@
 #include "controls/MessageService.h"
 #include "engine/pipeline/OutputNaming.h"
 #include "imaging/curves/LUTfunc.h"
+#include "controls/UiText.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -38,22 +39,22 @@ DlgTemplate CPane2Dlg::Template()
     t.id = kResourceId;
     t.dlu = QSize(150, 335);
     t.items = {
-        {kIdHeadProperties, K::StaticCenter, QStringLiteral("Properties"), QRect(5, 4, 140, 11)},
+        {kIdHeadProperties, K::StaticCenter, UI_TEXT("Properties"), QRect(5, 4, 140, 11)},
         {kIdHistogram, K::Frame, QString(), QRect(5, 18, 140, 66)},
-        {kIdHeadInput, K::StaticCenter, QStringLiteral("Input File"), QRect(5, 90, 140, 11)},
+        {kIdHeadInput, K::StaticCenter, UI_TEXT("Input File"), QRect(5, 90, 140, 11)},
         {kIdSourceSize, K::Edit, QString(), QRect(5, 104, 140, 13), DlgItem::ReadOnly},
-        {kIdHeadOutput, K::StaticCenter, QStringLiteral("Output File"), QRect(5, 123, 140, 11)},
+        {kIdHeadOutput, K::StaticCenter, UI_TEXT("Output File"), QRect(5, 123, 140, 11)},
         {kIdOutputSize, K::Edit, QString(), QRect(5, 137, 140, 13), DlgItem::ReadOnly},
-        {kIdSaveBeside, K::RadioButton, QStringLiteral("Save to input folder"), QRect(5, 158, 140, 10),
+        {kIdSaveBeside, K::RadioButton, UI_TEXT("Save to input folder"), QRect(5, 158, 140, 10),
          DlgItem::Group},
-        {kIdSaveToFolder, K::RadioButton, QStringLiteral("Save to folder"), QRect(5, 171, 140, 10)},
+        {kIdSaveToFolder, K::RadioButton, UI_TEXT("Save to folder"), QRect(5, 171, 140, 10)},
         {kIdFolder, K::Edit, QString(), QRect(5, 184, 104, 13), DlgItem::ReadOnly | DlgItem::Group},
-        {kIdSelect, K::PushButton, QStringLiteral("Select"), QRect(112, 184, 33, 13)},
-        {-1, K::StaticLeft, QStringLiteral("Add suffix to filename"), QRect(5, 203, 140, 9)},
+        {kIdSelect, K::PushButton, UI_TEXT("Select"), QRect(112, 184, 33, 13)},
+        {-1, K::StaticLeft, UI_TEXT("Add suffix to filename"), QRect(5, 203, 140, 9)},
         {kIdSuffix, K::Edit, QString(), QRect(5, 213, 140, 13)},
-        {-1, K::StaticLeft, QStringLiteral("Format"), QRect(5, 231, 140, 9)},
+        {-1, K::StaticLeft, UI_TEXT("Format"), QRect(5, 231, 140, 9)},
         {kIdFormat, K::ComboDropList, QString(), QRect(5, 241, 140, 13)},
-        {-1, K::StaticLeft, QStringLiteral("(If file exist a number suffix will be added)"), QRect(5, 259, 140, 18)},
+        {-1, K::StaticLeft, UI_TEXT("(If file exist a number suffix will be added)"), QRect(5, 259, 140, 18)},
         {kIdBox, K::Frame, QString(), QRect(5, 281, 140, 48)},
     };
     return t;
@@ -85,7 +86,7 @@ void CPane2Dlg::OnInitDialog()
     m_format = new CBlackComboBox(this);
     m_format->setGeometry(formatPlaceholder->geometry());
     ControlIds::Set(m_format, kIdFormat);
-    m_format->addItems({QStringLiteral("JPG File"), QStringLiteral("PNG File")});
+    m_format->addItems({UI_TR("JPG File"), UI_TR("PNG File")});
     delete formatPlaceholder;
     connect(m_format, &QComboBox::activated, this, [this] { emit outputChanged(ReadControls()); });
 
@@ -176,7 +177,7 @@ bool CPane2Dlg::OnCommand(int id)
 void CPane2Dlg::SelectFolder()
 {
     ReadControls();
-    const QString chosen = m_picker ? m_picker(this, QStringLiteral("Select output folder"), m_values.folder) : QString();
+    const QString chosen = m_picker ? m_picker(this, UI_TR("Select output folder"), m_values.folder) : QString();
     if (chosen.isEmpty())
         return;
     m_values.saveToFolder = 1;

@@ -1,4 +1,5 @@
 #include "app/view/ViewLayout.h"
+#include "controls/UiText.h"
 
 #include <algorithm>
 #include <cstring>
@@ -69,7 +70,7 @@ QPoint PreviewPosition(const QString& code, const QRect& quadrant, int width, in
 
 QString BeforeCaption(const QString& code)
 {
-    return code == u"NR1" ? QStringLiteral("Original") : QStringLiteral("Bicubic");
+    return code == u"NR1" ? UI_TR("Original") : UI_TR("Bicubic");
 }
 
 QString ResultCaption(const QString& code, const QString& zoomLabel)

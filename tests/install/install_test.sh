@@ -10,7 +10,8 @@ trap 'rm -rf "$tmp"' EXIT
 fail() { echo "install test: $*" >&2; exit 1; }
 
 prefix="$tmp/prefix"
-cmake --install "$build" --prefix "$prefix" >"$tmp/install.log" || { cat "$tmp/install.log" >&2; fail "cmake --install failed"; }
+# Stripped, as the package installs the programs.
+cmake --install "$build" --prefix "$prefix" --strip >"$tmp/install.log" || { cat "$tmp/install.log" >&2; fail "cmake --install failed"; }
 
 for f in lib/amplior/amplior-cli lib/amplior/dovazeze lib/amplior/models/names.json \
          lib/amplior/models/test.jpg lib/amplior/models/module1.jpg lib/amplior/models/realesrgan-x4plus.bin \
@@ -20,6 +21,14 @@ for f in lib/amplior/amplior-cli lib/amplior/dovazeze lib/amplior/models/names.j
          share/icons/hicolor/48x48/apps/amplior.png; do
   [[ -e "$prefix/$f" ]] || fail "$f is not installed"
 done
+# The programs carry no section a packaged program does not need (what dh_strip removes).
+for f in lib/amplior/amplior lib/amplior/amplior-cli lib/amplior/dovazeze; do
+  [[ -e "$prefix/$f" ]] || continue
+  if readelf -S -W "$prefix/$f" | grep -qE ' \.(comment|note) '; then fail "$f keeps its .comment or .note section"; fi
+done
+if [[ -e "$prefix/lib/amplior/amplior" ]]; then
+  [[ -e "$prefix/lib/amplior/translations/amplior_de.qm" ]] || fail "the German translation is not installed"
+fi
 [[ -L "$prefix/bin/amplior-cli" ]] || fail "bin/amplior-cli is not a link"
 [[ "$(readlink "$prefix/bin/amplior-cli")" == ../lib/amplior/amplior-cli ]] || fail "bin/amplior-cli points elsewhere"
 if [[ -e "$prefix/lib/amplior/amplior" ]]; then
