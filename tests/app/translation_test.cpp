@@ -50,7 +50,7 @@ QStringList SourceTexts(const QString& file)
         } else if (inSource && xml.isCharacters()) {
             text += xml.text();
         } else if (inSource && xml.isStartElement() && xml.name() == u"byte") {
-            text += QChar(xml.attributes().value(u"value").mid(1).toUInt(nullptr, 16));
+            text += QChar(xml.attributes().value(QStringLiteral("value")).mid(1).toUInt(nullptr, 16));
         }
     }
     EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
