@@ -66,7 +66,7 @@ DlgTemplate CSettingsDlg::Template()
         {-1, K::StaticLeft, UI_TEXT("px (default 4800)"), QRect(196, 80, 110, 9)},
         {-1, K::StaticLeft, UI_TEXT("Simplify Strength"), QRect(14, 97, 124, 9)},
         {kIdStrength, K::Edit, QString(), QRect(140, 95, 50, 13)},
-        {-1, K::StaticLeft, UI_TEXT("%1 - %2 (def 2)").arg(kStrengthMin).arg(kStrengthMax), QRect(196, 97, 110, 9)},
+        {-1, K::StaticLeft, UI_TR("%1 - %2 (def 2)").arg(kStrengthMin).arg(kStrengthMax), QRect(196, 97, 110, 9)},
         {kIdHeadOther, K::StaticCenter, UI_TEXT("Other"), QRect(7, 110, 307, 11)},
         {kIdAutoRotate, K::CheckBox, UI_TEXT("Auto Rotate JPG"), QRect(14, 127, 140, 10), DlgItem::Group},
         {kIdKeepColourProfile, K::CheckBox, UI_TEXT("Keep colour profile"), QRect(164, 127, 143, 10),

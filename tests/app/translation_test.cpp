@@ -134,6 +134,8 @@ TEST_F(AppTranslation, GermanLocaleShowsMenusDialogsAndMessagesInGerman)
     EXPECT_TRUE(dialog.contains("Farbprofil behalten")) << dialog.join('|').toStdString();
     EXPECT_TRUE(dialog.contains("Abbrechen")) << dialog.join('|').toStdString();
     EXPECT_FALSE(dialog.contains("Keep colour profile"));
+    // A table text formatted with its numbers is translated before them.
+    EXPECT_EQ(dialog.filter("(Vorgabe 2)").size(), 1) << dialog.join('|').toStdString();
     settings.close();
 
     // A message formatted before it reaches the message service, and its buttons.
