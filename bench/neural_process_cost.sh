@@ -3,7 +3,8 @@
 # photo: median wall and CPU seconds (user + sys) and peak resident memory of N runs, with the weights
 # prepared for the processor kept from a warming run (a warm start, as every run after the first). On
 # an 8x8 picture this is the start-up; on 151x101 a preview. The machine's load is printed beside each
-# line: on a busy machine the wall time stretches, CPU seconds much less.
+# line: on a busy machine the wall time stretches, CPU seconds much less. The environment is the one the
+# program gives the process (set, the process does not start itself a second time to set it).
 #
 #   bench/neural_process_cost.sh [build-folder] [runs]
 #   CODES="01DFC 05DUS" SIZE=151x101 bench/neural_process_cost.sh build 5
@@ -24,7 +25,7 @@ gm convert "$pictures/coffee.png" -resize "${size}^" -gravity center -crop "${si
 ppm_to_raw "$work/in.ppm" "$tmp/prev.tmp"
 median() { sort -n | awk '{a[NR]=$1} END{print a[int((NR+1)/2)]}'; }
 process() {   # $1 = code, $2 = file of times
-  /usr/bin/time -f "%e %U %S %M" -a -o "$2" env HOME="$work" XDG_RUNTIME_DIR="$work/run" XDG_CACHE_HOME="$work/cache" \
+  /usr/bin/time -f "%e %U %S %M" -a -o "$2" env OMP_WAIT_POLICY=PASSIVE GLIBC_TUNABLES=glibc.malloc.hugetlb=1 HOME="$work" XDG_RUNTIME_DIR="$work/run" XDG_CACHE_HOME="$work/cache" \
     XDG_CONFIG_HOME="$work/config" "$bin/dovazeze" -i prev.tmp -m "$1" -g -1 > /dev/null 2>&1
 }
 echo "$(nproc) cores; load average: $(cut -d' ' -f1-3 /proc/loadavg); picture $size"

@@ -98,6 +98,13 @@ QProcessEnvironment ProcessEnvironment(const CJobState& state, CRunVariant varia
     env.insert(QStringLiteral("AMPLIOR_PRECISION"), variant == CRunVariant::Preview ? QStringLiteral("fastest")
                                                     : state.alwaysFloat32           ? QStringLiteral("f32")
                                                                                     : QStringLiteral("auto"));
+    // Threads that sleep when idle and a heap on huge pages: the process sets these itself by starting
+    // again when they are missing (its thread library reads them as it loads), which costs a second
+    // start-up; given here, it starts once.
+    if (!env.contains(QStringLiteral("OMP_WAIT_POLICY")))
+        env.insert(QStringLiteral("OMP_WAIT_POLICY"), QStringLiteral("PASSIVE"));
+    if (!env.contains(QStringLiteral("GLIBC_TUNABLES")))
+        env.insert(QStringLiteral("GLIBC_TUNABLES"), QStringLiteral("glibc.malloc.hugetlb=1"));
     return env;
 }
 

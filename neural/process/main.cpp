@@ -154,7 +154,10 @@ int Run(int argc, char* argv[])
         return Fail(kExitUsage, s.message());
 
     CDeviceChoice device;
-    if (CStatus s = ChooseDevice(ListNeuralDevices(), args.deviceGiven, args.device, device); !s)
+    // A run told to use the processor does not look for graphics devices: asking the Vulkan loader loads
+    // every installed driver (lavapipe brings all of LLVM), a good part of a small picture's start-up.
+    const bool processorOnly = args.deviceGiven && args.device == -1;
+    if (CStatus s = ChooseDevice(ListNeuralDevices(!processorOnly), args.deviceGiven, args.device, device); !s)
         return Fail(kExitDeviceUnusable, s.message());
     if (CStatus s = CheckGraphicsDevice(device.index); !s)
         return Fail(kExitDeviceUnusable, s.message());

@@ -32,12 +32,14 @@ std::string CpuInfoValue(const std::string& key)
 
 } // namespace
 
-std::vector<CDevice> ListNeuralDevices()
+std::vector<CDevice> ListNeuralDevices(bool withGraphics)
 {
     std::string name = CpuInfoValue("model name");
     if (name.empty())
         name = "CPU";
     std::vector<CDevice> list = {CDevice{-1, name, CDevice::Kind::Cpu, {}}};
+    if (!withGraphics)
+        return list;
     for (const CVulkanDeviceInfo& v : ListVulkanDevices()) {
         CDevice d{v.index, v.name, CDevice::Kind::OtherGpu, v.missing};
         switch (v.type) {

@@ -3,6 +3,7 @@
 // key=value parameters (key -23300-k introduces an array "count,v1,v2,..." for key k).
 #include "neural/runtime/NcnnLoader.h"
 
+#include "imaging/io/MappedFile.h"
 #include "imaging/io/RegularFile.h"
 #include "neural/runtime/Half.h"
 
@@ -121,7 +122,7 @@ private:
 // Sequential reader of the weight file.
 class CWeightReader {
 public:
-    CWeightReader(const std::vector<uint8_t>& data) : m_data(data) {}
+    CWeightReader(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
 
     // A weight blob with a 4-byte type tag (f32 when zero, f16 when 0x01306B47).
     bool Tagged(long long count, std::vector<float>& out, std::string& err)
@@ -136,11 +137,11 @@ public:
         out.resize((size_t)count);
         if (tag == 0x01306B47) {
             const size_t bytes = (size_t)count * 2, padded = (bytes + 3) / 4 * 4;
-            if (m_pos + padded > m_data.size()) {
+            if (padded > m_size - m_pos) {
                 err = "weights end early (f16 blob of " + std::to_string(count) + ")";
                 return false;
             }
-            HalfToFloatRow(m_data.data() + m_pos, (size_t)count, out.data());
+            HalfToFloatRow(m_data + m_pos, (size_t)count, out.data());
             m_pos += padded;
         } else if (tag == 0) {
             if (!Raw(count, out, err))
@@ -175,17 +176,17 @@ public:
         return true;
     }
 
-    size_t remaining() const { return m_data.size() - m_pos; }
+    size_t remaining() const { return m_size - m_pos; }
 
 private:
     bool Take(void* dst, size_t n, std::string& err)
     {
-        if (n > m_data.size() - m_pos) {
+        if (n > m_size - m_pos) {
             err = "weights end early (need " + std::to_string(n) + " bytes at offset " + std::to_string(m_pos) +
-                  ", file has " + std::to_string(m_data.size()) + ")";
+                  ", file has " + std::to_string(m_size) + ")";
             return false;
         }
-        std::memcpy(dst, m_data.data() + m_pos, n);
+        std::memcpy(dst, m_data + m_pos, n);
         m_pos += n;
         return true;
     }
@@ -195,7 +196,8 @@ private:
         s << std::hex << v;
         return s.str();
     }
-    const std::vector<uint8_t>& m_data;
+    const uint8_t* m_data;
+    size_t m_size;
     size_t m_pos = 0;
 };
 
@@ -531,9 +533,9 @@ struct CLayerLine {
 // Reads a .param text line by line into a network, the weights from `bin` in layer order.
 class CNcnnReader {
 public:
-    CNcnnReader(const std::string& paramText, const std::vector<uint8_t>& bin, const std::string& paramName,
+    CNcnnReader(const std::string& paramText, const uint8_t* bin, size_t binSize, const std::string& paramName,
                 const std::string& binName, CNetwork& out)
-        : m_text(paramText), m_weights(bin), m_paramName(paramName), m_binName(binName), m_out(out)
+        : m_text(paramText), m_weights(bin, binSize), m_paramName(paramName), m_binName(binName), m_out(out)
     {
     }
 
@@ -798,16 +800,19 @@ CStatus ReadFileCapped(const std::string& path, std::size_t maxBytes, std::vecto
 
 CStatus LoadNcnn(const std::string& paramPath, const std::string& binPath, CNetwork& out)
 {
-    std::vector<uint8_t> param, bin;
+    std::vector<uint8_t> param;
     if (CStatus st = ReadFileCapped(paramPath, 16u << 20, param); !st)
         return st;
-    if (CStatus st = ReadFileCapped(binPath, 2048u << 20, bin); !st)
+    // The weights are read where the file is mapped: a large network's file is not first copied into
+    // fresh memory only to be copied again into its layers.
+    CMappedFile bin;
+    if (CStatus st = bin.Map(binPath, std::size_t(2048) << 20); !st)
         return st;
-    return ParseNcnn(std::string(param.begin(), param.end()), bin, paramPath, binPath, out);
+    return CNcnnReader(std::string(param.begin(), param.end()), bin.data(), bin.size(), paramPath, binPath, out).Read();
 }
 
 CStatus ParseNcnn(const std::string& paramText, const std::vector<uint8_t>& bin, const std::string& paramName,
                   const std::string& binName, CNetwork& out)
 {
-    return CNcnnReader(paramText, bin, paramName, binName, out).Read();
+    return CNcnnReader(paramText, bin.data(), bin.size(), paramName, binName, out).Read();
 }

@@ -107,8 +107,9 @@ public:
 };
 
 // The devices of this machine: the CPU (id -1, always present) first, then the Vulkan devices in
-// Vulkan's enumeration order (the order `vulkaninfo` shows).
-std::vector<CDevice> ListNeuralDevices();
+// Vulkan's enumeration order (the order `vulkaninfo` shows); without `withGraphics`, the CPU alone
+// (the Vulkan loader is not asked).
+std::vector<CDevice> ListNeuralDevices(bool withGraphics = true);
 
 // True when the processor runs bf16 arithmetic natively (AVX-512 BF16 or AMX).
 bool CpuHasBf16();

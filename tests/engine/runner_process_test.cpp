@@ -53,6 +53,22 @@ TEST(EngineRunner, ThePrecisionReachesTheProcessThroughItsEnvironment)
     }
 }
 
+TEST(EngineRunner, TheProcessIsGivenItsThreadSettingsSoItStartsOnce)
+{
+    // Without them in its environment the process starts itself a second time to set them.
+    const QByteArray before = qgetenv("OMP_WAIT_POLICY");
+    qunsetenv("OMP_WAIT_POLICY");
+    CFakeNeural fake("env:OMP_WAIT_POLICY;exit:0");
+    CJobState state;
+    CRecordingHost host;
+    ASSERT_TRUE(CBridgeRunner::Run(state, host, CRunVariant::Preview, "prev.tmp", 0));
+    QFile f(fake.WorkFile("fake-env.txt"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(f.readAll()), QStringLiteral("PASSIVE"));
+    if (!before.isNull())
+        qputenv("OMP_WAIT_POLICY", before);
+}
+
 TEST(EngineRunner, ExitStatusMinusNineMeansUnsupportedDeviceInFullRunsOnly)
 {
     CFakeNeural fake("exit:247");

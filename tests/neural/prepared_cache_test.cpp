@@ -45,6 +45,21 @@ TEST(NeuralPreparedCache, ReadsBackWhatWasWrittenAndIgnoresDamage)
     EXPECT_EQ(std::vector<char>(p, p + n), Bytes("alpha"));
     ASSERT_NE(back.Find(7, n), nullptr);
     EXPECT_EQ(n, 1000u);
+    // Entries read back sit on 64-byte boundaries (the mapping is page-aligned), ready for vector loads.
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(back.Find(1, n)) % CPreparedCache::kEntryAlignment, 0u);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(back.Find(7, n)) % CPreparedCache::kEntryAlignment, 0u);
+    // The mapping outlives the cache for whoever keeps it.
+    {
+        std::shared_ptr<const void> keeper;
+        const char* kept = nullptr;
+        {
+            CPreparedCache again(dir, 42, false);
+            keeper = again.Keeper();
+            kept = again.Find(7, n);
+        }
+        ASSERT_NE(keeper, nullptr);
+        EXPECT_EQ(std::string(kept, kept + 1000), std::string(1000, 'x'));
+    }
     EXPECT_EQ(back.Find(2, n), nullptr);
     // Another network or another precision has a file of its own.
     EXPECT_FALSE(CPreparedCache(dir, 43, false).loaded());
@@ -52,12 +67,21 @@ TEST(NeuralPreparedCache, ReadsBackWhatWasWrittenAndIgnoresDamage)
 
     const fs::path file = back.path();
     const std::string good = ReadAll(file);
+    // A file found sound is noted beside it, so the next start skips the whole checksum; every case
+    // below rewrites the file, which changes its times, so the note no longer vouches for it.
+    const fs::path note = file.string() + ".sound";
+    ASSERT_TRUE(fs::exists(note));
+    fs::remove(note);
+    EXPECT_TRUE(CPreparedCache(dir, 42, false).loaded());
+    EXPECT_TRUE(fs::exists(note)) << "a file checked whole is noted";
     struct Case { const char* what; std::string bytes; };
     std::string flipped = good;
     flipped[good.size() / 2] ^= 1;
     std::string hugeCount = good;   // the entry count just after the header, made enormous
-    // From the end: the checksum, the two entries (key and length before each) and the count itself.
-    const std::size_t countAt = good.size() - 8 - (16 + 1000) - (16 + 5) - 8;
+    // After the magic, the header's length and the header itself.
+    uint32_t headerLen = 0;
+    std::memcpy(&headerLen, good.data() + 8, 4);
+    const std::size_t countAt = 12 + headerLen;
     for (int k = 0; k < 8; ++k)
         hugeCount[countAt + k] = (char)0xff;
     const Case cases[] = {
@@ -101,7 +125,8 @@ TEST(NeuralPreparedCache, NetworkFromKeptWeightsComputesTheSame)
     auto files = [&] {
         std::vector<fs::path> v;
         for (const auto& e : fs::directory_iterator(dir))
-            v.push_back(e.path());
+            if (e.path().extension() == ".bin")   // the prepared file, not its note
+                v.push_back(e.path());
         return v;
     };
     const CTensor fresh = run({});

@@ -210,23 +210,39 @@ struct CDnnlNet::CImpl {
     memory::desc Plain(const CShape& s, dt t = dt::f32) const { return memory::desc(Dims(s), t, tag::nchw); }
 
     // Weights in the layout a primitive wants. The conversions (Winograd transforms among them, mostly
-    // single-threaded inside oneDNN) run together at the end of Build, one layer per core.
+    // single-threaded inside oneDNN) run together at the end of Build, one layer per core. A constant's
+    // source is either borrowed from the network being built (alive until Build returns) or made for it
+    // (scaled or rearranged weights) and owned here until then.
     struct CPendingConstant {
-        std::vector<float> data;
+        std::vector<float> owned;
+        const float* data = nullptr;
         memory::desc from;
         memory to;
     };
     std::vector<CPendingConstant> pending;
+    // The converted weights: owned buffers, or pages of the prepared file's mapping kept alive here.
+    std::vector<std::unique_ptr<char, CFree>> constantStore;
+    std::shared_ptr<const void> preparedMapping;
 
+    // A constant whose memory is not yet placed: ConvertConstants gives it either its prepared bytes in
+    // the kept file or a buffer of its own.
     memory Constant(const memory::desc& md, const float* data, const memory::desc& target)
     {
-        memory m(target, eng);
-        pending.push_back({std::vector<float>(data, data + md.get_size() / sizeof(float)), md, m});
+        memory m(target, eng, DNNL_MEMORY_NONE);
+        pending.push_back({{}, data, md, m});
+        return m;
+    }
+    memory Constant(const memory::desc& md, std::vector<float> data, const memory::desc& target)
+    {
+        memory m(target, eng, DNNL_MEMORY_NONE);
+        pending.push_back({std::move(data), nullptr, md, m});
+        pending.back().data = pending.back().owned.data();
         return m;
     }
 
-    // With a prepared-weights folder, weights prepared by an earlier run are copied instead of converted,
-    // and what had to be converted is kept for the next run.
+    // With a prepared-weights folder, weights prepared by an earlier run are used where the file is
+    // mapped (no copy, no fresh memory: that was most of a warm start), and what had to be converted is
+    // kept for the next run.
     void ConvertConstants()
     {
         std::unique_ptr<CPreparedCache> cache;
@@ -235,26 +251,38 @@ struct CDnnlNet::CImpl {
         if (!opt.preparedFolder.empty()) {
             uint64_t network = 0;
             for (std::size_t i = 0; i < pending.size(); ++i) {
-                const uint64_t source = Checksum64(pending[i].data.data(), pending[i].data.size() * sizeof(float));
+                const uint64_t source = Checksum64(pending[i].data, pending[i].from.get_size());
                 const dnnl_memory_desc_t& target = pending[i].to.get_desc().data;
                 keys[i] = Checksum64(&target, sizeof target, source);
                 network = Checksum64(&source, sizeof source, network);
             }
             cache = std::make_unique<CPreparedCache>(opt.preparedFolder, network, opt.bf16);
+            preparedMapping = cache->Keeper();
+        }
+        for (std::size_t i = 0; i < pending.size(); ++i) {
+            const std::size_t bytes = pending[i].to.get_desc().get_size();
+            std::size_t keptBytes = 0;
+            if (const char* kept = cache ? cache->Find(keys[i], keptBytes) : nullptr; kept && keptBytes == bytes) {
+                // oneDNN only reads weights; the mapping is read-only, so a stray write would fault, not
+                // change the file.
+                pending[i].to.set_data_handle(const_cast<char*>(kept));
+                hit[i] = 1;
+                continue;
+            }
+            std::unique_ptr<char, CFree> own(static_cast<char*>(std::aligned_alloc(64, (std::max<std::size_t>(bytes, 1) + 63) / 64 * 64)));
+            if (!own)
+                throw std::bad_alloc();
+            pending[i].to.set_data_handle(own.get());
+            constantStore.push_back(std::move(own));
         }
         std::vector<std::string> errors(pending.size());
 #pragma omp parallel for schedule(dynamic, 1)
         for (std::size_t i = 0; i < pending.size(); ++i) {
+            if (hit[i])
+                continue;
             try {
-                const std::size_t bytes = pending[i].to.get_desc().get_size();
-                std::size_t keptBytes = 0;
-                if (const char* kept = cache ? cache->Find(keys[i], keptBytes) : nullptr; kept && keptBytes == bytes) {
-                    std::memcpy(pending[i].to.get_data_handle(), kept, bytes);
-                    hit[i] = 1;
-                    continue;
-                }
                 stream local(eng);
-                memory user(pending[i].from, eng, pending[i].data.data());
+                memory user(pending[i].from, eng, const_cast<float*>(pending[i].data));
                 reorder(user, pending[i].to).execute(local, user, pending[i].to);
                 local.wait();
             } catch (const dnnl::error& e) {
@@ -534,8 +562,8 @@ bool CDnnlNet::CImpl::AddPhaseDeconvolution(const CLayer& L)
     const int srcBuf = Need(L.inputs[0], pd.src_desc());
     const int phaseBuf = NewBuffer(pd.dst_desc());
     CStep& s = AddStep(L.name, convolution_forward(pd), srcBuf, pd.src_desc(), phaseBuf, pd.dst_desc());
-    s.args[DNNL_ARG_WEIGHTS] = Constant(memory::desc(wdims, dt::f32, tag::oihw), w.data(), pd.weights_desc());
-    s.args[DNNL_ARG_BIAS] = Constant(bMd, b.data(), bMd);
+    s.args[DNNL_ARG_WEIGHTS] = Constant(memory::desc(wdims, dt::f32, tag::oihw), std::move(w), pd.weights_desc());
+    s.args[DNNL_ARG_BIAS] = Constant(bMd, std::move(b), bMd);
     if (pd.scratchpad_desc().get_size() > 0) {
         const int sb = NewBuffer(pd.scratchpad_desc());
         steps.back().bufArgs.push_back({DNNL_ARG_SCRATCHPAD, sb, pd.scratchpad_desc()});
@@ -760,23 +788,28 @@ void CDnnlNet::CImpl::AddConvStep(const CLayer& L, const CConvFusion& f, const C
                                   int dstBuf)
 {
     const CShape is = shapes[L.inputs[0]], os = shapes[L.outputs[0]];
-    std::vector<float> w = L.weights, b = L.bias;
-    if (b.empty())
-        b.assign(os.c, 0.0f);
-    if (f.selfScale != 1.0f) {
-        for (float& v : w)
-            v *= f.selfScale;
-        for (float& v : b)
-            v *= f.selfScale;
-    }
+    const memory::desc wMd({os.c, is.c, L.kernelH, L.kernelW}, dt::f32, tag::oihw);
     const memory::desc bMd({os.c}, dt::f32, tag::x);
     CStep s;
     s.layer = L.name;
     s.prim = p.prim;
     s.hasPrim = true;
-    s.args[DNNL_ARG_WEIGHTS] =
-        Constant(memory::desc({os.c, is.c, L.kernelH, L.kernelW}, dt::f32, tag::oihw), w.data(), p.weights);
-    s.args[DNNL_ARG_BIAS] = Constant(bMd, b.data(), bMd);
+    if (f.selfScale == 1.0f) {
+        // The network's own weights, read where they are (no copy of a large network's weights).
+        s.args[DNNL_ARG_WEIGHTS] = Constant(wMd, L.weights.data(), p.weights);
+        s.args[DNNL_ARG_BIAS] =
+            L.bias.empty() ? Constant(bMd, std::vector<float>(os.c, 0.0f), bMd) : Constant(bMd, L.bias.data(), bMd);
+    } else {
+        std::vector<float> w = L.weights, b = L.bias;
+        if (b.empty())
+            b.assign(os.c, 0.0f);
+        for (float& v : w)
+            v *= f.selfScale;
+        for (float& v : b)
+            v *= f.selfScale;
+        s.args[DNNL_ARG_WEIGHTS] = Constant(wMd, std::move(w), p.weights);
+        s.args[DNNL_ARG_BIAS] = Constant(bMd, std::move(b), bMd);
+    }
     if (f.act == Activation::PReLU) {
         const memory::desc pmd = f.slopes->size() == 1 ? memory::desc({1, 1, 1, 1}, dt::f32, tag::nchw)
                                                        : memory::desc({1, os.c, 1, 1}, dt::f32, tag::nchw);

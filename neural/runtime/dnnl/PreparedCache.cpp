@@ -9,7 +9,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,7 +16,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr char kMagic[8] = {'A', 'M', 'P', 'W', 'P', 'R', 'E', '1'};
+constexpr char kMagic[8] = {'A', 'M', 'P', 'W', 'P', 'R', 'E', '2'};
 constexpr std::size_t kMaxEntries = 100000;
 // A network prepared at several tile sizes collects entries for each; past this the file starts over.
 constexpr std::size_t kMaxKeptBytes = std::size_t(1) << 30;
@@ -61,6 +60,12 @@ struct CReader {
     }
 };
 
+// Where an entry's bytes start: the next multiple of the alignment at or after `at`.
+std::size_t Aligned(std::size_t at)
+{
+    return (at + CPreparedCache::kEntryAlignment - 1) & ~(CPreparedCache::kEntryAlignment - 1);
+}
+
 } // namespace
 
 uint64_t Checksum64(const void* data, std::size_t bytes, uint64_t seed)
@@ -93,47 +98,26 @@ fs::path DefaultPreparedFolder()
     return {};
 }
 
-CPreparedCache::CMapping::~CMapping()
-{
-    if (m_data)
-        ::munmap(const_cast<char*>(m_data), m_size);
-}
-
-bool CPreparedCache::CMapping::Map(const fs::path& path, std::size_t maxBytes)
-{
-    // Through the one regular-file open: a named pipe at the cache's name is refused, never waited on.
-    CUniqueFd fd;
-    struct stat st {};
-    if (!OpenRegularFile(path, fd, &st))
-        return false;
-    void* p = MAP_FAILED;
-    if (st.st_size > 0 && (std::size_t)st.st_size <= maxBytes)
-        p = ::mmap(nullptr, (std::size_t)st.st_size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd.get(), 0);
-    if (p == MAP_FAILED)
-        return false;
-    CMapping mapped;
-    mapped.m_data = static_cast<const char*>(p);
-    mapped.m_size = (std::size_t)st.st_size;
-    *this = std::move(mapped);
-    return true;
-}
-
 CPreparedCache::CPreparedCache(fs::path folder, uint64_t networkChecksum, bool bf16)
     : m_header(Identity(networkChecksum, bf16))
 {
     if (folder.empty())
         return;
     m_path = folder / (m_header + ".bin");
-    CMapping file;
+    // Through the one regular-file open: a named pipe at the cache's name is refused, never waited on.
+    CMappedFile file;
     if (!file.Map(m_path, kMaxFileBytes) || file.size() < sizeof kMagic + 24)
         return;
-    const char* b = file.data();
+    const std::string& stamp = file.stamp();
+    const char* b = reinterpret_cast<const char*>(file.data());
     const std::size_t size = file.size();
-    // Layout: magic, header length and header, entry count, entries (key, length, bytes), checksum of
-    // everything before it.
+    // Layout: magic, header length and header, entry count, entries (key, length, zeros up to the next
+    // multiple of 64 bytes, bytes), checksum of everything before it.
     uint64_t stored;
     std::memcpy(&stored, b + size - 8, 8);
-    if (Checksum64(b, size - 8) != stored)
+    std::string note;
+    const bool known = ReadRegularFile(NotePath(m_path), note, 256) && note == stamp + ' ' + std::to_string(stored);
+    if (!known && Checksum64(b, size - 8) != stored)
         return;
     CReader r{b, size - 8};
     char magic[8];
@@ -148,7 +132,10 @@ CPreparedCache::CPreparedCache(fs::path folder, uint64_t networkChecksum, bool b
     std::size_t total = 0;
     for (uint64_t i = 0; i < count; ++i) {
         uint64_t key = 0, len = 0;
-        if (!r.Take(&key, 8) || !r.Take(&len, 8) || len > r.end - r.at)
+        if (!r.Take(&key, 8) || !r.Take(&len, 8) || Aligned(r.at) > r.end)
+            return;
+        r.at = Aligned(r.at);
+        if (len > r.end - r.at)
             return;
         entries[key] = {r.at, (std::size_t)len};
         r.at += len;
@@ -156,10 +143,36 @@ CPreparedCache::CPreparedCache(fs::path folder, uint64_t networkChecksum, bool b
     }
     if (r.at != r.end)
         return;
-    m_file = std::move(file);
+    m_file = std::make_shared<const CMappedFile>(std::move(file));
     m_read = std::move(entries);
     m_bytes = total;
     m_loaded = true;
+    if (!known)
+        WriteNote(m_path, m_file->stamp(), stored);
+}
+
+fs::path CPreparedCache::NotePath(const fs::path& file)
+{
+    return file.string() + ".sound";
+}
+
+void CPreparedCache::WriteNote(const fs::path& file, const std::string& stamp, uint64_t checksum)
+{
+    // Like the file itself: a temporary of this process, then renamed; a note that cannot be written only
+    // costs the next start the whole checksum.
+    const fs::path note = NotePath(file);
+    const fs::path tmp = note.string() + "." + std::to_string(::getpid()) + ".part";
+    std::error_code ec;
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        if (!(out << stamp << ' ' << checksum) || !out.flush()) {
+            fs::remove(tmp, ec);
+            return;
+        }
+    }
+    fs::rename(tmp, note, ec);
+    if (ec)
+        fs::remove(tmp, ec);
 }
 
 const char* CPreparedCache::Find(uint64_t key, std::size_t& bytes) const
@@ -170,7 +183,7 @@ const char* CPreparedCache::Find(uint64_t key, std::size_t& bytes) const
     }
     if (auto it = m_read.find(key); it != m_read.end()) {
         bytes = it->second.second;
-        return m_file.data() + it->second.first;
+        return reinterpret_cast<const char*>(m_file->data()) + it->second.first;
     }
     bytes = 0;
     return nullptr;
@@ -182,7 +195,7 @@ void CPreparedCache::Add(uint64_t key, std::vector<char> bytes)
         return;
     if (m_bytes + bytes.size() > kMaxKeptBytes) {
         m_read.clear();
-        m_file = CMapping();
+        m_file.reset();
         m_added.clear();
         m_bytes = 0;
     }
@@ -200,24 +213,23 @@ CStatus CPreparedCache::Save() const
     fs::create_directories(m_path.parent_path(), ec);
     std::vector<char> b;
     auto put = [&](const void* p, std::size_t n) { b.insert(b.end(), (const char*)p, (const char*)p + n); };
+    auto entry = [&](uint64_t key, const char* bytes, uint64_t len) {
+        put(&key, 8);
+        put(&len, 8);
+        b.resize(Aligned(b.size()), '\0');
+        put(bytes, len);
+    };
     put(kMagic, 8);
     const uint32_t headerLen = (uint32_t)m_header.size();
     put(&headerLen, 4);
     put(m_header.data(), m_header.size());
     const uint64_t count = m_read.size() + m_added.size();
     put(&count, 8);
-    for (const auto& [key, at] : m_read) {
-        const uint64_t len = at.second;
-        put(&key, 8);
-        put(&len, 8);
-        put(m_file.data() + at.first, at.second);
-    }
-    for (const auto& [key, bytes] : m_added) {
-        const uint64_t len = bytes.size();
-        put(&key, 8);
-        put(&len, 8);
-        put(bytes.data(), bytes.size());
-    }
+    b.reserve(m_bytes + (count + 1) * (16 + kEntryAlignment) + m_header.size() + 32);
+    for (const auto& [key, at] : m_read)
+        entry(key, reinterpret_cast<const char*>(m_file->data()) + at.first, at.second);
+    for (const auto& [key, bytes] : m_added)
+        entry(key, bytes.data(), bytes.size());
     const uint64_t sum = Checksum64(b.data(), b.size());
     put(&sum, 8);
     // Another process may write the same file at the same time: each writes its own temporary file and
@@ -235,5 +247,11 @@ CStatus CPreparedCache::Save() const
         fs::remove(tmp, ec);
         return CStatus::Error("cannot write " + m_path.string());
     }
+    // The file just written is sound: note it, so the next start need not read it all.
+    // (Should another process have renamed its own file over it meanwhile, the note's checksum is not
+    // that file's, and the next start checks it whole.)
+    struct stat st {};
+    if (::stat(m_path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && std::size_t(st.st_size) == b.size())
+        WriteNote(m_path, FileStamp(st), sum);
     return CStatus::Ok();
 }

@@ -8,12 +8,23 @@
 // checksum of its source weights and the exact layout it was prepared for. The file is untrusted input:
 // sizes and counts are checked before anything is allocated, a checksum covers the whole file, and a
 // damaged or foreign file is ignored and written anew.
+//
+// Every entry's bytes start at a multiple of 64 bytes from the file's start, so a network can use a
+// found entry where the file is mapped, as oneDNN memory, without copying it: the mapping is shared with
+// whoever keeps `Keeper()`.
+//
+// Checking the whole file's checksum costs about as much as the rest of a warm start of a large network
+// (187 MB for realesrgan-x4plus), so a file found sound is remembered in a small note beside it (its
+// size, device, inode, modification and change times, and checksum); while those stay the same, only the
+// file's structure is checked. The file is only ever replaced by renaming, which changes them.
 #include "imaging/Status.h"
+#include "imaging/io/MappedFile.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -30,8 +41,11 @@ public:
     // Reads the file of the network (`checksum`) at `bf16` precision from `folder`, if present and sound.
     CPreparedCache(std::filesystem::path folder, uint64_t networkChecksum, bool bf16);
 
-    // The prepared bytes of an entry (null when absent) and their count.
+    // The prepared bytes of an entry (null when absent) and their count. An entry read from the file is
+    // 64-byte aligned and stays valid as long as this cache or a holder of Keeper() lives.
     const char* Find(uint64_t key, std::size_t& bytes) const;
+    // Shared ownership of the file's mapping (null when no file was read).
+    std::shared_ptr<const void> Keeper() const { return m_file; }
     void Add(uint64_t key, std::vector<char> bytes);
     // Writes the file (under a temporary name, then renamed) when entries were added.
     CStatus Save() const;
@@ -41,44 +55,17 @@ public:
     std::size_t bytes() const { return m_bytes; }
 
     static constexpr std::size_t kMaxFileBytes = std::size_t(2) << 30;
+    static constexpr std::size_t kEntryAlignment = 64;
 
 private:
-    // The file mapped read-only: its pages are the system's file cache, not fresh memory to be cleared
-    // and copied into (that was a quarter of esrgan-thick's start-up). Files are only ever replaced by
-    // renaming, never rewritten in place, so the mapping stays whole.
-    class CMapping {
-    public:
-        CMapping() = default;
-        CMapping(const CMapping&) = delete;
-        CMapping& operator=(const CMapping&) = delete;
-        CMapping(CMapping&& o) noexcept { Swap(o); }
-        CMapping& operator=(CMapping&& o) noexcept
-        {
-            CMapping gone;
-            Swap(o);
-            o.Swap(gone);
-            return *this;
-        }
-        ~CMapping();
-        // Maps at most `maxBytes` of the file; false when it cannot be opened, is empty or too large.
-        bool Map(const std::filesystem::path& path, std::size_t maxBytes);
-        const char* data() const { return m_data; }
-        std::size_t size() const { return m_size; }
-
-    private:
-        void Swap(CMapping& o) noexcept
-        {
-            std::swap(m_data, o.m_data);
-            std::swap(m_size, o.m_size);
-        }
-        const char* m_data = nullptr;
-        std::size_t m_size = 0;
-    };
+    // The note of a file found sound: its stamp (from Map) and checksum.
+    static std::filesystem::path NotePath(const std::filesystem::path& file);
+    static void WriteNote(const std::filesystem::path& file, const std::string& stamp, uint64_t checksum);
 
     std::filesystem::path m_path;
     std::string m_header;
     // Entries read from the file point into its mapping; added ones own their bytes.
-    CMapping m_file;
+    std::shared_ptr<const CMappedFile> m_file;
     std::map<uint64_t, std::pair<std::size_t, std::size_t>> m_read;   // key -> offset, length in m_file
     std::map<uint64_t, std::vector<char>> m_added;
     std::size_t m_bytes = 0;
