@@ -10,7 +10,7 @@
 # themselves (models/ next to the executable, through /proc/self/exe), so the links in bin/ work from
 # any prefix.
 set(AMPLIOR_PROGRAM_DIR lib/amplior)
-set(AMPLIOR_DESKTOP_ID org.orrindale.Amplior)
+set(AMPLIOR_DESKTOP_ID org.orrindale.amplior)
 set(desktop ${PROJECT_SOURCE_DIR}/resources/desktop)
 
 foreach(program amplior amplior-cli dovazeze)
@@ -18,6 +18,22 @@ foreach(program amplior amplior-cli dovazeze)
     install(TARGETS ${program} RUNTIME DESTINATION ${AMPLIOR_PROGRAM_DIR})
   endif()
 endforeach()
+# A stripped install (cmake --install --strip, and the package: CPACK_STRIP_FILES) strips the programs
+# as Debian's dh_strip does: the plain strip keeps the compiler's .comment and the .note section, which
+# a packaged program does not need.
+install(CODE "
+  if(CMAKE_INSTALL_DO_STRIP)
+    foreach(program amplior amplior-cli dovazeze)
+      set(file \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${AMPLIOR_PROGRAM_DIR}/\${program}\")
+      if(EXISTS \"\${file}\")
+        execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
+                                --strip-unneeded \"\${file}\" RESULT_VARIABLE failed)
+        if(failed)
+          message(FATAL_ERROR \"strip failed on \${file}\")
+        endif()
+      endif()
+    endforeach()
+  endif()")
 # Networks, catalogue thumbnails and the GPU test picture, as the build put them beside the programs.
 install(DIRECTORY ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/models/ DESTINATION ${AMPLIOR_PROGRAM_DIR}/models)
 

@@ -2,6 +2,7 @@
 
 #include "controls/CBlackButton.h"
 #include "controls/ControlIds.h"
+#include "controls/UiText.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -25,9 +26,9 @@ DlgTemplate CBlackMessageBox::Template()
         {-1, K::Icon, QString(), QRect(13, 9, 20, 20)},
         {kHeaderId, K::StaticCenter, QString(), QRect(48, 9, 160, 21)},
         {kBodyId, K::StaticLeft, QString(), QRect(10, 34, 199, 37)},
-        {kThirdButtonId, K::PushButton, QStringLiteral("Cancel"), QRect(7, 80, 50, 14), DlgItem::Hidden},
-        {kCancel, K::PushButton, QStringLiteral("Cancel"), QRect(105, 80, 50, 14)},
-        {kOk, K::DefPushButton, QStringLiteral("OK"), QRect(160, 80, 50, 14)},
+        {kThirdButtonId, K::PushButton, UI_TEXT("Cancel"), QRect(7, 80, 50, 14), DlgItem::Hidden},
+        {kCancel, K::PushButton, UI_TEXT("Cancel"), QRect(105, 80, 50, 14)},
+        {kOk, K::DefPushButton, UI_TEXT("OK"), QRect(160, 80, 50, 14)},
     };
     return t;
 }
@@ -76,7 +77,7 @@ void CBlackMessageBox::OnInitDialog()
         if (!b)
             return;
         ControlIds::Set(b, button.id);
-        b->setText(button.text);
+        b->setText(UiText::Translated(button.text));
         b->setVisible(button.shown);
     };
     apply(first, set.first);

@@ -3,6 +3,7 @@
 #include "app/frame/PreviewWnd.h"
 #include "browser/CMultipleSelector.h"
 #include "engine/catalogue/Catalogue.h"
+#include "controls/UiText.h"
 
 #include <QDir>
 
@@ -25,7 +26,7 @@ DlgTemplate CPaneDlg::Template()
     t.dlu = QSize(180, 387);
     t.items = {
         {kIdPicture, K::Frame, QString(), QRect(5, 5, 170, 100)},
-        {kIdBrowserButton, K::PushButton, QStringLiteral("Image Browser"), QRect(5, 109, 122, 15)},
+        {kIdBrowserButton, K::PushButton, UI_TEXT("Image Browser"), QRect(5, 109, 122, 15)},
         {kIdCompareButton, K::PushButton, QStringLiteral("Compare"), QRect(130, 109, 45, 15)},
         {kIdList, K::Frame, QString(), QRect(5, 129, 170, 252)},
     };

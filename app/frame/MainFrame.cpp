@@ -18,10 +18,12 @@
 #include "browser/CMultipleSelector.h"
 #include "controls/BlackTheme.h"
 #include "controls/CBlackDoublePanel.h"
+#include "controls/CBlackScrollBar.h"
 #include "controls/CBlackSwitchPanel.h"
 #include "controls/DesktopOpen.h"
 #include "controls/DialogTemplate.h"
 #include "controls/StandardDialogs.h"
+#include "controls/UiText.h"
 #include "controls/paint/DialogGeometry.h"
 #include "engine/batch/BatchRunner.h"
 #include "engine/core/ProgramFiles.h"
@@ -63,29 +65,33 @@ int64_t NowMs()
     return clock.elapsed();
 }
 
-// The short prompts the status bar shows while a menu item is highlighted.
+// The short prompts the status bar shows while a menu item is highlighted (in a named namespace, so the
+// translation source collects them).
+namespace StatusPrompts {
 QString Prompt(int id)
 {
     using namespace Commands;
     switch (id) {
-    case kShowBrowser: return QStringLiteral("Show or hide the image browser");
-    case kLoadImage: return QStringLiteral("Open a picture");
-    case kExit: return QStringLiteral("Quit the application");
-    case kToolbar: return QStringLiteral("Show or hide the toolbar");
-    case kStatusBar: return QStringLiteral("Show or hide the status bar");
-    case kLockLayout: return QStringLiteral("Lock or unlock the pane layout");
-    case kResetLayout: return QStringLiteral("Restore the pane layout of the first start");
-    case kProcessImage: return QStringLiteral("Enlarge the whole picture with the chosen process");
-    case kAbort: return QStringLiteral("Stop the running process");
-    case kBatchProcess: return QStringLiteral("Process a list of pictures");
+    case kShowBrowser: return UI_TEXT("Show or hide the image browser");
+    case kLoadImage: return UI_TEXT("Open a picture");
+    case kExit: return UI_TEXT("Quit the application");
+    case kToolbar: return UI_TEXT("Show or hide the toolbar");
+    case kStatusBar: return UI_TEXT("Show or hide the status bar");
+    case kLockLayout: return UI_TEXT("Lock or unlock the pane layout");
+    case kResetLayout: return UI_TEXT("Restore the pane layout of the first start");
+    case kProcessImage: return UI_TEXT("Enlarge the whole picture with the chosen process");
+    case kAbort: return UI_TEXT("Stop the running process");
+    case kBatchProcess: return UI_TEXT("Process a list of pictures");
     case kCompare: return QStringLiteral("Enlarge the preview region with several processes side by side");
-    case kGeneralSettings: return QStringLiteral("Size limits, device, rotation and what results keep");
-    case kTestGpu: return QStringLiteral("Check and time the processing device");
-    case kAbout: return QStringLiteral("Display program information, version number and copyright");
-    case kHomePage: return QStringLiteral("Open the program's documentation");
+    case kGeneralSettings: return UI_TEXT("Size limits, device, rotation and what results keep");
+    case kTestGpu: return UI_TEXT("Check and time the processing device");
+    case kAbout: return UI_TEXT("Display program information, version number and copyright");
+    case kHomePage: return UI_TEXT("Open the program's documentation");
     default: return {};
     }
 }
+}  // namespace StatusPrompts
+using StatusPrompts::Prompt;
 
 constexpr quint32 kBarStateMagic = 0x41434231;  // "ACB1"
 
@@ -213,18 +219,18 @@ void CMainFrame::BuildStatusBar()
     }
     connect(bar, &QStatusBar::messageChanged, this, [bar](const QString& text) {
         if (text.isEmpty())
-            bar->showMessage(QStringLiteral("Ready"));
+            bar->showMessage(UI_TR("Ready"));
     });
-    bar->showMessage(QStringLiteral("Ready"));
+    bar->showMessage(UI_TR("Ready"));
 }
 
 QAction* CMainFrame::MakeAction(int id, const QString& text)
 {
     if (QAction* existing = m_actions.value(id))
         return existing;
-    auto* action = new QAction(text, this);
+    auto* action = new QAction(UiText::Translated(text), this);
     action->setData(id);
-    action->setStatusTip(Prompt(id));
+    action->setStatusTip(UiText::Translated(Prompt(id)));
     action->setShortcuts(MenuTable::KeysFor(id));
     action->setShortcutVisibleInContextMenu(true);
     addAction(action);  // accelerators work wherever the focus is inside the frame
@@ -244,26 +250,26 @@ void CMainFrame::BuildMenus()
             if (item.IsSeparator())
                 menu->addSeparator();
             else if (item.IsPopup())
-                fill(menu->addMenu(item.text), item.items);
+                fill(menu->addMenu(UiText::Translated(item.text)), item.items);
             else
                 menu->addAction(MakeAction(item.id, item.text));
         }
     };
     for (const CMenuItem& top : MenuTable::Menu128()) {
-        QMenu* menu = bar->addMenu(top.text);
+        QMenu* menu = bar->addMenu(UiText::Translated(top.text));
         fill(menu, top.items);
         connect(menu, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandStates);
     }
     // Commands reached only through the accelerator table or the view's pop-up menu.
-    MakeAction(kActualPixels, QStringLiteral("Actual Pixels"));
-    MakeAction(kZoomIn, QStringLiteral("Zoom In"));
-    MakeAction(kZoomOut, QStringLiteral("Zoom Out"));
-    MakeAction(kZoomFit, QStringLiteral("Zoom Fit"));
-    MakeAction(kNew, QStringLiteral("New"));
-    MakeAction(kOpen, QStringLiteral("Open"));
-    MakeAction(kSave, QStringLiteral("Save"));
-    MakeAction(kNextPane, QStringLiteral("Next Pane"));
-    MakeAction(kPrevPane, QStringLiteral("Previous Pane"));
+    MakeAction(kActualPixels, UI_TEXT("Actual Pixels"));
+    MakeAction(kZoomIn, UI_TEXT("Zoom In"));
+    MakeAction(kZoomOut, UI_TEXT("Zoom Out"));
+    MakeAction(kZoomFit, UI_TEXT("Zoom Fit"));
+    MakeAction(kNew, UI_TEXT("New"));
+    MakeAction(kOpen, UI_TEXT("Open"));
+    MakeAction(kSave, UI_TEXT("Save"));
+    MakeAction(kNextPane, UI_TEXT("Next Pane"));
+    MakeAction(kPrevPane, UI_TEXT("Previous Pane"));
     for (int id : {int(kLockLayout), int(kToolbar), int(kStatusBar), int(kShowBrowser)})
         m_actions.value(id)->setCheckable(true);
 }
@@ -325,10 +331,10 @@ void CMainFrame::BuildPanes()
         m_view->Preview().SetStrength(percent);
     });
 
-    m_leftPane = new QDockWidget(QStringLiteral("Images"), this);
+    m_leftPane = new QDockWidget(UI_TR("Images"), this);
     m_leftPane->setObjectName(QStringLiteral("Pane253"));
     m_leftPane->setWidget(m_leftContainer);
-    m_rightPane = new QDockWidget(QStringLiteral("Adjustment"), this);
+    m_rightPane = new QDockWidget(UI_TR("Adjustment"), this);
     m_rightPane->setObjectName(QStringLiteral("Pane254"));
     // The panel keeps its dialog size inside its pane: where the pane is narrower or lower (a small or
     // high-DPI screen) it scrolls instead of cutting its texts off.
@@ -339,6 +345,9 @@ void CMainFrame::BuildPanes()
     rightScroll->setFrameShape(QFrame::NoFrame);
     rightScroll->setWidgetResizable(true);
     rightScroll->setPalette(StandardDialogs::DarkPalette());
+    // The bars in the program's dark look, not the style's light ones (the area owns them).
+    rightScroll->setVerticalScrollBar(new CBlackScrollBar(Qt::Vertical));
+    rightScroll->setHorizontalScrollBar(new CBlackScrollBar(Qt::Horizontal));
     rightScroll->setWidget(m_right);
     m_rightPane->setWidget(rightScroll);
     auto* onScreen = new CPaneOnScreen(this);
@@ -631,7 +640,7 @@ void CMainFrame::SelectProcessInList(const QString& code)
 void CMainFrame::SetProcessButtonText(const QString& text)
 {
     if (m_process)
-        m_process->SetButtonText(text);
+        m_process->SetButtonText(UiText::Translated(text));
 }
 
 void CMainFrame::ShowPicture(const uint8_t* rgb, int width, int height)

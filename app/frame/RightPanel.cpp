@@ -15,6 +15,7 @@
 #include "engine/pipeline/OutputFormats.h"
 #include "engine/pipeline/OutputNaming.h"
 #include "imaging/curves/LUTfunc.h"
+#include "controls/UiText.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -46,22 +47,22 @@ DlgTemplate CPane2Dlg::Template()
     t.id = kResourceId;
     t.dlu = QSize(150, 390);
     t.items = {
-        {kIdHeadProperties, K::StaticCenter, QStringLiteral("Properties"), QRect(5, 4, 140, 11)},
+        {kIdHeadProperties, K::StaticCenter, UI_TEXT("Properties"), QRect(5, 4, 140, 11)},
         {kIdHistogram, K::Frame, QString(), QRect(5, 18, 140, 66)},
-        {kIdHeadInput, K::StaticCenter, QStringLiteral("Input File"), QRect(5, 90, 140, 11)},
+        {kIdHeadInput, K::StaticCenter, UI_TEXT("Input File"), QRect(5, 90, 140, 11)},
         {kIdSourceSize, K::Edit, QString(), QRect(5, 104, 140, 13), DlgItem::ReadOnly},
-        {kIdHeadOutput, K::StaticCenter, QStringLiteral("Output File"), QRect(5, 123, 140, 11)},
+        {kIdHeadOutput, K::StaticCenter, UI_TEXT("Output File"), QRect(5, 123, 140, 11)},
         {kIdOutputSize, K::Edit, QString(), QRect(5, 137, 140, 13), DlgItem::ReadOnly},
-        {kIdSaveBeside, K::RadioButton, QStringLiteral("Save to input folder"), QRect(5, 158, 140, 10),
+        {kIdSaveBeside, K::RadioButton, UI_TEXT("Save to input folder"), QRect(5, 158, 140, 10),
          DlgItem::Group},
-        {kIdSaveToFolder, K::RadioButton, QStringLiteral("Save to folder"), QRect(5, 171, 140, 10)},
+        {kIdSaveToFolder, K::RadioButton, UI_TEXT("Save to folder"), QRect(5, 171, 140, 10)},
         {kIdFolder, K::Edit, QString(), QRect(5, 184, 104, 13), DlgItem::ReadOnly | DlgItem::Group},
-        {kIdSelect, K::PushButton, QStringLiteral("Select"), QRect(112, 184, 33, 13)},
-        {-1, K::StaticLeft, QStringLiteral("Add suffix to filename"), QRect(5, 203, 140, 9)},
+        {kIdSelect, K::PushButton, UI_TEXT("Select"), QRect(112, 184, 33, 13)},
+        {-1, K::StaticLeft, UI_TEXT("Add suffix to filename"), QRect(5, 203, 140, 9)},
         {kIdSuffix, K::Edit, QString(), QRect(5, 213, 140, 13)},
-        {-1, K::StaticLeft, QStringLiteral("Format"), QRect(5, 231, 140, 9)},
+        {-1, K::StaticLeft, UI_TEXT("Format"), QRect(5, 231, 140, 9)},
         {kIdFormat, K::ComboDropList, QString(), QRect(5, 241, 140, 13)},
-        {-1, K::StaticLeft, QStringLiteral("(If file exist a number suffix will be added)"), QRect(5, 259, 140, 18)},
+        {-1, K::StaticLeft, UI_TEXT("(If file exist a number suffix will be added)"), QRect(5, 259, 140, 18)},
         {-1, K::StaticLeft, QStringLiteral("Size of the result"), QRect(5, 279, 140, 9)},
         {kIdSizeKind, K::ComboDropList, QString(), QRect(5, 289, 70, 13)},
         {kIdSizeValue, K::Edit, QString(), QRect(78, 289, 67, 13)},
@@ -343,7 +344,7 @@ bool CPane2Dlg::OnCommand(int id)
 void CPane2Dlg::SelectFolder()
 {
     ReadControls();
-    const QString chosen = m_picker ? m_picker(this, QStringLiteral("Select output folder"), m_values.folder) : QString();
+    const QString chosen = m_picker ? m_picker(this, UI_TR("Select output folder"), m_values.folder) : QString();
     if (chosen.isEmpty())
         return;
     m_values.saveToFolder = 1;

@@ -4,6 +4,7 @@
 #include "app/tools/gputest/CGPUTest.h"
 #include "app/tools/reframe/CNResizeWnd.h"
 #include "app/view/AmpliorView.h"
+#include "controls/UiText.h"
 
 CToolCommands::CToolCommands(CAmpliorView& view, CSettingsStore* store)
     : QObject(&view), m_view(view), m_store(store), m_batch(view.JobState(), view, view.Document(), view.Preview(), store)
@@ -14,7 +15,7 @@ CToolCommands::CToolCommands(CAmpliorView& view, CSettingsStore* store)
             delete tool;
             return nullptr;
         }
-        m_view.SetProcessButtonText(QStringLiteral("Apply"));
+        m_view.SetProcessButtonText(UI_TEXT("Apply"));
         return tool;
     });
     view.SetReframeApply([this] {

@@ -15,6 +15,7 @@
 #include "engine/runner/BridgeRunner.h"
 #include "engine/settings/JobSettings.h"
 #include "engine/settings/SettingsGroups.h"
+#include "controls/UiText.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -255,7 +256,7 @@ void CAmpliorView::CloseReframeTool()
 {
     if (Overlay(COverlay::Reframe)) {
         CloseOverlay(COverlay::Reframe);
-        SetProcessButtonText(QStringLiteral("Process"));
+        SetProcessButtonText(UI_TEXT("Process"));
     }
 }
 
@@ -271,7 +272,7 @@ void CAmpliorView::PictureLoaded()
     }
     NotifyCommandStates();
     CloseReframeTool();
-    SetProcessButtonText(QStringLiteral("Process"));
+    SetProcessButtonText(UI_TEXT("Process"));
     if (m_state.processCode == Catalogue::kReframeCode) {
         m_state.processCode = Catalogue::kDefaultCode;
         SelectProcessInList(Catalogue::kDefaultCode);
@@ -340,7 +341,7 @@ void CAmpliorView::OpenFiles(const QStringList& files)
 {
     // Dropping closes an open reframe tool even when no file is taken.
     CloseReframeTool();
-    SetProcessButtonText(QStringLiteral("Process"));
+    SetProcessButtonText(UI_TEXT("Process"));
     const QStringList accepted = CAmpliorDoc::AcceptedDrops(files);
     if (accepted.isEmpty()) {
         if (!files.isEmpty())
@@ -418,7 +419,7 @@ void CAmpliorView::PaintBanner(QPainter& p, const QRect& client)
     p.fillRect(band, ViewLayout::kBanner);
     p.setFont(m_smallFont);
     p.setPen(Qt::white);
-    p.drawText(band, Qt::AlignCenter | Qt::TextSingleLine, ViewLayout::kBannerText);
+    p.drawText(band, Qt::AlignCenter | Qt::TextSingleLine, UiText::Translated(ViewLayout::kBannerText));
 }
 
 void CAmpliorView::PaintEmpty(QPainter& p, const QRect& client)
@@ -430,7 +431,7 @@ void CAmpliorView::PaintEmpty(QPainter& p, const QRect& client)
     p.fillRect(area.adjusted(2, 2, -2, -2), ViewLayout::kEmptyInside);
     p.setFont(m_largeFont);
     p.setPen(ViewLayout::kEmptyFrame);
-    p.drawText(area, Qt::AlignCenter | Qt::TextSingleLine, ViewLayout::kEmptyText);
+    p.drawText(area, Qt::AlignCenter | Qt::TextSingleLine, UiText::Translated(ViewLayout::kEmptyText));
 }
 
 void CAmpliorView::PaintPicture(QPainter& p, const QRect& client)
@@ -484,9 +485,10 @@ void CAmpliorView::PaintPicture(QPainter& p, const QRect& client)
         } else if (!pv.Ready()) {
             // The darkened half is not refreshed by itself (a resize runs nothing): say what does it.
             p.setFont(m_smallFont);
-            m_hitRefreshHint = p.boundingRect(l.lowerRight, Qt::AlignCenter | Qt::TextSingleLine, ViewLayout::kRefreshHint);
+            m_hitRefreshHint = p.boundingRect(l.lowerRight, Qt::AlignCenter | Qt::TextSingleLine,
+                                              UiText::Translated(ViewLayout::kRefreshHint));
             p.fillRect(m_hitRefreshHint.adjusted(-8, -4, 8, 4), QColor(0, 0, 0, 160));
-            p.drawText(l.lowerRight, Qt::AlignCenter | Qt::TextSingleLine, ViewLayout::kRefreshHint);
+            p.drawText(l.lowerRight, Qt::AlignCenter | Qt::TextSingleLine, UiText::Translated(ViewLayout::kRefreshHint));
         }
     }
 
@@ -526,7 +528,7 @@ void CAmpliorView::PaintProcessing(QPainter& p, const QRect& client)
         p.fillRect(l.barInside, ViewLayout::kBarAborting);
         p.setFont(m_smallFont);
         p.setPen(Qt::black);
-        p.drawText(l.barInside, Qt::AlignCenter | Qt::TextSingleLine, ViewLayout::kAbortingText);
+        p.drawText(l.barInside, Qt::AlignCenter | Qt::TextSingleLine, UiText::Translated(ViewLayout::kAbortingText));
     } else {
         p.fillRect(l.barInside, ViewLayout::kBarInside);
         const int done = std::min(ViewLayout::ProgressFillWidth(client, m_state.progress), l.barInside.width());
@@ -715,7 +717,7 @@ std::unique_ptr<QMenu> CAmpliorView::CreateContextMenu()
 {
     auto menu = std::make_unique<QMenu>(this);
     auto add = [&](const QString& text, int command, void (CAmpliorView::*slot)()) {
-        QAction* action = menu->addAction(text);
+        QAction* action = menu->addAction(UiText::Translated(text));
         action->setData(command);
         action->setEnabled(slot != nullptr && IsCommandEnabled(command));
         action->setCheckable(command == Commands::kShowBrowser);
@@ -723,14 +725,14 @@ std::unique_ptr<QMenu> CAmpliorView::CreateContextMenu()
         if (slot)
             connect(action, &QAction::triggered, this, slot);
     };
-    add(QStringLiteral("Open Main Image"), Commands::kShowBrowser, &CAmpliorView::OnShowBrowser);
+    add(UI_TEXT("Open Main Image"), Commands::kShowBrowser, &CAmpliorView::OnShowBrowser);
     menu->addSeparator();
-    add(QStringLiteral("Actual Pixels"), Commands::kActualPixels, &CAmpliorView::OnActualPixels);
-    add(QStringLiteral("Zoom Fit"), Commands::kZoomFit, &CAmpliorView::OnZoomFit);
+    add(UI_TEXT("Actual Pixels"), Commands::kActualPixels, &CAmpliorView::OnActualPixels);
+    add(UI_TEXT("Zoom Fit"), Commands::kZoomFit, &CAmpliorView::OnZoomFit);
     menu->addSeparator();
     // No handler: shown disabled.
-    add(QStringLiteral("Find First Error"), Commands::kFindFirstError, nullptr);
-    add(QStringLiteral("Find This Object"), Commands::kFindThisObject, nullptr);
+    add(UI_TEXT("Find First Error"), Commands::kFindFirstError, nullptr);
+    add(UI_TEXT("Find This Object"), Commands::kFindThisObject, nullptr);
     return menu;
 }
 

@@ -1,4 +1,5 @@
 #include "app/view/ViewLayout.h"
+#include "controls/UiText.h"
 
 #include "engine/catalogue/Catalogue.h"
 
@@ -73,7 +74,7 @@ QPoint PreviewPosition(const QString& code, const QRect& quadrant, int width, in
 QString BeforeCaption(const QString& code)
 {
     // At a preview factor of 1 the source half is the region itself; otherwise it is enlarged bicubically.
-    return Catalogue::Entry(code).previewFactor == 1 ? QStringLiteral("Original") : QStringLiteral("Bicubic");
+    return Catalogue::Entry(code).previewFactor == 1 ? UI_TR("Original") : UI_TR("Bicubic");
 }
 
 QString ResultCaption(const QString& code, const QString& zoomLabel)

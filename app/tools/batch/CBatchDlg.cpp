@@ -13,6 +13,7 @@
 #include "engine/pipeline/OutputFormats.h"
 #include "engine/pipeline/OutputNaming.h"
 #include "engine/settings/SettingsStore.h"
+#include "controls/UiText.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -44,29 +45,29 @@ DlgTemplate CBatchDlg::Template()
     using K = DlgItem::Kind;
     DlgTemplate t;
     t.id = 343;
-    t.caption = QStringLiteral("Batch");
+    t.caption = UI_TEXT("Batch");
     t.dlu = QSize(417, 305);
     t.fontFamily = QStringLiteral("MS Shell Dlg");
     t.pointSize = 8;
     t.items = {
-        {kInputLabel, K::StaticLeft, QStringLiteral("Input Files"), QRect(10, 4, 120, 9)},
+        {kInputLabel, K::StaticLeft, UI_TEXT("Input Files"), QRect(10, 4, 120, 9)},
         {kListFrame, K::Frame, QString(), QRect(10, 15, 190, 160)},
         {kPreviewFrame, K::Frame, QString(), QRect(210, 15, 197, 160)},
-        {kAddFiles, K::PushButton, QStringLiteral("Add Files"), QRect(10, 180, 58, 14)},
-        {kRemoveSel, K::PushButton, QStringLiteral("Remove Sel"), QRect(76, 180, 58, 14)},
-        {kRemoveAll, K::PushButton, QStringLiteral("Remove All"), QRect(142, 180, 58, 14)},
-        {-1, K::StaticLeft, QStringLiteral("or Drag & Drop Multipe Files"), QRect(210, 183, 197, 9)},
-        {kOutputLabel, K::StaticLeft, QStringLiteral("Output Files"), QRect(10, 200, 120, 9)},
-        {kSaveToInput, K::RadioButton, QStringLiteral("Save to input folder"), QRect(10, 212, 110, 10), DlgItem::Group},
-        {kSaveToFolder, K::RadioButton, QStringLiteral("Save to folder"), QRect(10, 226, 70, 10)},
+        {kAddFiles, K::PushButton, UI_TEXT("Add Files"), QRect(10, 180, 58, 14)},
+        {kRemoveSel, K::PushButton, UI_TEXT("Remove Sel"), QRect(76, 180, 58, 14)},
+        {kRemoveAll, K::PushButton, UI_TEXT("Remove All"), QRect(142, 180, 58, 14)},
+        {-1, K::StaticLeft, UI_TEXT("or Drag & Drop Multipe Files"), QRect(210, 183, 197, 9)},
+        {kOutputLabel, K::StaticLeft, UI_TEXT("Output Files"), QRect(10, 200, 120, 9)},
+        {kSaveToInput, K::RadioButton, UI_TEXT("Save to input folder"), QRect(10, 212, 110, 10), DlgItem::Group},
+        {kSaveToFolder, K::RadioButton, UI_TEXT("Save to folder"), QRect(10, 226, 70, 10)},
         {kFolderEdit, K::Edit, QString(), QRect(82, 225, 296, 12)},
-        {kBrowseFolder, K::PushButton, QStringLiteral("..."), QRect(382, 224, 25, 14)},
-        {-1, K::StaticLeft, QStringLiteral("Suffix"), QRect(130, 213, 24, 9)},
+        {kBrowseFolder, K::PushButton, UI_TEXT("..."), QRect(382, 224, 25, 14)},
+        {-1, K::StaticLeft, UI_TEXT("Suffix"), QRect(130, 213, 24, 9)},
         {kSuffixEdit, K::Edit, QString(), QRect(156, 211, 80, 12)},
-        {-1, K::StaticLeft, QStringLiteral("Format"), QRect(256, 213, 26, 9)},
+        {-1, K::StaticLeft, UI_TEXT("Format"), QRect(256, 213, 26, 9)},
         {kFormatCombo, K::ComboDropList, QString(), QRect(284, 211, 80, 60)},
-        {kStart, K::DefPushButton, QStringLiteral("Start"), QRect(300, 286, 50, 14)},
-        {kClose, K::PushButton, QStringLiteral("Close"), QRect(357, 286, 50, 14)},
+        {kStart, K::DefPushButton, UI_TEXT("Start"), QRect(300, 286, 50, 14)},
+        {kClose, K::PushButton, UI_TEXT("Close"), QRect(357, 286, 50, 14)},
     };
     return t;
 }
@@ -227,7 +228,7 @@ void CBatchDlg::BrowseFiles()
 
 void CBatchDlg::BrowseFolder()
 {
-    const QString folder = StandardDialogs::ExistingFolder(this, QStringLiteral("Select output folder"), m_typed.folder);
+    const QString folder = StandardDialogs::ExistingFolder(this, UI_TR("Select output folder"), m_typed.folder);
     if (!folder.isEmpty())
         ChooseFolder(QDir::toNativeSeparators(folder));
 }
