@@ -127,7 +127,7 @@ TEST_F(AppTranslation, GermanLocaleShowsMenusDialogsAndMessagesInGerman)
     EXPECT_EQ(frame->pane(253)->windowTitle(), "Bilder");
 
     // A dialog built from its control table.
-    CSettingsDlg settings(CSettingsValues{});
+    CSettingsDlg settings(CRunSettings{});
     settings.show();
     const QStringList dialog = ShownTexts(&settings);
     EXPECT_EQ(settings.windowTitle(), "Einstellungen");
