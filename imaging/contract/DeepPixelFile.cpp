@@ -124,21 +124,13 @@ CStatus WriteDeepPixelFile(const fs::path& file, int32_t width, int32_t height, 
     const size_t rowSamples = size_t(width) * size_t(channels);
     if (stride == 0)
         stride = rowSamples;
-    const fs::path target = atomic ? fs::path(file.string() + ".part") : file;
-    {
-        CUniqueFd fd(::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, kPrivateFileMode));
-        if (!fd || ::fchmod(fd.get(), kPrivateFileMode) != 0)
-            return CStatus::Error(target.string() + ": cannot create (" + WriteFailureReason(errno) + ")");
-        FilePtr f(::fdopen(fd.get(), "wb"));
-        if (!f)
-            return CStatus::Error(target.string() + ": cannot create (" + WriteFailureReason(errno) + ")");
-        fd.Release();
+    return WritePrivateFile(file, atomic, [&](std::FILE* f) {
         uint8_t header[kDeepHeaderBytes];
         std::memcpy(header, kMark, sizeof kMark);
         StoreLE32(header + 4, width);
         StoreLE32(header + 8, height);
         StoreLE32(header + 12, channels);
-        bool good = std::fwrite(header, 1, sizeof header, f.get()) == sizeof header;
+        bool good = std::fwrite(header, 1, sizeof header, f) == sizeof header;
         std::vector<uint8_t> row(rowSamples * 2);
         for (int32_t y = 0; good && y < height; ++y) {
             const uint16_t* src = samples + size_t(y) * stride;
@@ -146,25 +138,8 @@ CStatus WriteDeepPixelFile(const fs::path& file, int32_t width, int32_t height, 
                 row[2 * i] = uint8_t(src[i]);
                 row[2 * i + 1] = uint8_t(src[i] >> 8);
             }
-            good = std::fwrite(row.data(), 1, row.size(), f.get()) == row.size();
+            good = std::fwrite(row.data(), 1, row.size(), f) == row.size();
         }
-        good = good && std::fflush(f.get()) == 0;
-        if (!good || std::ferror(f.get())) {
-            const int err = errno;
-            f.reset();
-            std::error_code ec;
-            fs::remove(target, ec);
-            return CStatus::Error(target.string() + ": cannot write (" + WriteFailureReason(err) + ")");
-        }
-    }
-    if (atomic) {
-        std::error_code ec;
-        fs::rename(target, file, ec);
-        if (ec) {
-            fs::remove(target, ec);
-            return CStatus::Error(file.string() + ": cannot rename the finished file into place (" +
-                                  WriteFailureReason(ec.value()) + ")");
-        }
-    }
-    return CStatus::Ok();
+        return good;
+    });
 }

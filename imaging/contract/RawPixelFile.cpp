@@ -91,14 +91,8 @@ CStatus ReadRawPixelFile(const fs::path& file, CRawPixels& out)
     return CStatus::Ok();
 }
 
-CStatus WriteRawPixelFile(const fs::path& file, int32_t width, int32_t height, int32_t channels,
-                          const uint8_t* pixels, size_t stride, bool atomic)
+CStatus WritePrivateFile(const fs::path& file, bool atomic, const std::function<bool(std::FILE*)>& write)
 {
-    if (CStatus s = CheckSize(width, height, channels); !s)
-        return s.Context(file.string());
-    const size_t rowBytes = size_t(width) * size_t(channels);
-    if (stride == 0)
-        stride = rowBytes;
     const fs::path target = atomic ? fs::path(file.string() + ".part") : file;
     {
         // The pixels are the user's picture: readable by the user alone (an existing file keeps its
@@ -110,14 +104,7 @@ CStatus WriteRawPixelFile(const fs::path& file, int32_t width, int32_t height, i
         if (!f)
             return CStatus::Error(target.string() + ": cannot create (" + WriteFailureReason(errno) + ")");
         fd.Release();
-        uint8_t header[12];
-        StoreLE32(header, width);
-        StoreLE32(header + 4, height);
-        StoreLE32(header + 8, channels);
-        bool good = std::fwrite(header, 1, sizeof header, f.get()) == sizeof header;
-        for (int32_t y = 0; good && y < height; ++y)
-            good = std::fwrite(pixels + size_t(y) * stride, 1, rowBytes, f.get()) == rowBytes;
-        good = good && std::fflush(f.get()) == 0;
+        const bool good = write(f.get()) && std::fflush(f.get()) == 0;
         if (!good || std::ferror(f.get())) {
             const int err = errno;
             f.reset();
@@ -136,4 +123,24 @@ CStatus WriteRawPixelFile(const fs::path& file, int32_t width, int32_t height, i
         }
     }
     return CStatus::Ok();
+}
+
+CStatus WriteRawPixelFile(const fs::path& file, int32_t width, int32_t height, int32_t channels,
+                          const uint8_t* pixels, size_t stride, bool atomic)
+{
+    if (CStatus s = CheckSize(width, height, channels); !s)
+        return s.Context(file.string());
+    const size_t rowBytes = size_t(width) * size_t(channels);
+    if (stride == 0)
+        stride = rowBytes;
+    return WritePrivateFile(file, atomic, [&](std::FILE* f) {
+        uint8_t header[12];
+        StoreLE32(header, width);
+        StoreLE32(header + 4, height);
+        StoreLE32(header + 8, channels);
+        bool good = std::fwrite(header, 1, sizeof header, f) == sizeof header;
+        for (int32_t y = 0; good && y < height; ++y)
+            good = std::fwrite(pixels + size_t(y) * stride, 1, rowBytes, f) == rowBytes;
+        return good;
+    });
 }

@@ -6,7 +6,9 @@
 #include "imaging/Status.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <vector>
 
 struct CRawPixels {
@@ -43,6 +45,12 @@ CStatus ReadRawPixelFile(const std::filesystem::path& file, CRawPixels& out);
 
 // Mode of every raw file written: the user's pictures are readable by the user alone.
 constexpr unsigned kPrivateFileMode = 0600;
+
+// Writes a working file of the neural exchange through `write`, which puts the bytes into the stream and
+// returns false when a write failed. The file is created with kPrivateFileMode and a symbolic link at its
+// name is refused, not followed; with `atomic`, "<file>.part" is written and renamed once complete. A
+// failed write leaves no file and names the reason (disk full, permission denied, ...).
+CStatus WritePrivateFile(const std::filesystem::path& file, bool atomic, const std::function<bool(std::FILE*)>& write);
 
 // Writes a raw file from rows of `width × channels` bytes spaced `stride` bytes apart (0: packed).
 // With `atomic`, writes "<file>.part" first and renames it, so the file appears only when complete.
